@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds Velk and runs the whole test suite, with a private PostgreSQL cluster on
+# loopback for the database tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build=${VELK_TEST_BUILD:-build-test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+pg_folder=$(mktemp -d /tmp/velk-pg.XXXXXX)
+port=$(( 40000 + RANDOM % 20000 ))
+cleanup() { bash scripts/pg-test-server.sh stop "$pg_folder"; }
+trap cleanup EXIT
+export VELK_TEST_PG=$(bash scripts/pg-test-server.sh start "$pg_folder" "$port")
+export QT_QPA_PLATFORM=offscreen
+export VELK_NO_AUDIO=1
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velk-xdg.XXXXXX)}
+chmod 700 "$XDG_RUNTIME_DIR"
+
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600

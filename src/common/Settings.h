@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+/// The per-user settings store: text values addressed by section and key under the
+/// application "Velk". Reading a missing key gives the default and writes nothing.
+class Settings {
+public:
+    /// The store in the given INI file (tests, a data folder of its own).
+    explicit Settings(const QString &iniPath);
+    ~Settings();
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+
+    /// The usual per-user location of the store.
+    static QString defaultPath();
+    /// The program's default for a known section and key (empty for unknown ones).
+    static QString defaultValue(const QString &section, const QString &key);
+
+    /// The stored text, or `fallback` when the key is missing.
+    QString value(const QString &section, const QString &key, const QString &fallback) const;
+    /// The stored text, or the program's default for that key.
+    QString value(const QString &section, const QString &key) const;
+    void setValue(const QString &section, const QString &key, const QString &value);
+    bool contains(const QString &section, const QString &key) const;
+    void remove(const QString &section, const QString &key);
+
+    /// A "-1"/"0" switch: any stored text other than "0" (or empty) is on.
+    bool isOn(const QString &section, const QString &key) const;
+    /// Writes a switch the way most of the program does: "-1" on, "0" off.
+    void setOn(const QString &section, const QString &key, bool on);
+
+    QString path() const;
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_store;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+class Database;
+
+/// The archive of patients (`clienti`), readings (`rilievi`) and adverse events
+/// (`eventi`): a SQLite file "arc2003.db" or a shared PostgreSQL database.
+class ArchiveDb {
+public:
+    ~ArchiveDb();
+    ArchiveDb(const ArchiveDb &) = delete;
+    ArchiveDb &operator=(const ArchiveDb &) = delete;
+
+    /// Opens an existing archive (file path or postgresql:// address) and brings its
+    /// schema up to date; nothing on failure, with the driver's text in `error`.
+    static std::unique_ptr<ArchiveDb> open(const QString &location, QString *error = nullptr);
+    /// Creates a new, empty archive (also `eventi`).
+    static std::unique_ptr<ArchiveDb> create(const QString &location, QString *error = nullptr);
+
+    QSqlDatabase db() const;
+    Database &database() const { return *m_db; }
+    QString location() const;
+
+    /// Makes sure the table `eventi` exists; true when it had to be created.
+    bool ensureEventi(QString *error = nullptr);
+
+private:
+    explicit ArchiveDb(std::unique_ptr<Database> db);
+    std::unique_ptr<Database> m_db;
+};

@@ -1,0 +1,146 @@
+#include "Database.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QString newConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("velk_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+Database::Database(const QString &connection, const QString &location, SqlDialect dialect)
+    : m_connection(connection), m_location(location), m_dialect(dialect)
+{
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+        if (d.isOpen())
+            d.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool Database::isPostgresUrl(const QString &location)
+{
+    return location.startsWith(QLatin1String("postgresql://"))
+        || location.startsWith(QLatin1String("postgres://"));
+}
+
+std::unique_ptr<Database> Database::openLocation(const QString &location, bool mustExist,
+                                                 QString *error)
+{
+    if (isPostgresUrl(location))
+        return openPostgres(location, error);
+    return openSqlite(location, mustExist, error);
+}
+
+std::unique_ptr<Database> Database::openSqlite(const QString &path, bool mustExist, QString *error)
+{
+    const bool memory = path == QLatin1String(":memory:");
+    if (!memory && mustExist && !QFileInfo(path).isFile()) {
+        setError(error, QStringLiteral("file non trovato: %1").arg(path));
+        return nullptr;
+    }
+    const QString name = newConnectionName();
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!d.open()) {
+            setError(error, d.lastError().text());
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return nullptr;
+        }
+        QSqlQuery q(d);
+        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    }
+    return std::unique_ptr<Database>(new Database(name, path, SqlDialect(SqlDialect::Kind::Sqlite)));
+}
+
+std::unique_ptr<Database> Database::openPostgres(const QString &address, QString *error)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2) {
+        setError(error, QStringLiteral("indirizzo PostgreSQL non valido: %1").arg(address));
+        return nullptr;
+    }
+    if (!url.password().isEmpty()) {
+        // A password in the address would end up in the settings and the log.
+        setError(error, QStringLiteral("l'indirizzo non deve contenere la password: usare ~/.pgpass"));
+        return nullptr;
+    }
+    const QString name = newConnectionName();
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        d.setHostName(url.host());
+        d.setPort(url.port(5432));
+        d.setDatabaseName(url.path().mid(1));
+        if (!url.userName().isEmpty())
+            d.setUserName(url.userName());
+        d.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (!d.open()) {
+            setError(error, d.lastError().text());
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<Database>(
+        new Database(name, address, SqlDialect(SqlDialect::Kind::Postgres)));
+}
+
+QSqlDatabase Database::db() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+bool Database::hasTable(const QString &name) const
+{
+    return db().tables(QSql::Tables).contains(name, Qt::CaseSensitive);
+}
+
+bool Database::exec(const QString &sql, const QVariantList &values, QString *error)
+{
+    QSqlQuery q(db());
+    if (!q.prepare(sql)) {
+        setError(error, q.lastError().text());
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        setError(error, q.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(db());
+    if (!q.prepare(sql))
+        return {};
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
+}

@@ -1,0 +1,177 @@
+#include "SchemaManager.h"
+
+#include "Database.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+bool run(Database &db, const QStringList &statements, QString *error)
+{
+    for (const QString &sql : statements)
+        if (!db.exec(sql, {}, error))
+            return false;
+    return true;
+}
+
+bool archive1(Database &db, QString *error)
+{
+    const SqlDialect &d = db.dialect();
+    const QString b = d.booleanType();
+    const QString date = d.dateType();
+    const QString single = d.singleType();
+    const QString dbl = d.doubleType();
+    const QString memo = d.longTextType();
+    // The first six columns of clienti stay in this order: the patient list and the
+    // copies between archives read them by position.
+    return run(db,
+               {QStringLiteral("CREATE TABLE clienti ("
+                               "id %1 NOT NULL, cognome %2, nome %2, mille_import %3, "
+                               "completo %1, nascita %4, sesso %5, indirizzo %2, cap %6, "
+                               "comune %2, provincia %7, telefono %8, cellulare %8, email %2, "
+                               "diagnosi %1, data_avvio %4, min %9, target %9, max %9, "
+                               "commenti %10, ace %3, res_log_1 %3, res_log_2 %3, res_log_3 %3, "
+                               "status %3, mille_codice %1, mille_userid %1, mille_pb_code %1, "
+                               "res_txt_1 %1, res_edit_1 %1, res_num_2 %11, res_nun_3 %11, "
+                               "last_check %4, last_inr %9, referto %10)")
+                    .arg(d.textType(), d.textType(50), b, date, d.textType(1), d.textType(5),
+                         d.textType(2), d.textType(25), single)
+                    .arg(memo, dbl),
+                QStringLiteral("CREATE UNIQUE INDEX clienti_primarykey ON clienti (id)"),
+                QStringLiteral("CREATE INDEX clienti_mille_codice ON clienti (mille_codice)"),
+                QStringLiteral("CREATE INDEX clienti_cognome_nome ON clienti (cognome, nome)"),
+                QStringLiteral("CREATE TABLE rilievi (codice %1, id %2, data %3, valore %4, "
+                               "dose_pre %4, dose_new %5, next_check %3, intervallo INTEGER, "
+                               "referto %6, res_log_1 %7, res_num_1 %5, res_txt_1 %2)")
+                    .arg(d.autoIncrementKey(), d.textType(), date, dbl, single, memo, b),
+                QStringLiteral("CREATE INDEX rilievi_id ON rilievi (id)"),
+                QStringLiteral("CREATE INDEX rilievi_data ON rilievi (data)")},
+               error);
+}
+
+QString numberedTable(const QString &name, const QString &columns)
+{
+    return QStringLiteral("CREATE TABLE %1 (numero INTEGER PRIMARY KEY, %2)").arg(name, columns);
+}
+
+bool service1(Database &db, QString *error)
+{
+    QStringList sql;
+    sql << numberedTable(QStringLiteral("messaggi"),
+                         QStringLiteral("switch INTEGER NOT NULL DEFAULT 0, testo TEXT, descrizione TEXT"));
+    const QString curve = QStringLiteral("x0 REAL, x1 REAL, x2 REAL, x3 REAL, x4 REAL, x5 REAL, "
+                                         "y0 REAL, y1 REAL, y2 REAL, y3 REAL, y4 REAL, y5 REAL");
+    sql << numberedTable(QStringLiteral("modello"), curve)
+        << numberedTable(QStringLiteral("mod_default"), curve);
+    QStringList days;
+    for (int k = 1; k <= 63; ++k)
+        days << QStringLiteral("g%1 TEXT").arg(k);
+    for (const QString &t : SchemaManager::distributionTables()) {
+        sql << QStringLiteral("CREATE TABLE %1 (dose REAL PRIMARY KEY, %2)").arg(t, days.join(QStringLiteral(", ")));
+        sql << QStringLiteral("CREATE INDEX %1_dose ON %1 (dose)").arg(t);
+    }
+    sql << QStringLiteral("CREATE TABLE patologie (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                          "patologia TEXT, commento TEXT, min REAL, target REAL, max REAL)")
+        << numberedTable(QStringLiteral("tb_stampa"),
+                         QStringLiteral("top INTEGER, bottom INTEGER, left INTEGER, right INTEGER, "
+                                        "switch INTEGER NOT NULL DEFAULT 0"))
+        << numberedTable(QStringLiteral("fonts"),
+                         QStringLiteral("nome TEXT, size REAL, bold INTEGER, italic INTEGER, "
+                                        "underline INTEGER, color INTEGER"))
+        << numberedTable(QStringLiteral("html"), QStringLiteral("valore TEXT"))
+        << numberedTable(QStringLiteral("html_def"), QStringLiteral("valore TEXT"))
+        << QStringLiteral("CREATE TABLE new_eparina (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                          "descrizione TEXT, descr_alter TEXT, euro_pz1 REAL, posologia TEXT)")
+        << QStringLiteral("CREATE INDEX descrizione ON new_eparina (descrizione)")
+        << QStringLiteral("CREATE TABLE millewin (numero INTEGER PRIMARY KEY, userid TEXT, password TEXT)")
+        << QStringLiteral("CREATE TABLE installazione (chiave TEXT PRIMARY KEY, valore TEXT)");
+    return run(db, sql, error);
+}
+
+} // namespace
+
+const QStringList &SchemaManager::distributionTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("tavola_ace_standard"), QStringLiteral("tavola_ace_low"),
+        QStringLiteral("tavola_ace_high"),     QStringLiteral("tavola_ace_vlow"),
+        QStringLiteral("tavola_ace_vhigh"),    QStringLiteral("ace_low_dose"),
+        QStringLiteral("tb_w5_stand"),         QStringLiteral("tb_w5_low"),
+        QStringLiteral("tb_w5_high"),          QStringLiteral("tb_w5_vlow"),
+        QStringLiteral("tb_w5_vhigh"),         QStringLiteral("sq_std"),
+        QStringLiteral("sq_decrv"),            QStringLiteral("sq_incrv"),
+        QStringLiteral("sq_decr"),             QStringLiteral("sq_incr")};
+    return tables;
+}
+
+const QStringList &SchemaManager::serviceTables()
+{
+    static const QStringList tables = [] {
+        QStringList t = distributionTables();
+        t << QStringLiteral("patologie") << QStringLiteral("messaggi") << QStringLiteral("tb_stampa")
+          << QStringLiteral("modello") << QStringLiteral("millewin") << QStringLiteral("new_eparina")
+          << QStringLiteral("mod_default") << QStringLiteral("fonts") << QStringLiteral("html")
+          << QStringLiteral("html_def");
+        return t;
+    }();
+    return tables;
+}
+
+const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
+{
+    static const std::vector<Migration> archive = {archive1};
+    static const std::vector<Migration> service = {service1};
+    return kind == Kind::Archive ? archive : service;
+}
+
+int SchemaManager::version(const Database &db)
+{
+    if (!db.hasTable(QStringLiteral("velk_schema")))
+        return 0;
+    return db.scalar(QStringLiteral("SELECT MAX(version) FROM velk_schema")).toInt();
+}
+
+bool SchemaManager::migrate(Database &db, Kind kind, QString *error)
+{
+    const std::vector<Migration> &list = migrations(kind);
+    if (!db.hasTable(QStringLiteral("velk_schema"))
+        && !db.exec(QStringLiteral("CREATE TABLE velk_schema (version INTEGER NOT NULL)"), {}, error))
+        return false;
+    int current = version(db);
+    // An archive made elsewhere (or by an older copy) may already hold the tables of the
+    // first migration without the version table: take it as it is.
+    const QString baseline = kind == Kind::Archive ? QStringLiteral("clienti") : QStringLiteral("messaggi");
+    if (current == 0 && db.hasTable(baseline))
+        current = 1;
+    for (int n = current + 1; n <= int(list.size()); ++n) {
+        QSqlDatabase sql = db.db();
+        sql.transaction();
+        if (!list[size_t(n - 1)](db, error)
+            || !db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {n}, error)) {
+            sql.rollback();
+            return false;
+        }
+        if (!sql.commit()) {
+            if (error)
+                *error = QStringLiteral("commit non riuscito");
+            return false;
+        }
+    }
+    if (version(db) < current)
+        db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {current});
+    return true;
+}
+
+bool SchemaManager::ensureEventi(Database &db, QString *error)
+{
+    if (db.hasTable(QStringLiteral("eventi")))
+        return false;
+    const SqlDialect &d = db.dialect();
+    db.exec(QStringLiteral("CREATE TABLE eventi (rowid %1, id_cliente %2, data_evento %3, "
+                           "tipo_evento %4, descr_breve %5, event_descr %6, status %7)")
+                .arg(d.autoIncrementKey(), d.textType(50), d.dateTimeType(), d.textType(3),
+                     d.textType(20), d.textType(255), d.textType(1)),
+            {}, error);
+    return db.hasTable(QStringLiteral("eventi"));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Database;
+
+/// Numbered schema migrations. Each database keeps the number of the last migration it
+/// received in the table `velk_schema`; opening runs the ones it lacks, in order, each
+/// in its own transaction. A shipped migration is never edited: changes are new ones.
+class SchemaManager {
+public:
+    using Migration = std::function<bool(Database &, QString *error)>;
+
+    enum class Kind { Archive, Service };
+
+    /// The migrations of one kind of database.
+    static const std::vector<Migration> &migrations(Kind kind);
+
+    /// Brings `db` up to the last migration of its kind.
+    static bool migrate(Database &db, Kind kind, QString *error = nullptr);
+    /// The migration number recorded in `db` (0 for a database that has none).
+    static int version(const Database &db);
+
+    /// Creates `eventi` when the archive has no table of exactly that name.
+    /// Returns true when it was created.
+    static bool ensureEventi(Database &db, QString *error = nullptr);
+
+    /// The names of the sixteen distribution tables.
+    static const QStringList &distributionTables();
+    /// Every service table, in the order they are opened at start-up.
+    static const QStringList &serviceTables();
+};

@@ -1,0 +1,168 @@
+#include "ServiceDb.h"
+
+#include "CsvTable.h"
+#include "Database.h"
+#include "SchemaManager.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Loads the factory rows of every service table that ships a ":/factory/<table>.csv".
+bool loadFactoryContent(Database &db, QString *error)
+{
+    for (const QString &table : SchemaManager::serviceTables()) {
+        QFile file(QStringLiteral(":/factory/%1.csv").arg(table));
+        if (!file.exists())
+            continue;
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(error, QStringLiteral("contenuto di fabbrica illeggibile: %1").arg(table));
+            return false;
+        }
+        const CsvTable csv = CsvTable::parse(QString::fromUtf8(file.readAll()));
+        QStringList marks;
+        for (int i = 0; i < csv.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q(db.db());
+        if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(table, csv.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
+            setError(error, table + QStringLiteral(": ") + q.lastQuery());
+            return false;
+        }
+        for (const QStringList &row : csv.rows) {
+            for (int i = 0; i < csv.columns.size(); ++i) {
+                const QString v = i < row.size() ? row[i] : QString();
+                q.bindValue(i, v.isEmpty() ? QVariant() : QVariant(v));
+            }
+            if (!q.exec()) {
+                setError(error, QStringLiteral("%1: riga non inserita (%2)").arg(table, row.value(0)));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ServiceDb::ServiceDb(std::unique_ptr<Database> db, const QString &path)
+    : m_db(std::move(db)), m_path(path)
+{
+}
+
+ServiceDb::~ServiceDb() = default;
+
+std::unique_ptr<ServiceDb> ServiceDb::open(const QString &path, QString *error)
+{
+    auto db = Database::openSqlite(path, true, error);
+    if (!db)
+        return nullptr;
+    if (!db->hasTable(QStringLiteral("messaggi"))) {
+        setError(error, QStringLiteral("il file non contiene la tabella messaggi: %1").arg(path));
+        return nullptr;
+    }
+    if (!SchemaManager::migrate(*db, SchemaManager::Kind::Service, error))
+        return nullptr;
+    return std::unique_ptr<ServiceDb>(new ServiceDb(std::move(db), path));
+}
+
+std::unique_ptr<ServiceDb> ServiceDb::create(const QString &path, QString *error)
+{
+    if (path != QLatin1String(":memory:") && QFile::exists(path)) {
+        setError(error, QStringLiteral("il file esiste già: %1").arg(path));
+        return nullptr;
+    }
+    auto db = Database::openSqlite(path, false, error);
+    if (!db)
+        return nullptr;
+    QSqlDatabase sql = db->db();
+    if (!SchemaManager::migrate(*db, SchemaManager::Kind::Service, error))
+        return nullptr;
+    sql.transaction();
+    if (!loadFactoryContent(*db, error)) {
+        sql.rollback();
+        return nullptr;
+    }
+    sql.commit();
+    auto service = std::unique_ptr<ServiceDb>(new ServiceDb(std::move(db), path));
+    service->doctorCode();
+    return service;
+}
+
+QSqlDatabase ServiceDb::db() const
+{
+    return m_db->db();
+}
+
+ConfigRecord ServiceDb::record(int number) const
+{
+    ConfigRecord r;
+    r.number = number;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT switch, testo, descrizione FROM messaggi WHERE numero = ?"));
+    q.addBindValue(number);
+    if (q.exec() && q.next()) {
+        r.found = true;
+        r.switchOn = q.value(0).toInt() != 0;
+        r.testo = q.value(1).toString();
+        r.descrizione = q.value(2).toString();
+    }
+    return r;
+}
+
+bool ServiceDb::writeRecord(const ConfigRecord &record)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("INSERT INTO messaggi (numero, switch, testo, descrizione) VALUES (?, ?, ?, ?) "
+                             "ON CONFLICT(numero) DO UPDATE SET switch = excluded.switch, "
+                             "testo = excluded.testo, descrizione = excluded.descrizione"));
+    q.addBindValue(record.number);
+    q.addBindValue(record.switchOn ? 1 : 0);
+    q.addBindValue(record.testo);
+    q.addBindValue(record.descrizione);
+    return q.exec();
+}
+
+bool ServiceDb::setSwitch(int number, bool on)
+{
+    ConfigRecord r = record(number);
+    r.number = number;
+    r.switchOn = on;
+    return writeRecord(r);
+}
+
+bool ServiceDb::setTesto(int number, const QString &testo)
+{
+    ConfigRecord r = record(number);
+    r.number = number;
+    r.testo = testo;
+    return writeRecord(r);
+}
+
+QString ServiceDb::doctorCode()
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT valore FROM installazione WHERE chiave = 'codice_medico'"));
+    if (q.exec() && q.next() && !q.value(0).toString().isEmpty())
+        return q.value(0).toString();
+    // Eight letters and digits, made once: enough to tell this installation's patients
+    // from those saved on another workstation sharing the archive.
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString code;
+    for (int i = 0; i < 8; ++i)
+        code += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    QSqlQuery w(db());
+    w.prepare(QStringLiteral("INSERT INTO installazione (chiave, valore) VALUES ('codice_medico', ?) "
+                             "ON CONFLICT(chiave) DO UPDATE SET valore = excluded.valore"));
+    w.addBindValue(code);
+    w.exec();
+    return code;
+}

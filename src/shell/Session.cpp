@@ -1,0 +1,47 @@
+#include "Session.h"
+
+#include "ArchiveDb.h"
+#include "Paths.h"
+#include "ServiceDb.h"
+#include "Settings.h"
+
+#include <QDir>
+
+const QString Session::lineBreak = QStringLiteral("\r\n");
+const QString Session::separatorLine = QStringLiteral("\r\n") + QString(58, QLatin1Char('_')) + QStringLiteral("\r\n");
+
+Session::Session(const QString &dataFolder, std::unique_ptr<Settings> settings,
+                 std::unique_ptr<Clock> clock)
+    : m_dataFolder(dataFolder), m_settings(std::move(settings)), m_clock(std::move(clock))
+{
+    m_log = DiagnosticLog(QString(), m_clock.get());
+}
+
+Session::~Session() = default;
+
+void Session::setService(std::unique_ptr<ServiceDb> service)
+{
+    m_service = std::move(service);
+}
+
+void Session::setArchive(std::unique_ptr<ArchiveDb> archive)
+{
+    m_archive = std::move(archive);
+}
+
+void Session::closeArchive()
+{
+    m_archive.reset();
+}
+
+bool Session::lockInstance()
+{
+    QDir().mkpath(m_dataFolder);
+    m_lock = std::make_unique<QLockFile>(m_dataFolder + QStringLiteral("/velk.lock"));
+    m_lock->setStaleLockTime(0); // a lock left by a crashed run is recognised by its process id
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
+    return true;
+}

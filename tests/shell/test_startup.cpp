@@ -1,0 +1,142 @@
+#include "ArchiveDb.h"
+#include "Database.h"
+#include "ServiceDb.h"
+#include "ShellFixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(StartUp, FirstStartOnAnEmptyFolderCreatesBothDatabases)
+{
+    ShellFixture f;
+    auto session = f.start();
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(QFile::exists(f.folder.file(QStringLiteral("arc2003.db"))));
+    EXPECT_TRUE(QFile::exists(f.folder.file(QStringLiteral("service.db"))));
+    EXPECT_TRUE(session->archive()->database().hasTable(QStringLiteral("eventi")));
+    EXPECT_EQ(session->doctorCode.size(), 8);
+    EXPECT_EQ(session->config.intervals[0], 28);
+    EXPECT_EQ(session->config.intervals[6], 2);
+    EXPECT_EQ(session->config.intervals[8], 1);
+    EXPECT_TRUE(f.prompter.messages().isEmpty());
+    const QString log = f.folder.read(QStringLiteral("velklog.txt"));
+    EXPECT_TRUE(log.contains(QStringLiteral(">[start:frm_load]dati caricati")));
+}
+
+TEST(StartUp, MissingArchiveAfterTheFirstStartEndsWithItsMessage)
+{
+    ShellFixture f;
+    { ASSERT_TRUE(f.start()); }
+    ASSERT_TRUE(QFile::remove(f.folder.file(QStringLiteral("arc2003.db"))));
+    EXPECT_FALSE(f.start());
+    ASSERT_EQ(f.prompter.messages().size(), 1);
+    const QString text = f.prompter.messages().first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Attenzione: per ragioni ignote, l'archivio arc2003.db NON è presente")));
+    EXPECT_TRUE(text.contains(f.folder.path() + QLatin1Char('/')));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Il programma adesso terminerà")));
+    // nothing was recreated behind the doctor's back
+    EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("arc2003.db"))));
+}
+
+TEST(StartUp, MissingServiceDatabaseEndsWithItsMessage)
+{
+    ShellFixture f;
+    { ASSERT_TRUE(f.start()); }
+    ASSERT_TRUE(QFile::remove(f.folder.file(QStringLiteral("service.db"))));
+    EXPECT_FALSE(f.start());
+    ASSERT_EQ(f.prompter.messages().size(), 1);
+    EXPECT_EQ(f.prompter.messages().first().title, QStringLiteral("Impossibile proseguire"));
+    EXPECT_TRUE(f.prompter.messages().first().text.startsWith(
+        QStringLiteral("Non reperibile il file di servizio: service.db nella cartella di lavoro\n")));
+    EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("service.db"))));
+}
+
+TEST(StartUp, DiagnosticModeAndPasswordSkipFollowTheSettings)
+{
+    struct {
+        const char *diagnostico, *nopass;
+        bool diagnostic, skip;
+    } cases[] = {{"0", "0", false, false}, {"-1", "-1", true, true}, {"1", "0", true, false}};
+    for (const auto &c : cases) {
+        ShellFixture f;
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("diagnostico"), QString::fromLatin1(c.diagnostico));
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("nopass"), QString::fromLatin1(c.nopass));
+        auto session = f.start();
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->diagnosticMode, c.diagnostic) << c.diagnostico;
+        EXPECT_EQ(session->passwordSkip, c.skip) << c.nopass;
+        EXPECT_EQ(f.prompter.texts().contains(QStringLiteral("Modalità diagnostica")), c.diagnostic);
+    }
+}
+
+TEST(StartUp, ASecondInstanceIsRefused)
+{
+    ShellFixture f;
+    auto first = f.start();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(f.start());
+    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("una istanza del programma risulta attualmente aperta"));
+    first.reset();
+    EXPECT_TRUE(f.start()); // the lock goes with the first instance
+}
+
+TEST(StartUp, DecimalSeparatorModeComesFromTheLocale)
+{
+    struct {
+        QLocale locale;
+        bool pointMode;
+        const char *target;
+    } cases[] = {{QLocale(QLocale::Italian, QLocale::Italy), false, "2,5"},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), true, "2.5"}};
+    for (const auto &c : cases) {
+        LocaleScope scope(c.locale);
+        ShellFixture f;
+        auto session = f.start();
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->decimalPointMode, c.pointMode);
+        EXPECT_EQ(session->defaultTargetText(), QString::fromLatin1(c.target));
+    }
+}
+
+TEST(StartUp, PendingRemoteRequestIsAppliedOnceAndCleared)
+{
+    ShellFixture f;
+    { ASSERT_TRUE(f.start()); }
+    const QString remote = f.folder.file(QStringLiteral("remote.db"));
+    {
+        ASSERT_TRUE(ArchiveDb::create(remote));
+        auto service = ServiceDb::open(f.folder.file(QStringLiteral("service.db")));
+        ASSERT_TRUE(service);
+        service->writeRecord({45, true, true, remote, QString()});
+    }
+    auto session = f.start();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("arc_remote")), QStringLiteral("1"));
+    EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("arc_remote_path")), remote);
+    EXPECT_FALSE(session->service()->record(45).switchOn);
+    EXPECT_TRUE(session->remoteMode);
+    EXPECT_TRUE(session->remoteConnected);
+    EXPECT_EQ(session->archivePath, remote);
+}
+
+TEST(StartUp, UnreachableRemoteArchiveAsksBeforeOpeningTheLocalOne)
+{
+    for (PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+        ShellFixture f;
+        { ASSERT_TRUE(f.start()); }
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote"), QStringLiteral("1"));
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote_path"),
+                              f.folder.file(QStringLiteral("share/missing.db")));
+        f.prompter.answer(answer);
+        auto session = f.start();
+        EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("connessione remota impossibile, aprire il database locale ?"));
+        if (answer == PromptAnswer::Yes) {
+            ASSERT_TRUE(session);
+            EXPECT_EQ(session->archivePath, f.folder.file(QStringLiteral("arc2003.db")));
+            EXPECT_TRUE(session->remoteMode);
+            EXPECT_FALSE(session->remoteConnected);
+        } else {
+            EXPECT_FALSE(session);
+        }
+    }
+}
