@@ -5,28 +5,31 @@
     python3 tools/gen_model_curves.py [OUTPUT_DIR]
 
 Curve 1 (dose variation) reads the distance of the last INR from the target in whole
-percent of the target. Its points were first drawn against INR units around the usual
-target of 2.5, where one INR unit is 40 % of the target: distances of 0.25, 0.5, 1, 1.3
-and 2 INR units become 10, 20, 40, 52 and 80 %. So, at target 2.5:
+percent of the target. The starting model gives its points on the distance as a share
+of the target (0.25 = a quarter of the target): on the percent scale they are 0, 25, 50,
+100, 130 and 200, which also span the model editor's range of 0 to 200. At the usual
+target of 2.5 this proposes:
 
-    INR 2.75 or 2.25 (10 %)  ->  3.3 % of the weekly dose
-    INR 3.0  or 2.0  (20 %)  ->  7.6 %   (the edge of the usual range 2-3)
-    INR 3.5  or 1.5  (40 %)  -> 12.5 %
-    INR 3.8  or 1.2  (52 %)  -> 20 %
-    INR 4.5  or 0.5  (80 %)  -> 25 %, and no more however far the INR is
+    INR 3.1 or 1.9   (24 %)  ->  3.2 % of the weekly dose
+    INR 3.5 or 1.5   (40 %)  ->  5.9 %
+    INR 4.0 or 1.0   (60 %)  ->  8.6 %
+    INR 5.0          (100 %) -> 12.5 %
+    INR 5.75         (130 %) -> 20 %
+    INR 7.5 or more  (200 %) -> 25 %, and no more however far the INR is
 
-which is the size of change the common warfarin nomograms advise (5-10 % for an INR
-just outside the range, 10-20 % for one well outside it), capped at a quarter of the
-weekly dose. On the percent scale the same curve serves a target of 3 or 3.5: an INR
-one unit off a target of 3.5 is 29 %, a smaller correction than the same unit at 2.5,
-as it should be.
+which stays within what the common warfarin nomograms advise (5-10 % for an INR just
+outside the range, 10-15 % between 4 and 5, 10-20 % above 5 with doses withheld)
+before the trend, swing and age multipliers and the minimum steps act on it, and never
+asks for more than a quarter of the weekly dose. Being relative to the target, the same
+curve serves a target of 3 or 3.5: one INR unit off a target of 3.5 is 28 %, a smaller
+correction than the same unit at 2.5.
 """
 
 import os
 import sys
 
 CURVES = {
-    1: ([0, 10, 20, 40, 52, 80], [0, 3.3, 7.6, 12.5, 20, 25]),          # DoseVariation
+    1: ([0, 25, 50, 100, 130, 200], [0, 3.3, 7.6, 12.5, 20, 25]),          # DoseVariation
     2: ([0, 0.5, 1, 1.5, 2, 3], [1, 0.87, 0.73, 0.61, 0.41, 0]),         # TrendMultiplier
     3: ([0, 0.5, 1, 1.5, 2, 3], [1, 1.12, 1.29, 1.44, 1.61, 1.89]),      # InrSwingMultiplier
     4: ([40, 50, 60, 70, 80, 85], [1, 1.06, 1.13, 1.26, 1.32, 1.4]),     # AgeFactorAbove

@@ -120,6 +120,14 @@ bool Database::hasTable(const QString &name) const
 bool Database::exec(const QString &sql, const QVariantList &values, QString *error)
 {
     QSqlQuery q(db());
+    if (values.isEmpty()) {
+        // Statements without values run as they are: PostgreSQL cannot prepare DDL.
+        if (!q.exec(sql)) {
+            setError(error, q.lastError().text());
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(sql)) {
         setError(error, q.lastError().text());
         return false;

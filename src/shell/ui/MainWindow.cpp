@@ -30,7 +30,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QToolButton>
 
 namespace {
@@ -470,6 +472,13 @@ QWidget *MainWindow::buildCentral()
 
     m_report = new QTextEdit(central);
     m_report->setObjectName(QStringLiteral("RichTextBox1"));
+    // The report's columns: tab stops at 4000, 7300 and 8900 twips.
+    QTextOption option = m_report->document()->defaultTextOption();
+    QList<QTextOption::Tab> tabs;
+    for (int twips : {4000, 7300, 8900})
+        tabs << QTextOption::Tab(twips / qreal(WindowPlacement::twipsPerPixel), QTextOption::LeftTab);
+    option.setTabs(tabs);
+    m_report->document()->setDefaultTextOption(option);
     outer->addWidget(m_report, 3);
 
     m_hint = new QLabel(central);
