@@ -73,3 +73,30 @@ function(velk_check_no_widgets)
     endwhile()
   endforeach()
 endfunction()
+
+# velk_glob_library(NAME LINKS ...): a library from every .cpp of the current folder,
+# made only once the folder has sources (folders fill up as the program grows).
+function(velk_glob_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    velk_add_library(${name} SOURCES ${sources} LINKS ${ARG_LINKS})
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/ui/CMakeLists.txt)
+    add_subdirectory(ui)
+  endif()
+endfunction()
+
+# velk_glob_test(NAME LINKS ... [WIDGETS]): a test executable from every test_*.cpp of
+# the current folder.
+function(velk_glob_test name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "LINKS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  if(sources)
+    if(ARG_WIDGETS)
+      velk_add_test(${name} WIDGETS SOURCES ${sources} LINKS ${ARG_LINKS} LABELS ${ARG_LABELS})
+    else()
+      velk_add_test(${name} SOURCES ${sources} LINKS ${ARG_LINKS} LABELS ${ARG_LABELS})
+    endif()
+  endif()
+endfunction()
