@@ -89,6 +89,9 @@ protected:
         return *m_engine;
     }
 
+    // The report of the engine last made.
+    const CalcReport &report() const { return m_engine->report(); }
+
     // Inputs of a free calculation.
     static CalcInputs inputs(const QString &dose, const QString &previous, const QString &last,
                              const QString &age = QStringLiteral("60"), const QString &target = QStringLiteral("2,5"))
