@@ -117,8 +117,8 @@ TabletText acenocoumarolLetters(const QString &code)
         return {};
     if (u == 0)
         return make(texts[0], "", warfarinPictures[0], 1);
-    // Two tabs after the single-letter codes, one after the two-letter ones.
-    const int tabs = QString::fromLatin1(letters[u].main).size() == 1 ? 2 : 1;
+    // Two tabs after the short texts of whole and half tablets, one after the others.
+    const int tabs = (u == 1 || u == 2 || u == 4 || u == 8 || u == 12 || u == 16) ? 2 : 1;
     TabletText t = make(texts[u], "", warfarinPictures[u], tabs);
     t.label = aceLabel(u);
     return t;

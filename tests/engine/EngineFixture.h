@@ -7,6 +7,7 @@
 #include "DoseEngine.h"
 #include "DoseModel.h"
 #include "EngineConfig.h"
+#include "QtPrinters.h"
 #include "ScriptedPrompter.h"
 
 #include <QFile>
