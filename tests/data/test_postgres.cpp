@@ -9,14 +9,9 @@
 TEST(PostgresArchive, SameSchemaAndEventiRuleAsTheFileArchive)
 {
     VELK_REQUIRE_PG();
+    PgScratchDatabase scratch;
     QString error;
-    auto db = Database::openPostgres(pgTestAddress(), &error);
-    ASSERT_TRUE(db) << qPrintable(error);
-    for (const char *t : {"eventi", "rilievi", "clienti", "velk_schema"})
-        db->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QString::fromLatin1(t)));
-    db.reset();
-
-    auto archive = ArchiveDb::create(pgTestAddress(), &error);
+    auto archive = ArchiveDb::create(scratch.address(), &error);
     ASSERT_TRUE(archive) << qPrintable(error);
     const QSqlRecord rec = archive->db().record(QStringLiteral("clienti"));
     EXPECT_EQ(rec.fieldName(0), QStringLiteral("id"));

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QSqlDatabase;
+
+/// One notable event of a patient's therapy (a row of `eventi`).
+struct AdverseEvent {
+    int rowid = 0;
+    QString id_cliente;
+    QDate data_evento;
+    QString tipo_evento;
+    QString descr_breve;
+    QString event_descr;
+    QString status = QStringLiteral("A"); ///< "A" active, "I" inactive
+};
+
+/// The six kinds of event the doctor can record.
+struct AdverseEventType {
+    QString caption;     ///< the option's caption
+    QString code;        ///< `tipo_evento`
+    QString description; ///< the short description sent for it
+};
+
+namespace AdverseEvents {
+
+/// The six types, in the order of the window's options.
+const QList<AdverseEventType> &types();
+/// The option index of a code, or -1 for an unknown one.
+int typeIndex(const QString &code);
+
+/// The short description as stored: its first 20 characters.
+QString shortDescription(const QString &text);
+/// The description as stored: "non disponibile" when empty, at most 255 characters.
+QString description(const QString &text);
+/// Whether a date picked for an event is acceptable: at most one day after today.
+bool acceptableDate(const QDate &chosen, const QDate &today);
+/// The message for a date that is not.
+QString refusedDateMessage();
+
+/// Every event of a patient, in archive order.
+QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId);
+std::optional<AdverseEvent> find(const QSqlDatabase &archive, int rowid);
+/// Stores a new event; returns its rowid (0 on failure). The texts are cut as stored.
+int insert(const QSqlDatabase &archive, AdverseEvent event);
+bool update(const QSqlDatabase &archive, AdverseEvent event);
+bool remove(const QSqlDatabase &archive, int rowid);
+
+/// The event mark's tooltip for a loaded patient: the earliest active event as
+/// `descr_breve` + " == " + its date; nothing when the patient has no active event.
+std::optional<QString> controlla_eventi(const QSqlDatabase &archive, const QString &patientId);
+
+} // namespace AdverseEvents
