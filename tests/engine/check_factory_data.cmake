@@ -1,0 +1,21 @@
+# Regenerates the engine's factory data into OUT and fails when any file differs from
+# the one in resources/factory: the tables are made by the generators, never by hand.
+file(REMOVE_RECURSE ${OUT})
+foreach(generator gen_distribution_tables.py gen_model_curves.py)
+  execute_process(COMMAND ${PYTHON} ${SOURCE}/tools/${generator} ${OUT} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${generator} failed (${rc})")
+  endif()
+endforeach()
+file(GLOB generated RELATIVE ${OUT} ${OUT}/*.csv)
+list(LENGTH generated count)
+if(NOT count EQUAL 18)
+  message(FATAL_ERROR "expected 18 generated files, got ${count}")
+endif()
+foreach(name ${generated})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${SOURCE}/resources/factory/${name}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "resources/factory/${name} is not what the generator makes")
+  endif()
+endforeach()
