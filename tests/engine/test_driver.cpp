@@ -244,3 +244,38 @@ TEST_F(DriverTest, NothingOfOneCalculationReachesTheNext)
 }
 
 } // namespace
+
+#include "ConfirmationLogic.h"
+
+namespace {
+
+TEST(ConfirmationLogic, ArrowsStayWithinTheDoseAndTheCeiling)
+{
+    struct Case {
+        float value;
+        float current;
+        DrugKind drug;
+        bool up;
+        float expected;
+    };
+    const Case cases[] = {
+        {-3, 2, DrugKind::Warfarin, false, -2},       // not below minus the current dose
+        {0, 35, DrugKind::Warfarin, false, -1.25f},
+        {0, 35, DrugKind::Acenocoumarol, true, 1},
+        {4, 137.5f, DrugKind::Warfarin, true, 2.5f},  // 140 at most
+        {1, 111, DrugKind::Acenocoumarol, true, 1},   // 112 at most
+    };
+    for (const Case &c : cases)
+        EXPECT_FLOAT_EQ(confirmationArrow(c.value, c.current, c.drug, c.up), c.expected) << c.value << " " << c.current;
+}
+
+TEST(ConfirmationLogic, ProposalText)
+{
+    EXPECT_EQ(confirmationProposalText(1.25f, 35),
+              QStringLiteral("Velk propone un incremento della dose settimanale nella misura di 1,25"));
+    EXPECT_EQ(confirmationProposalText(-3.75f, 35),
+              QStringLiteral("Velk propone una riduzione della dose settimanale nella misura di -3,75"));
+    EXPECT_EQ(confirmationProposalText(0, 32.5f), QStringLiteral("Velk propone di lasciare invariata la dose  (32,5)"));
+}
+
+} // namespace
