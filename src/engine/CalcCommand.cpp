@@ -32,14 +32,17 @@ public:
         m_messages.append(message);
         if (message.buttons == PromptButtons::Ok)
             return PromptAnswer::Ok;
-        if (message.text.startsWith(QStringLiteral("precedente inr assente"))
-            || message.text.startsWith(QStringLiteral("Età non indicata")))
+        if (message.text.startsWith(QStringLiteral("precedente inr assente")) ||
+            message.text.startsWith(QStringLiteral("Età non indicata")))
             return PromptAnswer::Yes;
         if (message.text.startsWith(QStringLiteral("Attenzione: per dosaggi di questa entità")))
             return m_allowQuarters ? PromptAnswer::Yes : PromptAnswer::No;
         return message.buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::No;
     }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
     std::optional<QDate> chooseDate(const QDate &, const QString &) override { return std::nullopt; }
     std::optional<QString> chooseFile(const QString &, const QString &, bool, const QString &) override
     {
@@ -99,11 +102,11 @@ std::optional<float> number(const QString &text)
 bool parse(const QStringList &args, Options &o, QString &error)
 {
     static const QStringList valued = {
-        QStringLiteral("--drug"),   QStringLiteral("--dose"),        QStringLiteral("--last"),
-        QStringLiteral("--prev"),   QStringLiteral("--target"),      QStringLiteral("--min"),
-        QStringLiteral("--max"),    QStringLiteral("--age"),         QStringLiteral("--stored-dose"),
+        QStringLiteral("--drug"),     QStringLiteral("--dose"),       QStringLiteral("--last"),
+        QStringLiteral("--prev"),     QStringLiteral("--target"),     QStringLiteral("--min"),
+        QStringLiteral("--max"),      QStringLiteral("--age"),        QStringLiteral("--stored-dose"),
         QStringLiteral("--bleeding"), QStringLiteral("--extra-days"), QStringLiteral("--today"),
-        QStringLiteral("--name"),   QStringLiteral("--sex"),         QStringLiteral("--service")};
+        QStringLiteral("--name"),     QStringLiteral("--sex"),        QStringLiteral("--service")};
     static const QHash<QString, bool Options::*> flags = {
         {QStringLiteral("--no-quarters"), &Options::noQuarters},
         {QStringLiteral("--four-mg-only"), &Options::fourMgOnly},
@@ -275,8 +278,9 @@ int runCalcCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
 
-    std::unique_ptr<ServiceDb> service = o.service.isEmpty() ? ServiceDb::create(QStringLiteral(":memory:"), &error)
-                                                             : ServiceDb::open(o.service, &error);
+    std::unique_ptr<ServiceDb> service = o.service.isEmpty()
+                                             ? ServiceDb::create(QStringLiteral(":memory:"), &error)
+                                             : ServiceDb::open(o.service, &error);
     if (!service) {
         err << "velk-cli calc: " << error << "\n";
         err.flush();
@@ -292,8 +296,8 @@ int runCalcCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     if (o.extraDays)
         config.extraDays = *o.extraDays;
 
-    std::unique_ptr<Clock> clock = o.today.isValid() ? std::unique_ptr<Clock>(new FixedClock(o.today))
-                                                     : std::make_unique<Clock>();
+    std::unique_ptr<Clock> clock =
+        o.today.isValid() ? std::unique_ptr<Clock>(new FixedClock(o.today)) : std::make_unique<Clock>();
     CalcState state;
     state.reset(clock->today(), config.minimiseReentry || o.minimiseReentry, config.extraDays);
     state.drug = o.drug == QLatin1String("acenocoumarol") ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
@@ -341,7 +345,8 @@ int runCalcCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
 
     if (o.json) {
-        out << QJsonDocument(toJson(state, engine.report(), prompter.messages())).toJson(QJsonDocument::Indented);
+        out << QJsonDocument(toJson(state, engine.report(), prompter.messages()))
+                   .toJson(QJsonDocument::Indented);
     } else {
         out << readable(state.explanation) << "\n\n";
         if (!outcome.status_line.isEmpty())

@@ -14,10 +14,10 @@
 
 /// What the confirmation window `conferma` shows.
 struct ConfirmationRequest {
-    float variation = 0;      ///< the computed variation, already rounded to the tablets
+    float variation = 0; ///< the computed variation, already rounded to the tablets
     float current_dose = 0;
     QString explanation;
-    int stability = 0;        ///< the minimise switch is offered only at 3
+    int stability = 0; ///< the minimise switch is offered only at 3
     bool minimise_reentry = false;
     DrugKind drug = DrugKind::Warfarin;
 };
@@ -124,7 +124,8 @@ public:
         return {ConfirmationAnswer::Choice::Accept, request.variation, request.minimise_reentry};
     }
     std::optional<BleedingRisk> chooseRisk(float, const QString &) override { return m_risk; }
-    std::optional<QDate> chooseControl(const NextControlInputs &, const NextControlProposal &proposal) override
+    std::optional<QDate> chooseControl(const NextControlInputs &,
+                                       const NextControlProposal &proposal) override
     {
         return proposal.proposed;
     }

@@ -19,8 +19,8 @@ struct CalcReport {
     QString body;        ///< heading, outcome, column heading, schedule, closing block
     QString summaryLine; ///< INR and dose summary, empty when switched off
     QList<ScheduleLine> schedule;
-    QString tableName;   ///< the distribution table used; empty for a manual schedule
-    bool ready = false;  ///< composed completely: may be printed and stored
+    QString tableName;  ///< the distribution table used; empty for a manual schedule
+    bool ready = false; ///< composed completely: may be printed and stored
 
     /// The whole report text: the body, then the summary line.
     QString text() const { return body + summaryLine + QStringLiteral("\r\n"); }

@@ -5,13 +5,13 @@
 QString confirmationProposalText(float variation, float current_dose, QChar separator)
 {
     if (variation > 0)
-        return QStringLiteral("Velk propone un incremento della dose settimanale nella misura di ")
-               + NumberFormat::pattern(variation, QStringLiteral("##0.0#"), separator);
+        return QStringLiteral("Velk propone un incremento della dose settimanale nella misura di ") +
+               NumberFormat::pattern(variation, QStringLiteral("##0.0#"), separator);
     if (variation < 0)
-        return QStringLiteral("Velk propone una riduzione della dose settimanale nella misura di ")
-               + NumberFormat::pattern(variation, QStringLiteral("##0.0#"), separator);
-    return QStringLiteral("Velk propone di lasciare invariata la dose  (")
-           + NumberFormat::general(current_dose, separator) + QStringLiteral(")");
+        return QStringLiteral("Velk propone una riduzione della dose settimanale nella misura di ") +
+               NumberFormat::pattern(variation, QStringLiteral("##0.0#"), separator);
+    return QStringLiteral("Velk propone di lasciare invariata la dose  (") +
+           NumberFormat::general(current_dose, separator) + QStringLiteral(")");
 }
 
 float confirmationArrow(float value, float current_dose, DrugKind drug, bool up)

@@ -13,9 +13,9 @@ QString nomeGiorno(const QDate &date)
 
 QString nomeMese(int month)
 {
-    static const char *const names[] = {"gennaio", "febbraio", "marzo",     "aprile",
-                                        "maggio",  "giugno",   "luglio",    "agosto",
-                                        "settembre", "ottobre", "novembre", "dicembre"};
+    static const char *const names[] = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                        "maggio",    "giugno",   "luglio",   "agosto",
+                                        "settembre", "ottobre",  "novembre", "dicembre"};
     if (month < 1 || month > 12)
         return {};
     return QString::fromUtf8(names[month - 1]);
@@ -25,8 +25,8 @@ QString formatta_data(const QDate &date, const QString &mode)
 {
     if (!date.isValid())
         return {};
-    const QString shortForm = nomeGiorno(date) + QLatin1Char(' ') + QString::number(date.day())
-                              + QLatin1Char(' ') + nomeMese(date.month());
+    const QString shortForm = nomeGiorno(date) + QLatin1Char(' ') + QString::number(date.day()) +
+                              QLatin1Char(' ') + nomeMese(date.month());
     if (mode == QLatin1String("S"))
         return shortForm;
     if (mode == QLatin1String("C"))

@@ -57,8 +57,9 @@ bool DoseEngine::tr_dose(const PatientFacts &patient)
     try {
         return distribute(patient);
     } catch (const EngineFailure &e) {
-        m_services.prompter->inform(e.text() + QStringLiteral(" Routine TRASFORMA codice interno da comunicare al supporto: ")
-                                    + QString::number(m_state.error_step));
+        m_services.prompter->inform(
+            e.text() + QStringLiteral(" Routine TRASFORMA codice interno da comunicare al supporto: ") +
+            QString::number(m_state.error_step));
         m_report.ready = false;
         return false;
     }
@@ -108,11 +109,11 @@ bool DoseEngine::distribute(const PatientFacts &patient)
     // 3: bleeding risk, for the vitamin-K advice
     s.vitk_code.clear();
     if (s.vitk_alert || (s.very_high_inr && !s.manual_distribution)) {
-        const QString text = bleedingRiskRecord(s.last_inr) == 50 ? m_config.bleedingTextUpTo9
-                                                                   : m_config.bleedingTextAbove9;
-        const std::optional<BleedingRisk> risk =
-            m_dialogs.bleedingRisk ? m_dialogs.bleedingRisk->chooseRisk(s.last_inr, text)
-                                   : std::optional<BleedingRisk>(BleedingRisk::Low);
+        const QString text =
+            bleedingRiskRecord(s.last_inr) == 50 ? m_config.bleedingTextUpTo9 : m_config.bleedingTextAbove9;
+        const std::optional<BleedingRisk> risk = m_dialogs.bleedingRisk
+                                                     ? m_dialogs.bleedingRisk->chooseRisk(s.last_inr, text)
+                                                     : std::optional<BleedingRisk>(BleedingRisk::Low);
         if (risk)
             s.vitk_code = vitk_code(s.last_inr, *risk);
     }
@@ -171,11 +172,13 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         else if (lookupDose <= 7)
             lookupSel = QStringLiteral("AL");
         const QString table = DistributionTableSource::tableFor(lookupSel, s.drug);
-        if (const auto row = table.isEmpty() ? std::nullopt : m_services.tables->firstAtLeast(table, lookupDose))
+        if (const auto row =
+                table.isEmpty() ? std::nullopt : m_services.tables->firstAtLeast(table, lookupDose))
             request.proposed_pattern = settimana_proposta(row->days, s.suspension_days, s.vitk_code);
         const ManualDistributionAnswer answer =
-            m_dialogs.manual ? m_dialogs.manual->distribute(request)
-                             : ManualDistributionAnswer{ManualDistributionAnswer::Outcome::RestoreAutomatic, {}, 0, 0, {}};
+            m_dialogs.manual
+                ? m_dialogs.manual->distribute(request)
+                : ManualDistributionAnswer{ManualDistributionAnswer::Outcome::RestoreAutomatic, {}, 0, 0, {}};
         switch (answer.outcome) {
         case ManualDistributionAnswer::Outcome::Proceed:
             s.week_pattern = answer.week_pattern;
@@ -195,12 +198,12 @@ bool DoseEngine::distribute(const PatientFacts &patient)
 
     // 7: the doctor confirms the control day
     if (m_config.confirmNextControl && !s.cancelled && !s.manual_distribution) {
-        const NextControlInputs inputs{today(), s.interval_days, s.stability_text, s.vitk_alert, s.very_high_inr,
-                                       patient.always_available};
+        const NextControlInputs inputs{today(),      s.interval_days, s.stability_text,
+                                       s.vitk_alert, s.very_high_inr, patient.always_available};
         const NextControlProposal proposal = calcola_nuova_data(inputs);
-        const std::optional<QDate> chosen =
-            m_dialogs.nextControl ? m_dialogs.nextControl->chooseControl(inputs, proposal)
-                                  : std::optional<QDate>(proposal.proposed);
+        const std::optional<QDate> chosen = m_dialogs.nextControl
+                                                ? m_dialogs.nextControl->chooseControl(inputs, proposal)
+                                                : std::optional<QDate>(proposal.proposed);
         if (chosen) {
             s.next_control = *chosen;
             s.interval_days = int(today().daysTo(*chosen));
@@ -240,15 +243,16 @@ bool DoseEngine::distribute(const PatientFacts &patient)
 
     // 12: summary line
     s.error_step = 22;
-    QString u = QStringLiteral("prec. INR : [") + num(s.previous_inr) + QStringLiteral("]  ultimo: [") + num(s.last_inr)
-                + QStringLiteral("] ") + QStringLiteral("target: [") + num(s.target_inr) + QStringLiteral("] ");
+    QString u = QStringLiteral("prec. INR : [") + num(s.previous_inr) + QStringLiteral("]  ultimo: [") +
+                num(s.last_inr) + QStringLiteral("] ") + QStringLiteral("target: [") + num(s.target_inr) +
+                QStringLiteral("] ");
     const float c = s.new_dose - s.current_dose;
     s.error_step = 23;
     s.new_dose = oneDecimal(s.new_dose);
     if (c != 0)
-        u += QStringLiteral("dose precedente : [") + fmt(s.current_dose, QStringLiteral("###.#"))
-             + QStringLiteral("]  nuova : [") + num(s.new_dose) + QStringLiteral("] (var. ")
-             + fmt(s.new_dose - s.current_dose, QStringLiteral("##.# mg")) + QStringLiteral(")");
+        u += QStringLiteral("dose precedente : [") + fmt(s.current_dose, QStringLiteral("###.#")) +
+             QStringLiteral("]  nuova : [") + num(s.new_dose) + QStringLiteral("] (var. ") +
+             fmt(s.new_dose - s.current_dose, QStringLiteral("##.# mg")) + QStringLiteral(")");
     else
         u += QStringLiteral("confermato dosaggio precedente : [") + num(s.current_dose) + QStringLiteral("]");
     if (!m_config.summaryLine)
@@ -282,8 +286,8 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         const bool done = warfarin ? distribuisci_warfarin() : distribuisci_acenocumarolo(patient);
         if (!done)
             return false; // no table row: no report
-        log(QStringLiteral(">[start:tr_dose] Flag Selezione Tabella >>") + s.table_selector
-            + QStringLiteral(" per nuova dose >>") + num(s.new_dose));
+        log(QStringLiteral(">[start:tr_dose] Flag Selezione Tabella >>") + s.table_selector +
+            QStringLiteral(" per nuova dose >>") + num(s.new_dose));
     }
 
     // 16
@@ -293,9 +297,9 @@ bool DoseEngine::distribute(const PatientFacts &patient)
     QString b = h + heading + m_schedule;
 
     // 18: closing block
-    QString f = formatta_data(s.next_control, QStringLiteral("S")) + CRLF + QStringLiteral("data: ")
-                + formatta_data(today(), QStringLiteral("N")) + CRLF
-                + QStringLiteral("il medico _______________________ ") + m_config.doctorName + CR + CR;
+    QString f = formatta_data(s.next_control, QStringLiteral("S")) + CRLF + QStringLiteral("data: ") +
+                formatta_data(today(), QStringLiteral("N")) + CRLF +
+                QStringLiteral("il medico _______________________ ") + m_config.doctorName + CR + CR;
     if (msg[5].on)
         f += msg[5].text + QStringLiteral(". ");
     if (msg[4].on)
@@ -304,7 +308,8 @@ bool DoseEngine::distribute(const PatientFacts &patient)
     b += f + CRLF;
 
     // 19
-    log(QStringLiteral(">[start:tr_dose] compilazione del referto in avvio - lunghezza: ") + QString::number(b.size()));
+    log(QStringLiteral(">[start:tr_dose] compilazione del referto in avvio - lunghezza: ") +
+        QString::number(b.size()));
     log(QStringLiteral("[v.501 no sendkeys]"));
     s.error_step = 26;
     m_report.body = b;
@@ -317,11 +322,13 @@ bool DoseEngine::distribute(const PatientFacts &patient)
     s.error_step = 29;
     log(QStringLiteral(">[start:tr_dose]preparazione salvataggio rilievo"));
     if (!warfarin && s.new_dose > 112)
-        prompter.inform(QStringLiteral("Attenzione: Velk non è in grado di gestire un dosaggio superiore a 100 mg\n"
-                                       "Controllare con cura il referto"));
+        prompter.inform(
+            QStringLiteral("Attenzione: Velk non è in grado di gestire un dosaggio superiore a 100 mg\n"
+                           "Controllare con cura il referto"));
     if (warfarin && s.new_dose > 140)
-        prompter.inform(QStringLiteral("Attenzione: Velk non è in grado di gestire un dosaggio superiore a 140 mg\n"
-                                       "Controllare con cura il referto"));
+        prompter.inform(
+            QStringLiteral("Attenzione: Velk non è in grado di gestire un dosaggio superiore a 140 mg\n"
+                           "Controllare con cura il referto"));
 
     // 21
     m_report.ready = true;
@@ -339,7 +346,8 @@ bool DoseEngine::distribuisci_warfarin()
     s.new_dose = s.no_quarters ? arrotonda_dose_senza_quarti(s.new_dose, s.drug, s.stored_dose)
                                : arrotonda_dose(s.new_dose, s.drug, s.stored_dose);
     if (s.new_dose > 150 || s.new_dose < s.min_variation)
-        prompter.inform(QStringLiteral("dose farmaco oltre le possibilità di gestione di Velk - Valutare con attenzione il referto"));
+        prompter.inform(QStringLiteral(
+            "dose farmaco oltre le possibilità di gestione di Velk - Valutare con attenzione il referto"));
 
     // 4
     if (s.calendar_days < 7 && !s.vitk_alert && !s.very_high_inr)
@@ -366,7 +374,8 @@ bool DoseEngine::distribuisci_warfarin()
         addLine(s.start_date, QStringLiteral("n"), text, QStringLiteral("0.gif"), true);
     }
     if (r == 2)
-        addLine(s.start_date.addDays(1), QStringLiteral("n"), QStringLiteral("sospendere"), QStringLiteral("0.gif"), true);
+        addLine(s.start_date.addDays(1), QStringLiteral("n"), QStringLiteral("sospendere"),
+                QStringLiteral("0.gif"), true);
 
     // 8
     QString picture;
@@ -380,7 +389,10 @@ bool DoseEngine::distribuisci_warfarin()
 
     // 10, 11
     if (veryHigh && (s.vitk_alert || s.very_high_inr))
-        m_schedule += sep + QStringLiteral("La ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: ");
+        m_schedule +=
+            sep +
+            QStringLiteral(
+                "La ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: ");
     log(QStringLiteral(">[distribuzione:] nome tabella >> ") + table);
     m_schedule += QStringLiteral("prossimo controllo: ");
     return true;
@@ -393,7 +405,8 @@ bool DoseEngine::distribuisci_acenocumarolo(const PatientFacts &patient)
     const QString sep = m_config.layout.doubleSpacing ? CR + CR : CR;
 
     if (s.new_dose > 112 || s.new_dose < s.min_variation)
-        prompter.inform(QStringLiteral("dose farmaco oltre le possibilità di gestione di Velk - Valutare con attenzione il referto"));
+        prompter.inform(QStringLiteral(
+            "dose farmaco oltre le possibilità di gestione di Velk - Valutare con attenzione il referto"));
     if (s.new_dose <= 7)
         s.table_selector = QStringLiteral("AL");
     if (s.calendar_days < 7 && !s.vitk_alert && !s.very_high_inr)
@@ -430,7 +443,10 @@ bool DoseEngine::distribuisci_acenocumarolo(const PatientFacts &patient)
     }
 
     if (veryHigh && (s.vitk_alert || s.very_high_inr))
-        m_schedule += sep + QStringLiteral("La ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: ");
+        m_schedule +=
+            sep +
+            QStringLiteral(
+                "La ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: ");
     m_schedule += QStringLiteral("prossimo controllo: ");
     return true;
 }
@@ -450,8 +466,8 @@ void DoseEngine::scrivi_manuale()
             if (!firstWeek)
                 return {QStringLiteral("sospendere"), QStringLiteral("0.gif")};
             return {(warfarin ? QStringLiteral("sospendere COUMADIN e prendere ")
-                              : QStringLiteral("sospendere SINTROM e prendere "))
-                        + code.mid(1) + QStringLiteral(" gtt di vit. K "),
+                              : QStringLiteral("sospendere SINTROM e prendere ")) +
+                        code.mid(1) + QStringLiteral(" gtt di vit. K "),
                     QStringLiteral("0.gif")};
         }
         const TabletText t = warfarin ? TabletCode::warfarin(code) : TabletCode::acenocoumarolLetters(code);

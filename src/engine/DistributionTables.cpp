@@ -12,26 +12,37 @@
 
 const QStringList &DistributionTableSource::tableNames()
 {
-    static const QStringList names = {
-        QStringLiteral("tavola_ace_standard"), QStringLiteral("tavola_ace_low"),
-        QStringLiteral("tavola_ace_high"),     QStringLiteral("tavola_ace_vlow"),
-        QStringLiteral("tavola_ace_vhigh"),    QStringLiteral("ace_low_dose"),
-        QStringLiteral("tb_w5_stand"),         QStringLiteral("tb_w5_low"),
-        QStringLiteral("tb_w5_high"),          QStringLiteral("tb_w5_vlow"),
-        QStringLiteral("tb_w5_vhigh"),         QStringLiteral("sq_std"),
-        QStringLiteral("sq_decr"),             QStringLiteral("sq_incr"),
-        QStringLiteral("sq_decrv"),            QStringLiteral("sq_incrv")};
+    static const QStringList names = {QStringLiteral("tavola_ace_standard"),
+                                      QStringLiteral("tavola_ace_low"),
+                                      QStringLiteral("tavola_ace_high"),
+                                      QStringLiteral("tavola_ace_vlow"),
+                                      QStringLiteral("tavola_ace_vhigh"),
+                                      QStringLiteral("ace_low_dose"),
+                                      QStringLiteral("tb_w5_stand"),
+                                      QStringLiteral("tb_w5_low"),
+                                      QStringLiteral("tb_w5_high"),
+                                      QStringLiteral("tb_w5_vlow"),
+                                      QStringLiteral("tb_w5_vhigh"),
+                                      QStringLiteral("sq_std"),
+                                      QStringLiteral("sq_decr"),
+                                      QStringLiteral("sq_incr"),
+                                      QStringLiteral("sq_decrv"),
+                                      QStringLiteral("sq_incrv")};
     return names;
 }
 
 QString DistributionTableSource::tableFor(const QString &selector, DrugKind drug)
 {
-    static const QHash<QString, QString> warfarin = {
-        {QStringLiteral("S"), QStringLiteral("tb_w5_stand")},  {QStringLiteral("L"), QStringLiteral("tb_w5_low")},
-        {QStringLiteral("H"), QStringLiteral("tb_w5_high")},   {QStringLiteral("VL"), QStringLiteral("tb_w5_vlow")},
-        {QStringLiteral("VH"), QStringLiteral("tb_w5_vhigh")}, {QStringLiteral("SQ"), QStringLiteral("sq_std")},
-        {QStringLiteral("LQ"), QStringLiteral("sq_decr")},     {QStringLiteral("HQ"), QStringLiteral("sq_incr")},
-        {QStringLiteral("VLQ"), QStringLiteral("sq_decrv")},   {QStringLiteral("VHQ"), QStringLiteral("sq_incrv")}};
+    static const QHash<QString, QString> warfarin = {{QStringLiteral("S"), QStringLiteral("tb_w5_stand")},
+                                                     {QStringLiteral("L"), QStringLiteral("tb_w5_low")},
+                                                     {QStringLiteral("H"), QStringLiteral("tb_w5_high")},
+                                                     {QStringLiteral("VL"), QStringLiteral("tb_w5_vlow")},
+                                                     {QStringLiteral("VH"), QStringLiteral("tb_w5_vhigh")},
+                                                     {QStringLiteral("SQ"), QStringLiteral("sq_std")},
+                                                     {QStringLiteral("LQ"), QStringLiteral("sq_decr")},
+                                                     {QStringLiteral("HQ"), QStringLiteral("sq_incr")},
+                                                     {QStringLiteral("VLQ"), QStringLiteral("sq_decrv")},
+                                                     {QStringLiteral("VHQ"), QStringLiteral("sq_incrv")}};
     static const QHash<QString, QString> acenocoumarol = {
         {QStringLiteral("S"), QStringLiteral("tavola_ace_standard")},
         {QStringLiteral("L"), QStringLiteral("tavola_ace_low")},

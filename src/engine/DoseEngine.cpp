@@ -76,7 +76,8 @@ CheckResult DoseEngine::check_dati(const CalcInputs &in)
 
     // 2
     if (s.target_inr < 1.5 || s.target_inr > 4.5) {
-        prompter.inform(QStringLiteral("target INR  (") + num(s.target_inr) + QStringLiteral(" )  fuori dal range previsto"),
+        prompter.inform(QStringLiteral("target INR  (") + num(s.target_inr) +
+                            QStringLiteral(" )  fuori dal range previsto"),
                         bullshit, PromptIcon::Warning);
         return fail(InputField::Target);
     }
@@ -93,8 +94,8 @@ CheckResult DoseEngine::check_dati(const CalcInputs &in)
         s.current_dose = dose;
     if (s.current_dose > 140 || s.current_dose <= 0) {
         cue(2);
-        prompter.inform(QStringLiteral("dato dose settimanale corrente di farmaco assente o fuori range"), bullshit,
-                        PromptIcon::Warning);
+        prompter.inform(QStringLiteral("dato dose settimanale corrente di farmaco assente o fuori range"),
+                        bullshit, PromptIcon::Warning);
         return fail(InputField::Dose);
     }
 
@@ -189,9 +190,10 @@ BrainOutcome DoseEngine::brain(const CalcInputs &in)
         // 9
         if (s.new_dose <= 10 && s.drug == DrugKind::Warfarin && s.no_quarters) {
             const PromptMessage question{
-                QStringLiteral("Attenzione: per dosaggi di questa entità Velk raccomanda di utilizzare il quarto di "
-                               "compressa\nPremere Yes per consentire questa possibilità, No qualora si voglia "
-                               "evitare comunque l'uso dei quarti"),
+                QStringLiteral(
+                    "Attenzione: per dosaggi di questa entità Velk raccomanda di utilizzare il quarto di "
+                    "compressa\nPremere Yes per consentire questa possibilità, No qualora si voglia "
+                    "evitare comunque l'uso dei quarti"),
                 QString(), PromptButtons::YesNo, PromptIcon::None};
             if (m_services.prompter->ask(question) == PromptAnswer::Yes) {
                 s.no_quarters = false;
@@ -221,9 +223,10 @@ BrainOutcome DoseEngine::brain(const CalcInputs &in)
         // 11, 12
         s.patient_name = in.name.toUpper();
         if (s.new_dose != s.current_dose)
-            out.status_line = QStringLiteral("nuova dose > ") + fmt(s.new_dose, QStringLiteral("###.##"))
-                              + QStringLiteral(" (") + fmt(s.new_dose - s.current_dose, QStringLiteral("###.## mg"))
-                              + QStringLiteral(")");
+            out.status_line = QStringLiteral("nuova dose > ") + fmt(s.new_dose, QStringLiteral("###.##")) +
+                              QStringLiteral(" (") +
+                              fmt(s.new_dose - s.current_dose, QStringLiteral("###.## mg")) +
+                              QStringLiteral(")");
         else
             out.status_line = QStringLiteral("terapia invariata");
 
@@ -233,8 +236,8 @@ BrainOutcome DoseEngine::brain(const CalcInputs &in)
         out.report_ready = tr_dose(in.patient);
     } catch (const EngineFailure &e) {
         const QString text = e.text();
-        m_services.prompter->inform(text + QStringLiteral(" codice interno da comunicare al supporto: ")
-                                    + QString::number(s.error_step));
+        m_services.prompter->inform(text + QStringLiteral(" codice interno da comunicare al supporto: ") +
+                                    QString::number(s.error_step));
         out.report_ready = false;
     }
     return out;

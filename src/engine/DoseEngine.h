@@ -26,12 +26,12 @@ struct PatientFacts {
 
 /// The main window's inputs as typed, for one calculation.
 struct CalcInputs {
-    QString dose;         ///< "DOSE settimanale"
-    QString previous_inr; ///< "precedente valore INR"
-    QString last_inr;     ///< "nuovo valore INR"
-    QString age;          ///< "Eta' dell'assistito"
-    QString target;       ///< "target INR"
-    QString name;         ///< "NOME DEL PAZIENTE -OPZIONALE-"
+    QString dose;             ///< "DOSE settimanale"
+    QString previous_inr;     ///< "precedente valore INR"
+    QString last_inr;         ///< "nuovo valore INR"
+    QString age;              ///< "Eta' dell'assistito"
+    QString target;           ///< "target INR"
+    QString name;             ///< "NOME DEL PAZIENTE -OPZIONALE-"
     bool no_quarters = false; ///< "non usare quarti" checked
     PatientFacts patient;
 };
@@ -68,8 +68,8 @@ struct EngineServices {
 /// new weekly dose, vitamin-K and suspension flags, weekly distribution and report body.
 class DoseEngine {
 public:
-    DoseEngine(CalcState &state, const DoseModel &model, const EngineConfig &config,
-               EngineServices services, CalcDialogs dialogs = {});
+    DoseEngine(CalcState &state, const DoseModel &model, const EngineConfig &config, EngineServices services,
+               CalcDialogs dialogs = {});
 
     /// The whole calculation for the main window's inputs.
     BrainOutcome brain(const CalcInputs &inputs);

@@ -10,8 +10,7 @@ bool DoseModel::carica_modello(const QSqlDatabase &db, QString *error)
     return loadCurves(db, QStringLiteral("modello"), 1, CurveCount, error);
 }
 
-bool DoseModel::loadCurves(const QSqlDatabase &db, const QString &table, int first, int last,
-                           QString *error)
+bool DoseModel::loadCurves(const QSqlDatabase &db, const QString &table, int first, int last, QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)

@@ -35,8 +35,9 @@ float DoseEngine::VARCALC(float current_dose, float previous_inr, float last_inr
         return runVarcalc(current_dose, previous_inr, last_inr, target_inr, age);
     } catch (const EngineFailure &e) {
         const QString text = e.text();
-        m_services.prompter->inform(text + QStringLiteral(" Routine VARCALC codice interno da comunicare al supporto: ")
-                                    + QString::number(m_state.error_step));
+        m_services.prompter->inform(
+            text + QStringLiteral(" Routine VARCALC codice interno da comunicare al supporto: ") +
+            QString::number(m_state.error_step));
         // A failed variation is no variation: the calculation stops here instead of
         // reporting an unchanged dose.
         m_state.cancelled = true;
@@ -53,7 +54,8 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
     // 1
     s.explanation.clear();
     if (warfarin && s.no_quarters)
-        s.explanation = QStringLiteral("E' stato richiesto di non utilizzare quarti di compressa di warfarin.") + CRLF;
+        s.explanation =
+            QStringLiteral("E' stato richiesto di non utilizzare quarti di compressa di warfarin.") + CRLF;
 
     // 2
     if (s.range_min == 0)
@@ -65,9 +67,10 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
     s.in_range = L >= s.range_min && L <= s.range_max;
     const float dp = p - T;
     const float dl = L - T;
-    s.explanation += s.in_range
-                         ? QStringLiteral("L'attuale INR è nel range desiderato, con scostamento dal target di  ")
-                         : QStringLiteral("L'ultimo INR è fuori dal range desiderato, con scostamento dal target di  ");
+    s.explanation +=
+        s.in_range
+            ? QStringLiteral("L'attuale INR è nel range desiderato, con scostamento dal target di  ")
+            : QStringLiteral("L'ultimo INR è fuori dal range desiderato, con scostamento dal target di  ");
     s.explanation += fmt(dl, QStringLiteral("#0.0#")) + CRLF;
 
     // 5: distance in whole percent of the target, truncated
@@ -78,19 +81,22 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
 
     // 6, 7
     s.explanation += QStringLiteral("Parametri considerati:") + CRLF;
-    s.explanation += QStringLiteral("ultimi 2 valori INR: [") + num(p) + QStringLiteral("] -> [") + num(L)
-                     + QStringLiteral("]  dose corrente: ") + num(d) + QStringLiteral(" età: ") + num(age)
-                     + QStringLiteral(" target: ") + num(T) + CRLF;
-    s.explanation += QStringLiteral("variazione di dose ipotizzata ad inizio calcolo: ")
-                     + fmt(f * d, QStringLiteral("##0.0##")) + QStringLiteral(" mg/settimana") + CRLF;
+    s.explanation += QStringLiteral("ultimi 2 valori INR: [") + num(p) + QStringLiteral("] -> [") + num(L) +
+                     QStringLiteral("]  dose corrente: ") + num(d) + QStringLiteral(" età: ") + num(age) +
+                     QStringLiteral(" target: ") + num(T) + CRLF;
+    s.explanation += QStringLiteral("variazione di dose ipotizzata ad inizio calcolo: ") +
+                     fmt(f * d, QStringLiteral("##0.0##")) + QStringLiteral(" mg/settimana") + CRLF;
 
     // 8: high-dose limiter
-    const float h = m_model.curve(warfarin ? ModelCurveId::HighDoseLimitWarfarin
-                                           : ModelCurveId::HighDoseLimitAcenocoumarol).at(d);
-    s.explanation += warfarin ? QStringLiteral("per effetto de coefficiente limitazione per alte dosi abbiamo una "
-                                               "riduzione della  variazione a :")
-                              : QStringLiteral("per effetto de coefficiente limitazione per alte dosi abbiamo una "
-                                               "riduzione della  variazione a : :");
+    const float h =
+        m_model
+            .curve(warfarin ? ModelCurveId::HighDoseLimitWarfarin : ModelCurveId::HighDoseLimitAcenocoumarol)
+            .at(d);
+    s.explanation += warfarin
+                         ? QStringLiteral("per effetto de coefficiente limitazione per alte dosi abbiamo una "
+                                          "riduzione della  variazione a :")
+                         : QStringLiteral("per effetto de coefficiente limitazione per alte dosi abbiamo una "
+                                          "riduzione della  variazione a : :");
     s.explanation += fmt(d * h * f, QStringLiteral("##.0#")) + CRLF;
     f = h * f;
 
@@ -104,22 +110,24 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
             t = m_model.curve(ModelCurveId::TrendMultiplier).at(std::fabs(L - p));
     }
     if (s.favourable_trend) {
-        s.explanation += QStringLiteral("la valutazione del trend dell'INR mostra tendenza favorevole.") + CRLF;
-        s.explanation += QStringLiteral("La variazione della dose verrà quindi contenuta (moltiplicatore:") + num(t)
-                         + QStringLiteral(")") + CRLF;
+        s.explanation +=
+            QStringLiteral("la valutazione del trend dell'INR mostra tendenza favorevole.") + CRLF;
+        s.explanation += QStringLiteral("La variazione della dose verrà quindi contenuta (moltiplicatore:") +
+                         num(t) + QStringLiteral(")") + CRLF;
     }
 
     // 10: swing between the two INRs
     s.error_step = 9;
     const float sw = m_model.curve(ModelCurveId::InrSwingMultiplier).at(std::fabs(p - L));
-    s.explanation += QStringLiteral("il moltiplicatore legato allo scarto tra gli ultimi 2 valori INR vale ") + num(sw)
-                     + CRLF;
+    s.explanation +=
+        QStringLiteral("il moltiplicatore legato allo scarto tra gli ultimi 2 valori INR vale ") + num(sw) +
+        CRLF;
 
     // 11: age
     s.error_step = 10;
     float a = m_model.curve(L > T ? ModelCurveId::AgeFactorAbove : ModelCurveId::AgeFactorBelow).at(age);
-    s.explanation += QStringLiteral("il coefficiente per età (") + num(age) + QStringLiteral(") è pari a: ") + num(a)
-                     + CRLF;
+    s.explanation += QStringLiteral("il coefficiente per età (") + num(age) + QStringLiteral(") è pari a: ") +
+                     num(a) + CRLF;
     if (!s.in_range) {
         a = 1;
         s.explanation += QStringLiteral("ma viene annullato causa valore INR fuori range. ") + CRLF;
@@ -128,7 +136,8 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
     // 12, 13
     const int sign = L > T ? -1 : 1;
     float v = float(double(sign) * double(a) * double(sw) * double(t) * double(f) * double(d));
-    s.explanation += QStringLiteral("La variazione di dose calcolata vale: ") + fmt(v, QStringLiteral("##0.0#")) + CRLF;
+    s.explanation +=
+        QStringLiteral("La variazione di dose calcolata vale: ") + fmt(v, QStringLiteral("##0.0#")) + CRLF;
     const float r = std::fabs(divide(v, d));
 
     // 14: acenocoumarol in range, small change: keep the dose for the sake of compliance
@@ -136,12 +145,16 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
     if (!warfarin && s.in_range && (r < 0.05 || std::fabs(v) < 0.5)) {
         const float w = v;
         v = 0;
-        s.explanation += QStringLiteral("Trovandosi l'INR nel range ed essendo la variazione prevista alquanto contenuta (")
-                         + fmt(std::fabs(w), QStringLiteral("##0.0#")) + QStringLiteral("),") + CRLF;
-        s.explanation += QStringLiteral("- in termini percentuali (") + fmt(r, QStringLiteral("##0.0#%"))
-                         + QStringLiteral(")- ,") + CRLF;
-        s.explanation += QStringLiteral("al fine di favorire la compliance, si ritiene utile mantenere la dose precedente")
-                         + CRLF;
+        s.explanation +=
+            QStringLiteral(
+                "Trovandosi l'INR nel range ed essendo la variazione prevista alquanto contenuta (") +
+            fmt(std::fabs(w), QStringLiteral("##0.0#")) + QStringLiteral("),") + CRLF;
+        s.explanation += QStringLiteral("- in termini percentuali (") + fmt(r, QStringLiteral("##0.0#%")) +
+                         QStringLiteral(")- ,") + CRLF;
+        s.explanation +=
+            QStringLiteral(
+                "al fine di favorire la compliance, si ritiene utile mantenere la dose precedente") +
+            CRLF;
     }
 
     // 15: warfarin in range goes to whole steps (halves up, also for reductions)
@@ -157,8 +170,10 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
         v = float(signOf(v) * 0.5);
     } else if (std::fabs(v) < s.min_variation && !s.in_range) {
         v = signOf(v) * s.min_variation;
-        s.explanation += QStringLiteral("Essendo l'INR fuori range la variazione viene comunque portata al minimo utile: ")
-                         + num(s.min_variation) + CRLF;
+        s.explanation +=
+            QStringLiteral(
+                "Essendo l'INR fuori range la variazione viene comunque portata al minimo utile: ") +
+            num(s.min_variation) + CRLF;
     }
 
     // 17: out of range, a small step on a large dose is doubled
@@ -166,13 +181,14 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
     const float q = divide(100 * s.min_variation, d);
     if (!s.in_range && q < 15 && std::fabs(v) - s.min_variation < s.min_variation) {
         v = signOf(v) * 2 * s.min_variation;
-        s.explanation += QStringLiteral("l'INR è fuori range: la variazione viene arrotondata in alto a ") + num(v) + CRLF;
+        s.explanation +=
+            QStringLiteral("l'INR è fuori range: la variazione viene arrotondata in alto a ") + num(v) + CRLF;
     }
 
     // 18
     if (v != 0)
-        s.explanation += QStringLiteral("La dose calcolata è ") + fmt(v + d, QStringLiteral("##.##"))
-                         + QStringLiteral(" mg/settimana -salvo arrotondamento-") + CRLF;
+        s.explanation += QStringLiteral("La dose calcolata è ") + fmt(v + d, QStringLiteral("##.##")) +
+                         QStringLiteral(" mg/settimana -salvo arrotondamento-") + CRLF;
 
     // 19: stability from the swing
     const float g = std::fabs(p - L);
@@ -182,7 +198,8 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
     const float ceiling = warfarin ? 140.0f : 112.0f;
     if (d + v > ceiling) {
         v = ceiling - d;
-        s.explanation += QStringLiteral("Il dosaggio teoricamente richiesto eccede i limiti del programma ") + CRLF;
+        s.explanation +=
+            QStringLiteral("Il dosaggio teoricamente richiesto eccede i limiti del programma ") + CRLF;
     }
 
     // 21: the doctor confirms or overrides
@@ -206,11 +223,12 @@ void DoseEngine::askConfirmation()
     s.variation = arrotonda_dose(s.variation, s.drug, s.stored_dose);
     s.user_adjustment = 0;
 
-    ConfirmationRequest request{s.variation, s.current_dose, s.explanation, s.stability, s.minimise_reentry, s.drug};
-    const ConfirmationAnswer answer = m_dialogs.confirmation
-                                          ? m_dialogs.confirmation->confirm(request)
-                                          : ConfirmationAnswer{ConfirmationAnswer::Choice::Accept, s.variation,
-                                                               s.minimise_reentry};
+    ConfirmationRequest request{s.variation, s.current_dose,     s.explanation,
+                                s.stability, s.minimise_reentry, s.drug};
+    const ConfirmationAnswer answer =
+        m_dialogs.confirmation
+            ? m_dialogs.confirmation->confirm(request)
+            : ConfirmationAnswer{ConfirmationAnswer::Choice::Accept, s.variation, s.minimise_reentry};
     if (s.stability == 3)
         s.minimise_reentry = answer.minimise_reentry;
 

@@ -14,10 +14,10 @@ struct ReportMessage {
 
 /// How the text report lays out the schedule (the print settings).
 struct ReportLayout {
-    bool doseColumn = false;       ///< "indicazione in milligrammi": mg label after each day
-    bool doubleSpacing = false;    ///< "interlinea": an empty line between days
-    bool separatorLine = false;    ///< "linea di separazione": a row of dashes between days
-    int separatorLength = 40;      ///< dashes in that row
+    bool doseColumn = false;    ///< "indicazione in milligrammi": mg label after each day
+    bool doubleSpacing = false; ///< "interlinea": an empty line between days
+    bool separatorLine = false; ///< "linea di separazione": a row of dashes between days
+    int separatorLength = 40;   ///< dashes in that row
 };
 
 /// The practice's settings the dose engine reads: the configuration records of the
@@ -33,14 +33,14 @@ struct EngineConfig {
     /// 7 unused, 8 for a very high INR.
     std::array<int, 9> intervals{{30, 21, 21, 14, 14, 7, 2, 1, 1}};
 
-    bool confirmCalculation = true;  ///< record 17: show the confirmation window
-    bool confirmNextControl = true;  ///< record 18: show the next-control window
-    int extraDays = 0;               ///< record 42: days the schedule runs past the control
-    bool minimiseReentry = false;    ///< record 48: default of the minimise switch
-    QString bleedingTextUpTo9;       ///< record 50
-    QString bleedingTextAbove9;      ///< record 51
+    bool confirmCalculation = true; ///< record 17: show the confirmation window
+    bool confirmNextControl = true; ///< record 18: show the next-control window
+    int extraDays = 0;              ///< record 42: days the schedule runs past the control
+    bool minimiseReentry = false;   ///< record 48: default of the minimise switch
+    QString bleedingTextUpTo9;      ///< record 50
+    QString bleedingTextAbove9;     ///< record 51
 
-    QString doctorName;              ///< the current doctor, signed under the report
+    QString doctorName; ///< the current doctor, signed under the report
     QChar decimalSeparator = QLatin1Char(',');
     ReportLayout layout;
 

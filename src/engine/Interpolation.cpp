@@ -1,7 +1,7 @@
 #include "Interpolation.h"
 
-float interpola(int n, double x, double x0, double y0, double x1, double y1, double x2, double y2,
-                double x3, double y3, double x4, double y4, double x5, double y5)
+float interpola(int n, double x, double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                double y3, double x4, double y4, double x5, double y5)
 {
     if (n < 2 || n > 6)
         return float(y0);

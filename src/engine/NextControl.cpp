@@ -14,9 +14,9 @@ QList<CalendarLine> crea_calendario(const QDate &today)
 
 NextControlProposal calcola_nuova_data(const NextControlInputs &in)
 {
-    QString e = QStringLiteral("Il trend è stato definito \"") + in.stability_text + QStringLiteral("\"\r\n")
-                + QStringLiteral("con controllo successivo previsto dopo ") + QString::number(in.interval_days)
-                + QStringLiteral(" giorni \r\n");
+    QString e = QStringLiteral("Il trend è stato definito \"") + in.stability_text +
+                QStringLiteral("\"\r\n") + QStringLiteral("con controllo successivo previsto dopo ") +
+                QString::number(in.interval_days) + QStringLiteral(" giorni \r\n");
     QDate p = in.today.addDays(in.interval_days);
     const int w = p.dayOfWeek(); // taken once: a Saturday moves to Monday, not on again
     if (!in.always_available && !in.vitk_alert && !in.very_high_inr) {

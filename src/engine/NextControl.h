@@ -8,7 +8,7 @@
 struct CalendarLine {
     int number = 0; ///< 1 to 60: days after today
     QDate date;
-    QString text;   ///< number, a tab, the date as "lunedì 5 marzo"
+    QString text; ///< number, a tab, the date as "lunedì 5 marzo"
 };
 
 /// The 60 candidate control days after `today`.

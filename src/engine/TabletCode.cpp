@@ -10,11 +10,10 @@ struct Letters {
     const char *main;
     const char *alias;
 };
-const Letters letters[17] = {{"n", nullptr},  {"q", nullptr},  {"m", nullptr},  {"r", nullptr},
-                             {"u", nullptr},  {"uq", "qu"},    {"um", "mu"},    {"ur", "ru"},
-                             {"d", nullptr},  {"dq", "qd"},    {"dm", "md"},    {"dr", "rd"},
-                             {"t", nullptr},  {"tq", "qt"},    {"tm", "mt"},    {"tr", "rt"},
-                             {"o", nullptr}};
+const Letters letters[17] = {{"n", nullptr}, {"q", nullptr}, {"m", nullptr}, {"r", nullptr}, {"u", nullptr},
+                             {"uq", "qu"},   {"um", "mu"},   {"ur", "ru"},   {"d", nullptr}, {"dq", "qd"},
+                             {"dm", "md"},   {"dr", "rd"},   {"t", nullptr}, {"tq", "qt"},   {"tm", "mt"},
+                             {"tr", "rt"},   {"o", nullptr}};
 
 const QHash<QString, int> &unitTable()
 {
@@ -77,10 +76,10 @@ int units(const QString &code)
 TabletText warfarin(const QString &code)
 {
     static const char *const texts[17] = {
-        "sospendere",           "un quarto di comp.",    "mezza comp.",           "tre quarti  di comp.",
-        "una comp.",            "una comp. e un quarto", "una comp. e mezzo",     "una comp. e tre quarti",
-        "due comp.",            "due comp. e un quarto", "due comp. e mezzo",     "due comp. e tre quarti",
-        "tre comp.",            "tre comp. e un quarto", "tre comp. e mezzo",     "tre comp. e tre quarti",
+        "sospendere",   "un quarto di comp.",    "mezza comp.",       "tre quarti  di comp.",
+        "una comp.",    "una comp. e un quarto", "una comp. e mezzo", "una comp. e tre quarti",
+        "due comp.",    "due comp. e un quarto", "due comp. e mezzo", "due comp. e tre quarti",
+        "tre comp.",    "tre comp. e un quarto", "tre comp. e mezzo", "tre comp. e tre quarti",
         "quattro comp."};
     static const char *const labels[17] = {
         "",          "[1.25 mg]",  "[2.50 mg]",  "[3.75 mg] ", "[5 mg]",     "[6.25 mg]",
@@ -94,24 +93,23 @@ TabletText warfarin(const QString &code)
 
 TabletText acenocoumarolLetters(const QString &code)
 {
-    static const char *const texts[17] = {
-        "sospendere",
-        "una comp. da 1 mg",
-        "mezza comp. da 4 mg",
-        "mezza comp. da 4 mg e una da 1 mg",
-        "una comp. da 4 mg",
-        "una comp. da 4 mg e una da 1 mg",
-        "una comp. da 4 mg e mezza da 4 mg",
-        "una comp. da 4 mg e mezza da 4 mg + 1 da 1 mg",
-        "due comp. da 4 mg",
-        "due comp. da 4 mg e una da 1 mg",
-        "due comp. da 4 mg e mezza da 4 mg",
-        "due comp. da 4 mg e mezza da 4 mg + 1 c da 1 mg",
-        "tre comp. da 4 mg",
-        "tre comp. da 4 mg e una  da 1 mg",
-        "tre comp. da 4 mg e mezza da 4 mg",
-        "tre comp. da 4 mg e mezza da 4 mg + una da 1 mg",
-        "quattro comp. da 4 mg"};
+    static const char *const texts[17] = {"sospendere",
+                                          "una comp. da 1 mg",
+                                          "mezza comp. da 4 mg",
+                                          "mezza comp. da 4 mg e una da 1 mg",
+                                          "una comp. da 4 mg",
+                                          "una comp. da 4 mg e una da 1 mg",
+                                          "una comp. da 4 mg e mezza da 4 mg",
+                                          "una comp. da 4 mg e mezza da 4 mg + 1 da 1 mg",
+                                          "due comp. da 4 mg",
+                                          "due comp. da 4 mg e una da 1 mg",
+                                          "due comp. da 4 mg e mezza da 4 mg",
+                                          "due comp. da 4 mg e mezza da 4 mg + 1 c da 1 mg",
+                                          "tre comp. da 4 mg",
+                                          "tre comp. da 4 mg e una  da 1 mg",
+                                          "tre comp. da 4 mg e mezza da 4 mg",
+                                          "tre comp. da 4 mg e mezza da 4 mg + una da 1 mg",
+                                          "quattro comp. da 4 mg"};
     const int u = units(code);
     if (u < 0)
         return {};

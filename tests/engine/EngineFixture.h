@@ -84,9 +84,8 @@ protected:
             windows.nextControl = nextControl;
         if (manual)
             windows.manual = manual;
-        m_engine = std::make_unique<DoseEngine>(state, model, config,
-                                                EngineServices{&prompter, &tables, &clock, nullptr, nullptr},
-                                                windows);
+        m_engine = std::make_unique<DoseEngine>(
+            state, model, config, EngineServices{&prompter, &tables, &clock, nullptr, nullptr}, windows);
         return *m_engine;
     }
 
@@ -95,7 +94,8 @@ protected:
 
     // Inputs of a free calculation.
     static CalcInputs inputs(const QString &dose, const QString &previous, const QString &last,
-                             const QString &age = QStringLiteral("60"), const QString &target = QStringLiteral("2,5"))
+                             const QString &age = QStringLiteral("60"),
+                             const QString &target = QStringLiteral("2,5"))
     {
         CalcInputs in;
         in.dose = dose;

@@ -24,7 +24,8 @@ CommandRun calc(const QString &commandLine)
     return r;
 }
 
-const QString doneWhen = QStringLiteral("--drug warfarin --dose 35 --prev 2.4 --last 3.8 --target 2.5 --today 2026-03-02");
+const QString doneWhen =
+    QStringLiteral("--drug warfarin --dose 35 --prev 2.4 --last 3.8 --target 2.5 --today 2026-03-02");
 
 TEST(CalcCommand, PrintsAPlanADoctorCanRead)
 {
@@ -44,11 +45,13 @@ TEST(CalcCommand, JsonCarriesTheWholeCalculation)
     QJsonParseError error;
     const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError);
-    for (const char *key : {"variation", "new_dose", "current_dose", "previous_inr", "last_inr", "target_inr",
-                            "range_min", "range_max", "min_variation", "in_range", "favourable_trend", "stability",
-                            "stability_text", "unchanged", "vitk_alert", "very_high_inr", "suspension_days",
-                            "vitk_code", "table_selector", "interval_days", "extra_days", "calendar_days",
-                            "start_date", "next_control", "explanation", "schedule", "report_text"})
+    for (const char *key :
+         {"variation",        "new_dose",        "current_dose",   "previous_inr",   "last_inr",
+          "target_inr",       "range_min",       "range_max",      "min_variation",  "in_range",
+          "favourable_trend", "stability",       "stability_text", "unchanged",      "vitk_alert",
+          "very_high_inr",    "suspension_days", "vitk_code",      "table_selector", "interval_days",
+          "extra_days",       "calendar_days",   "start_date",     "next_control",   "explanation",
+          "schedule",         "report_text"})
         EXPECT_TRUE(o.contains(QLatin1String(key))) << key;
     EXPECT_EQ(o[QStringLiteral("variation")].toDouble(), -3.75);
     EXPECT_EQ(o[QStringLiteral("new_dose")].toDouble(), 31.25);
@@ -78,7 +81,8 @@ TEST(CalcCommand, AnswersTheWindowsAsAsked)
         {"--drug warfarin --dose 35 --last 3.5 --min 3 --max 4 --target 3.5", "range_min", 3},
         {"--drug warfarin --dose 35 --last 3.5 --min 3 --max 4 --target 3.5", "in_range", true},
         {"--drug warfarin --dose 35 --last 2.5 --extra-days 3", "calendar_days", 31},
-        {"--drug warfarin --dose 8.75 --last 2.5 --prev 2.5 --no-quarters", "table_selector", QStringLiteral("S")},
+        {"--drug warfarin --dose 8.75 --last 2.5 --prev 2.5 --no-quarters", "table_selector",
+         QStringLiteral("S")},
         {"--drug acenocoumarol --dose 6 --last 2.5 --prev 2.5", "table_selector", QStringLiteral("AL")},
     };
     for (const Case &c : cases) {
@@ -92,7 +96,8 @@ TEST(CalcCommand, AnswersTheWindowsAsAsked)
 TEST(CalcCommand, QuarterQuestionFollowsTheCommandLine)
 {
     // 12.5 mg/week, INR well up: the new dose is 10 or less, without quarters.
-    const QString args = QStringLiteral("--drug warfarin --dose 12.5 --prev 4 --last 4 --no-quarters --today 2026-03-02 --json");
+    const QString args = QStringLiteral(
+        "--drug warfarin --dose 12.5 --prev 4 --last 4 --no-quarters --today 2026-03-02 --json");
     const QJsonObject refused = QJsonDocument::fromJson(calc(args).out.toUtf8()).object();
     EXPECT_TRUE(refused[QStringLiteral("table_selector")].toString().endsWith(QLatin1Char('Q')));
     const QJsonObject allowed =
@@ -108,7 +113,8 @@ TEST(CalcCommand, InvalidInputIsStatusTwoWithTheItalianMessage)
     };
     const Case cases[] = {
         {"--drug warfarin --dose 35", "ultimo valore INR assente o fuori range"},
-        {"--drug warfarin --dose 141 --last 2.5", "dato dose settimanale corrente di farmaco assente o fuori range"},
+        {"--drug warfarin --dose 141 --last 2.5",
+         "dato dose settimanale corrente di farmaco assente o fuori range"},
         {"--drug warfarin --dose 35 --last 2.5 --target 5", "target INR  (5 )  fuori dal range previsto"},
         {"--drug warfarin --dose 35 --last 2.5 --frobnicate", "opzione sconosciuta: --frobnicate"},
         {"--dose 35 --last 2.5", "--drug deve essere warfarin o acenocoumarol"},

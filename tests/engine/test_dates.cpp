@@ -54,7 +54,8 @@ TEST(NextControl, WeekendRule)
         {"vitamin K: no move", monday, 5, true, false, false, monday.addDays(5), nullptr},
         {"very high INR: no move", monday, 6, false, true, false, monday.addDays(6), nullptr},
         {"any day suits the patient", monday, 5, false, false, true, monday.addDays(5), nullptr},
-        {"INR 6 on a Thursday: Saturday stays", thursday, 2, true, false, false, thursday.addDays(2), nullptr},
+        {"INR 6 on a Thursday: Saturday stays", thursday, 2, true, false, false, thursday.addDays(2),
+         nullptr},
     };
     for (const Case &c : cases) {
         const NextControlProposal p = calcola_nuova_data(
@@ -127,12 +128,15 @@ TEST(TabletCode, WordsAndLabels)
         const char *labelled;
     };
     const Case cases[] = {
-        {TabletCode::warfarin(QStringLiteral("r")), "tre quarti  di comp.", "tre quarti  di comp.\t[3.75 mg] "},
-        {TabletCode::warfarin(QStringLiteral("qu")), "una comp. e un quarto", "una comp. e un quarto\t[6.25 mg]"},
+        {TabletCode::warfarin(QStringLiteral("r")), "tre quarti  di comp.",
+         "tre quarti  di comp.\t[3.75 mg] "},
+        {TabletCode::warfarin(QStringLiteral("qu")), "una comp. e un quarto",
+         "una comp. e un quarto\t[6.25 mg]"},
         {TabletCode::warfarin(QStringLiteral("16")), "quattro comp.", "quattro comp.\t[20 mg]"},
         {TabletCode::warfarin(QStringLiteral("n")), "sospendere", "sospendere"},
         {TabletCode::warfarin(QStringLiteral("x")), "", ""},
-        {TabletCode::acenocoumarolLetters(QStringLiteral("u")), "una comp. da 4 mg", "una comp. da 4 mg\t\t[4 mg]"},
+        {TabletCode::acenocoumarolLetters(QStringLiteral("u")), "una comp. da 4 mg",
+         "una comp. da 4 mg\t\t[4 mg]"},
         {TabletCode::acenocoumarolLetters(QStringLiteral("r")), "mezza comp. da 4 mg e una da 1 mg",
          "mezza comp. da 4 mg e una da 1 mg\t[3 mg] "},
         {TabletCode::acenocoumarolMg(QStringLiteral("14"), AcenocoumarolTextSet::FourMgOnly),

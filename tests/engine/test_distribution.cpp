@@ -131,9 +131,9 @@ TEST_F(DistributionTest, VitaminKAdviceAndTheResumeLine)
     EXPECT_EQ(days[0].text, QStringLiteral("sospendere Coumadin e prendere Konakion: 2 gocce "));
     EXPECT_EQ(days[1].code, rowDays(QStringLiteral("tb_w5_vhigh"), 35)[0]);
     EXPECT_EQ(state.next_control, today.addDays(2));
-    EXPECT_TRUE(report().body.contains(
-        QStringLiteral("\r\rLa ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: "
-                       "prossimo controllo: mercoledì 4 marzo\r\n")))
+    EXPECT_TRUE(report().body.contains(QStringLiteral(
+        "\r\rLa ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: "
+        "prossimo controllo: mercoledì 4 marzo\r\n")))
         << report().body.toStdString();
 
     // The same INR while minimising the re-entry: the plain high table, no advice.
@@ -210,8 +210,10 @@ TEST_F(DistributionTest, OutOfLimitDoseIsWarnedAndStillDistributed)
     prepare(2.5f, true, 1);
     state.new_dose = 0.5f; // rounds to 0, below the minimum step
     EXPECT_TRUE(engine().tr_dose({}));
-    EXPECT_EQ(prompter.texts().first(),
-              QStringLiteral("dose farmaco oltre le possibilità di gestione di Velk - Valutare con attenzione il referto"));
+    EXPECT_EQ(
+        prompter.texts().first(),
+        QStringLiteral(
+            "dose farmaco oltre le possibilità di gestione di Velk - Valutare con attenzione il referto"));
     for (const ScheduleLine &d : report().schedule)
         EXPECT_EQ(d.text, QStringLiteral("sospendere"));
 }
@@ -259,12 +261,14 @@ TEST_F(DistributionTest, AcenocoumarolTablesAndWords)
 
 TEST_F(DistributionTest, ReportWordForWord)
 {
-    const char *const texts[7] = {"Ambulatorio di prova",  "Dose invariata", "Dose corretta", "Dose modificata",
-                                  "Arrivederci",          "Buona giornata", "Esito"};
+    const char *const texts[7] = {
+        "Ambulatorio di prova", "Dose invariata", "Dose corretta", "Dose modificata",
+        "Arrivederci",          "Buona giornata", "Esito"};
     for (int i = 0; i < 7; ++i)
         config.messages[i] = {QString::fromUtf8(texts[i]), true};
     config.summaryLine = true;
-    CalcInputs in = inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8"), QStringLiteral("72"));
+    CalcInputs in =
+        inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8"), QStringLiteral("72"));
     in.name = QStringLiteral("Rossi Maria");
     in.patient.sex = QStringLiteral("F");
     const BrainOutcome out = engine().brain(in);
@@ -272,24 +276,24 @@ TEST_F(DistributionTest, ReportWordForWord)
 
     const QStringList row = rowDays(QStringLiteral("tb_w5_vhigh"), 31.25f);
     EXPECT_EQ(row.mid(0, 6).join(QLatin1Char(' ')), QStringLiteral("q q r u u um"));
-    const QString expected = QStringLiteral(
-        "Ambulatorio di prova\r\n"
-        "Sig.ra ROSSI MARIA   farmaco: COUMADIN® \r"
-        "Esito: \r\n"
-        "Dose modificata\r\n"
-        "| calendario\tposologia |\r"
-        "lunedì 2 marzo[ ]  \tsospendere\r"
-        "martedì 3 marzo[ ]  \tun quarto di comp.\r"
-        "mercoledì 4 marzo[ ]  \tun quarto di comp.\r"
-        "giovedì 5 marzo[ ]  \ttre quarti  di comp.\r"
-        "venerdì 6 marzo[ ]  \tuna comp.\r"
-        "sabato 7 marzo[ ]  \tuna comp.\r"
-        "domenica 8 marzo[ ]  \tuna comp. e mezzo\r"
-        "prossimo controllo: sabato 7 marzo\r\n"
-        "data: 2-3-2026\r\n"
-        "il medico _______________________ Dott. Rossi\r\r"
-        "Buona giornata. Arrivederci\r\r\n"
-        "prec. INR : [2,4]  ultimo: [3,8] target: [2,5] dose precedente : [35,]  nuova : [31,2] (var. -3,8 mg)\r\n");
+    const QString expected = QStringLiteral("Ambulatorio di prova\r\n"
+                                            "Sig.ra ROSSI MARIA   farmaco: COUMADIN® \r"
+                                            "Esito: \r\n"
+                                            "Dose modificata\r\n"
+                                            "| calendario\tposologia |\r"
+                                            "lunedì 2 marzo[ ]  \tsospendere\r"
+                                            "martedì 3 marzo[ ]  \tun quarto di comp.\r"
+                                            "mercoledì 4 marzo[ ]  \tun quarto di comp.\r"
+                                            "giovedì 5 marzo[ ]  \ttre quarti  di comp.\r"
+                                            "venerdì 6 marzo[ ]  \tuna comp.\r"
+                                            "sabato 7 marzo[ ]  \tuna comp.\r"
+                                            "domenica 8 marzo[ ]  \tuna comp. e mezzo\r"
+                                            "prossimo controllo: sabato 7 marzo\r\n"
+                                            "data: 2-3-2026\r\n"
+                                            "il medico _______________________ Dott. Rossi\r\r"
+                                            "Buona giornata. Arrivederci\r\r\n"
+                                            "prec. INR : [2,4]  ultimo: [3,8] target: [2,5] dose precedente "
+                                            ": [35,]  nuova : [31,2] (var. -3,8 mg)\r\n");
     EXPECT_EQ(report().text().toStdString(), expected.toStdString());
     EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 31,15 (-3,85 mg)"));
     EXPECT_FLOAT_EQ(state.new_dose, 31.25f);
@@ -318,18 +322,20 @@ TEST_F(DistributionTest, CalculationOverTheFactoryServiceDatabase)
     SqlDistributionTables dbTables(service->db());
     CalcState s;
     s.start_date = today;
-    DoseEngine e(s, dbModel, dbConfig, EngineServices{&prompter, &dbTables, &clock, nullptr, nullptr}, dialogs.all());
-    const BrainOutcome out =
-        e.brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8"), QStringLiteral("72")));
+    DoseEngine e(s, dbModel, dbConfig, EngineServices{&prompter, &dbTables, &clock, nullptr, nullptr},
+                 dialogs.all());
+    const BrainOutcome out = e.brain(
+        inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8"), QStringLiteral("72")));
     ASSERT_TRUE(out.report_ready);
-    EXPECT_FLOAT_EQ(s.variation, -3.75f);  // offered rounded, accepted
+    EXPECT_FLOAT_EQ(s.variation, -3.75f); // offered rounded, accepted
     EXPECT_FLOAT_EQ(s.new_dose, 31.25f);
     EXPECT_EQ(e.report().tableName, QStringLiteral("tb_w5_vhigh"));
     // the rows read through SQL are the factory rows
     const QStringList viaSql = dbTables.firstAtLeast(QStringLiteral("tb_w5_vhigh"), 31.25).value().days;
     EXPECT_EQ(viaSql, rowDays(QStringLiteral("tb_w5_vhigh"), 31.25f));
     EXPECT_EQ(viaSql.size(), 63);
-    EXPECT_TRUE(e.report().text().contains(QStringLiteral("il medico _______________________ Dott. Bianchi")));
+    EXPECT_TRUE(
+        e.report().text().contains(QStringLiteral("il medico _______________________ Dott. Bianchi")));
 }
 
 } // namespace

@@ -8,7 +8,8 @@ const QString CRLF = QStringLiteral("\r\n");
 
 class DoseVariationTest : public EngineTest {
 protected:
-    float varcalc(DrugKind drug, float d, float p, float L, float T = 2.5f, float age = 60, bool noQuarters = false)
+    float varcalc(DrugKind drug, float d, float p, float L, float T = 2.5f, float age = 60,
+                  bool noQuarters = false)
     {
         state.drug = drug;
         state.no_quarters = noQuarters;
@@ -30,17 +31,17 @@ TEST_F(DoseVariationTest, ExplainsAFullCaseWordForWord)
 {
     const float v = varcalc(DrugKind::Warfarin, 35, 2.4f, 3.8f, 2.5f, 72);
     const QString expected =
-        QStringLiteral("L'ultimo INR è fuori dal range desiderato, con scostamento dal target di  1,3") + CRLF
-        + QStringLiteral("Parametri considerati:") + CRLF
-        + QStringLiteral("ultimi 2 valori INR: [2,4] -> [3,8]  dose corrente: 35 età: 72 target: 2,5") + CRLF
-        + QStringLiteral("variazione di dose ipotizzata ad inizio calcolo: 2,729 mg/settimana") + CRLF
-        + QStringLiteral("per effetto de coefficiente limitazione per alte dosi abbiamo una riduzione della  "
-                         "variazione a :2,73")
-        + CRLF + QStringLiteral("il moltiplicatore legato allo scarto tra gli ultimi 2 valori INR vale 1,41") + CRLF
-        + QStringLiteral("il coefficiente per età (72) è pari a: 1,272") + CRLF
-        + QStringLiteral("ma viene annullato causa valore INR fuori range. ") + CRLF
-        + QStringLiteral("La variazione di dose calcolata vale: -3,85") + CRLF
-        + QStringLiteral("La dose calcolata è 31,15 mg/settimana -salvo arrotondamento-") + CRLF;
+        QStringLiteral("L'ultimo INR è fuori dal range desiderato, con scostamento dal target di  1,3") +
+        CRLF + QStringLiteral("Parametri considerati:") + CRLF +
+        QStringLiteral("ultimi 2 valori INR: [2,4] -> [3,8]  dose corrente: 35 età: 72 target: 2,5") + CRLF +
+        QStringLiteral("variazione di dose ipotizzata ad inizio calcolo: 2,729 mg/settimana") + CRLF +
+        QStringLiteral("per effetto de coefficiente limitazione per alte dosi abbiamo una riduzione della  "
+                       "variazione a :2,73") +
+        CRLF + QStringLiteral("il moltiplicatore legato allo scarto tra gli ultimi 2 valori INR vale 1,41") +
+        CRLF + QStringLiteral("il coefficiente per età (72) è pari a: 1,272") + CRLF +
+        QStringLiteral("ma viene annullato causa valore INR fuori range. ") + CRLF +
+        QStringLiteral("La variazione di dose calcolata vale: -3,85") + CRLF +
+        QStringLiteral("La dose calcolata è 31,15 mg/settimana -salvo arrotondamento-") + CRLF;
     EXPECT_EQ(state.explanation.toStdString(), expected.toStdString());
     EXPECT_NEAR(v, -3.847f, 0.001f);
     EXPECT_FALSE(state.in_range);
@@ -116,7 +117,8 @@ TEST_F(DoseVariationTest, RoundingStepsMinimumsAndCeilings)
         EXPECT_EQ(state.unchanged, c.expected == 0) << c.what;
         if (c.sentence) {
             EXPECT_TRUE(state.explanation.contains(QString::fromUtf8(c.sentence)))
-                << c.what << "\n" << state.explanation.toStdString();
+                << c.what << "\n"
+                << state.explanation.toStdString();
         }
     }
 }
@@ -141,13 +143,13 @@ TEST_F(DoseVariationTest, TrendAndStability)
         int stability;
     };
     const Case cases[] = {
-        {4.0f, 3.5f, true, 2},   // both above, coming down
-        {1.5f, 1.8f, true, 1},   // both below, coming up
-        {3.5f, 4.0f, false, 2},  // both above, going up
-        {2.0f, 3.1f, false, 3},  // opposite sides; swing 1.1
-        {2.5f, 3.5f, false, 2},  // previous on target: no trend; swing exactly 1
-        {2.5f, 3.0f, false, 2},  // swing exactly 0.5
-        {2.6f, 3.0f, false, 1},  // swing 0.4
+        {4.0f, 3.5f, true, 2},  // both above, coming down
+        {1.5f, 1.8f, true, 1},  // both below, coming up
+        {3.5f, 4.0f, false, 2}, // both above, going up
+        {2.0f, 3.1f, false, 3}, // opposite sides; swing 1.1
+        {2.5f, 3.5f, false, 2}, // previous on target: no trend; swing exactly 1
+        {2.5f, 3.0f, false, 2}, // swing exactly 0.5
+        {2.6f, 3.0f, false, 1}, // swing 0.4
     };
     for (const Case &c : cases) {
         varcalc(DrugKind::Warfarin, 35, c.previous, c.last);
@@ -183,9 +185,10 @@ TEST_F(DoseVariationTest, AFailureCancelsTheCalculation)
         EXPECT_EQ(v, 0);
         EXPECT_TRUE(state.cancelled) << "a failed variation must not go on as an unchanged dose";
         ASSERT_EQ(int(prompter.messages().size()), before + 1);
-        const QString expected = QStringLiteral("Divisione per zero Routine VARCALC codice interno da comunicare "
-                                                "al supporto: ")
-                                 + QString::fromLatin1(c.step);
+        const QString expected =
+            QStringLiteral("Divisione per zero Routine VARCALC codice interno da comunicare "
+                           "al supporto: ") +
+            QString::fromLatin1(c.step);
         EXPECT_EQ(prompter.messages().last().text, expected);
     }
 }
@@ -215,10 +218,8 @@ TEST_F(DoseVariationTest, ConfirmationWindowChoices)
     };
     // The computed -3.847 is offered rounded to the tablets: -3.75.
     const Case cases[] = {
-        {Choice::Accept, 0, -3.75f, false, false, 0},
-        {Choice::UserVariation, -5, -5, false, false, -1.25f},
-        {Choice::KeepPrevious, 0, 0, false, false, 0},
-        {Choice::Cancel, 0, 0, true, false, 0},
+        {Choice::Accept, 0, -3.75f, false, false, 0},  {Choice::UserVariation, -5, -5, false, false, -1.25f},
+        {Choice::KeepPrevious, 0, 0, false, false, 0}, {Choice::Cancel, 0, 0, true, false, 0},
         {Choice::Manual, 0, -3.75f, false, true, 0},
     };
     config.confirmCalculation = true;

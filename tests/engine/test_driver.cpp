@@ -31,24 +31,60 @@ TEST_F(DriverTest, InputCheck)
     };
     const CalcInputs ok = inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"));
     const Case cases[] = {
-        {"target too low", with(ok, &CalcInputs::target, "1,4"), {}, false, InputField::Target,
+        {"target too low",
+         with(ok, &CalcInputs::target, "1,4"),
+         {},
+         false,
+         InputField::Target,
          "target INR  (1,4 )  fuori dal range previsto"},
-        {"target too high", with(ok, &CalcInputs::target, "4.6"), {}, false, InputField::Target,
+        {"target too high",
+         with(ok, &CalcInputs::target, "4.6"),
+         {},
+         false,
+         InputField::Target,
          "target INR  (4,6 )  fuori dal range previsto"},
-        {"no dose", with(ok, &CalcInputs::dose, ""), {}, false, InputField::Dose,
+        {"no dose",
+         with(ok, &CalcInputs::dose, ""),
+         {},
+         false,
+         InputField::Dose,
          "dato dose settimanale corrente di farmaco assente o fuori range"},
-        {"dose above 140", with(ok, &CalcInputs::dose, "141"), {}, false, InputField::Dose,
+        {"dose above 140",
+         with(ok, &CalcInputs::dose, "141"),
+         {},
+         false,
+         InputField::Dose,
          "dato dose settimanale corrente di farmaco assente o fuori range"},
-        {"no previous INR, not ignored", with(ok, &CalcInputs::previous_inr, ""), {PromptAnswer::No}, false,
-         InputField::PreviousInr, "precedente inr assente o inattendibile. Ignorare tale dato?"},
-        {"previous INR above 20, ignored", with(ok, &CalcInputs::previous_inr, "25"), {PromptAnswer::Yes}, true,
-         InputField::None, "precedente inr assente o inattendibile. Ignorare tale dato?"},
-        {"no last INR", with(ok, &CalcInputs::last_inr, ""), {}, false, InputField::LastInr,
+        {"no previous INR, not ignored",
+         with(ok, &CalcInputs::previous_inr, ""),
+         {PromptAnswer::No},
+         false,
+         InputField::PreviousInr,
+         "precedente inr assente o inattendibile. Ignorare tale dato?"},
+        {"previous INR above 20, ignored",
+         with(ok, &CalcInputs::previous_inr, "25"),
+         {PromptAnswer::Yes},
+         true,
+         InputField::None,
+         "precedente inr assente o inattendibile. Ignorare tale dato?"},
+        {"no last INR",
+         with(ok, &CalcInputs::last_inr, ""),
+         {},
+         false,
+         InputField::LastInr,
          "ultimo valore INR assente o fuori range"},
-        {"last INR above 20", with(ok, &CalcInputs::last_inr, "21"), {}, false, InputField::LastInr,
+        {"last INR above 20",
+         with(ok, &CalcInputs::last_inr, "21"),
+         {},
+         false,
+         InputField::LastInr,
          "ultimo valore INR assente o fuori range"},
-        {"age out of range, not going on", with(ok, &CalcInputs::age, "7"), {PromptAnswer::No}, false,
-         InputField::Age, "Età non indicata o fuori range. Proseguire comunque?"},
+        {"age out of range, not going on",
+         with(ok, &CalcInputs::age, "7"),
+         {PromptAnswer::No},
+         false,
+         InputField::Age,
+         "Età non indicata o fuori range. Proseguire comunque?"},
         {"all good", ok, {}, true, InputField::None, nullptr},
     };
     for (const Case &c : cases) {
@@ -81,7 +117,8 @@ TEST_F(DriverTest, InputCheckFillsWhatWasLeftOut)
     engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"), {}));
     EXPECT_FLOAT_EQ(state.age, 50);
     prompter.answer(PromptAnswer::Yes);
-    engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"), QStringLiteral("7")));
+    engine().brain(
+        inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"), QStringLiteral("7")));
     EXPECT_FLOAT_EQ(state.age, 7);
 
     // An empty dose box keeps the dose set by the dose-entry window.
@@ -91,8 +128,8 @@ TEST_F(DriverTest, InputCheckFillsWhatWasLeftOut)
     EXPECT_FLOAT_EQ(state.current_dose, 30);
 
     // A free calculation takes its range from the target.
-    engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"), QStringLiteral("60"),
-                          QStringLiteral("3,5")));
+    engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"),
+                          QStringLiteral("60"), QStringLiteral("3,5")));
     EXPECT_FLOAT_EQ(state.range_min, 3.0f);
     EXPECT_FLOAT_EQ(state.range_max, 4.0f);
 }
@@ -107,16 +144,15 @@ TEST_F(DriverTest, VitaminKAndSuspensionFlags)
         bool veryHigh;
     };
     const Case cases[] = {
-        {"5", "5", true, 1, false},
-        {"7,5", "7,5", true, 2, false},
-        {"9", "9", true, 2, true},
-        {"4", "4", false, 1, false},   // above max + 0.5, no favourable trend
-        {"4,5", "4", false, 0, false}, // coming down: favourable
+        {"5", "5", true, 1, false},      {"7,5", "7,5", true, 2, false},
+        {"9", "9", true, 2, true},       {"4", "4", false, 1, false}, // above max + 0.5, no favourable trend
+        {"4,5", "4", false, 0, false},                                // coming down: favourable
         {"3,4", "3,4", false, 0, false},
     };
     for (const Case &c : cases) {
         state = CalcState();
-        engine().brain(inputs(QStringLiteral("35"), QString::fromUtf8(c.previous), QString::fromUtf8(c.last)));
+        engine().brain(
+            inputs(QStringLiteral("35"), QString::fromUtf8(c.previous), QString::fromUtf8(c.last)));
         EXPECT_EQ(state.vitk_alert, c.vitk) << c.last;
         EXPECT_EQ(state.suspension_days, c.days) << c.last;
         EXPECT_EQ(state.very_high_inr, c.veryHigh) << c.last;
@@ -129,7 +165,8 @@ TEST_F(DriverTest, MinimumStepAppliesToTheComputedVariationOnly)
 
     // Acenocoumarol at 4 mg/week out of range: the computed +0.5 becomes +1.25.
     state.drug = DrugKind::Acenocoumarol;
-    BrainOutcome out = engine().brain(inputs(QStringLiteral("4"), QStringLiteral("1,8"), QStringLiteral("1,8")));
+    BrainOutcome out =
+        engine().brain(inputs(QStringLiteral("4"), QStringLiteral("1,8"), QStringLiteral("1,8")));
     EXPECT_FLOAT_EQ(state.variation, 0.5f);
     EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 5,25 (1,25 mg)"));
 
@@ -145,7 +182,8 @@ TEST_F(DriverTest, WeeklyDoseNeverGoesBelowZero)
 {
     // 1 mg/week of acenocoumarol, INR high: -0.5, then the ±1.25 minimum.
     state.drug = DrugKind::Acenocoumarol;
-    const BrainOutcome out = engine().brain(inputs(QStringLiteral("1"), QStringLiteral("3,4"), QStringLiteral("3,4")));
+    const BrainOutcome out =
+        engine().brain(inputs(QStringLiteral("1"), QStringLiteral("3,4"), QStringLiteral("3,4")));
     EXPECT_TRUE(out.report_ready);
     EXPECT_FLOAT_EQ(state.new_dose, 0);
     for (const ScheduleLine &line : report().schedule)
@@ -175,9 +213,9 @@ TEST_F(DriverTest, QuarterQuestionForSmallDosesWithoutQuarters)
         EXPECT_EQ(state.no_quarters, !c.asked);
         if (c.asked) {
             EXPECT_EQ(prompter.messages().first().buttons, PromptButtons::YesNo);
-            EXPECT_TRUE(prompter.messages().first().text.startsWith(
-                QStringLiteral("Attenzione: per dosaggi di questa entità Velk raccomanda di utilizzare il quarto "
-                               "di compressa")));
+            EXPECT_TRUE(prompter.messages().first().text.startsWith(QStringLiteral(
+                "Attenzione: per dosaggi di questa entità Velk raccomanda di utilizzare il quarto "
+                "di compressa")));
         }
     }
 }
@@ -187,7 +225,8 @@ TEST_F(DriverTest, RefusedCalculationLeavesNoReport)
     config.confirmCalculation = true;
     FixedConfirmation refuse({Choice::Cancel, 0, false});
     confirmation = &refuse;
-    const BrainOutcome out = engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8")));
+    const BrainOutcome out =
+        engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8")));
     EXPECT_TRUE(out.check.valid);
     EXPECT_TRUE(state.cancelled);
     EXPECT_FALSE(out.report_ready);
@@ -213,7 +252,8 @@ TEST_F(DriverTest, NothingOfOneCalculationReachesTheNext)
     OneTabletADay window;
     confirmation = &manualChoice;
     manual = &window;
-    BrainOutcome out = engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8")));
+    BrainOutcome out =
+        engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("3,8")));
     ASSERT_TRUE(out.report_ready);
     ASSERT_TRUE(window.shown);
     // the window is offered the first week of the row the tables would use, after
@@ -259,14 +299,14 @@ TEST(ConfirmationLogic, ArrowsStayWithinTheDoseAndTheCeiling)
         float expected;
     };
     const Case cases[] = {
-        {-3, 2, DrugKind::Warfarin, false, -2},       // not below minus the current dose
-        {0, 35, DrugKind::Warfarin, false, -1.25f},
-        {0, 35, DrugKind::Acenocoumarol, true, 1},
-        {4, 137.5f, DrugKind::Warfarin, true, 2.5f},  // 140 at most
-        {1, 111, DrugKind::Acenocoumarol, true, 1},   // 112 at most
+        {-3, 2, DrugKind::Warfarin, false, -2}, // not below minus the current dose
+        {0, 35, DrugKind::Warfarin, false, -1.25f},  {0, 35, DrugKind::Acenocoumarol, true, 1},
+        {4, 137.5f, DrugKind::Warfarin, true, 2.5f}, // 140 at most
+        {1, 111, DrugKind::Acenocoumarol, true, 1},  // 112 at most
     };
     for (const Case &c : cases)
-        EXPECT_FLOAT_EQ(confirmationArrow(c.value, c.current, c.drug, c.up), c.expected) << c.value << " " << c.current;
+        EXPECT_FLOAT_EQ(confirmationArrow(c.value, c.current, c.drug, c.up), c.expected)
+            << c.value << " " << c.current;
 }
 
 TEST(ConfirmationLogic, ProposalText)
@@ -275,7 +315,8 @@ TEST(ConfirmationLogic, ProposalText)
               QStringLiteral("Velk propone un incremento della dose settimanale nella misura di 1,25"));
     EXPECT_EQ(confirmationProposalText(-3.75f, 35),
               QStringLiteral("Velk propone una riduzione della dose settimanale nella misura di -3,75"));
-    EXPECT_EQ(confirmationProposalText(0, 32.5f), QStringLiteral("Velk propone di lasciare invariata la dose  (32,5)"));
+    EXPECT_EQ(confirmationProposalText(0, 32.5f),
+              QStringLiteral("Velk propone di lasciare invariata la dose  (32,5)"));
 }
 
 } // namespace

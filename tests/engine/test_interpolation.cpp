@@ -63,9 +63,9 @@ TEST(DoseModel, FactoryCurveOneIsOnThePercentScale)
     const DoseModel model = factoryModel();
     const ModelCurve &c = model.curve(ModelCurveId::DoseVariation);
     EXPECT_FLOAT_EQ(c.at(0), 0);
-    EXPECT_FLOAT_EQ(c.at(40), 5.88f);   // INR 3.5 or 1.5 at target 2.5
-    EXPECT_FLOAT_EQ(c.at(100), 12.5f);  // INR 5 at target 2.5
-    EXPECT_FLOAT_EQ(c.at(250), 25);     // flat beyond 200 %
+    EXPECT_FLOAT_EQ(c.at(40), 5.88f);  // INR 3.5 or 1.5 at target 2.5
+    EXPECT_FLOAT_EQ(c.at(100), 12.5f); // INR 5 at target 2.5
+    EXPECT_FLOAT_EQ(c.at(250), 25);    // flat beyond 200 %
 }
 
 TEST(DoseModel, LoadsFromTheServiceDatabase)

@@ -18,12 +18,8 @@ TEST(DoseRounding, WarfarinWithQuarters)
         {30.75f, 31.25f}, // 24.6
         {3.25f, 3.75f},   // 2.6 exactly: up, not lost to single precision
         {3.2f, 2.5f},     // 2.56
-        {0.625f, 1.25f},
-        {0.62f, 0},
-        {0, 0},
-        {-9.87f, -10.0f}, // the magnitude is rounded
-        {-3.847f, -3.75f},
-        {140.0f, 140.0f},
+        {0.625f, 1.25f},   {0.62f, 0},       {0, 0}, {-9.87f, -10.0f}, // the magnitude is rounded
+        {-3.847f, -3.75f}, {140.0f, 140.0f},
     };
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(arrotonda_dose(c.dose, DrugKind::Warfarin, 0), c.expected) << c.dose;
@@ -32,12 +28,9 @@ TEST(DoseRounding, WarfarinWithQuarters)
 TEST(DoseRounding, WarfarinWithoutQuarters)
 {
     const Case cases[] = {
-        {31.0f, 30.0f},   // remainder 1.0
-        {31.25f, 32.5f},  // remainder 1.25
-        {1.25f, 2.5f},
-        {1.2f, 0},
-        {-3.8f, -5.0f},
-        {-3.7f, -2.5f},
+        {31.0f, 30.0f},  // remainder 1.0
+        {31.25f, 32.5f}, // remainder 1.25
+        {1.25f, 2.5f},   {1.2f, 0}, {-3.8f, -5.0f}, {-3.7f, -2.5f},
     };
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(arrotonda_dose_senza_quarti(c.dose, DrugKind::Warfarin, 0), c.expected) << c.dose;

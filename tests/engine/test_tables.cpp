@@ -13,11 +13,11 @@ namespace {
 
 struct Family {
     const char *table;
-    const char *shape;        // S, L, VL, H, VH
-    double unitMg;            // mg of one unit of a day's code
-    double top;               // highest weekly dose
-    double step;              // weekly dose step
-    QSet<QString> codes;      // the codes the family may use
+    const char *shape;   // S, L, VL, H, VH
+    double unitMg;       // mg of one unit of a day's code
+    double top;          // highest weekly dose
+    double step;         // weekly dose step
+    QSet<QString> codes; // the codes the family may use
 };
 
 QSet<QString> warfarinQuarters()
@@ -102,7 +102,8 @@ TEST_F(DistributionTablesTest, EveryRowHoldsItsWeeklyDose)
         for (const DistributionRow &row : rows) {
             ASSERT_EQ(row.days.size(), 63) << f.table << " " << row.dose;
             for (const QString &code : row.days)
-                ASSERT_TRUE(f.codes.contains(code)) << f.table << " " << row.dose << " " << code.toStdString();
+                ASSERT_TRUE(f.codes.contains(code))
+                    << f.table << " " << row.dose << " " << code.toStdString();
             for (int w = 0; w < 9; ++w) {
                 double mg = 0;
                 for (int u : week(f, row, w))
@@ -118,10 +119,10 @@ TEST_F(DistributionTablesTest, ShapesOfTheWeeks)
     for (const Family &f : families()) {
         const QString shape = QString::fromLatin1(f.shape);
         const int halfTablet = QLatin1String(f.table) == QLatin1String("ace_low_dose") ? 1 : 2;
-        const QString standard = QString::fromLatin1(f.table).startsWith(QLatin1String("sq_")) ? QStringLiteral("sq_std")
-                                 : QString::fromLatin1(f.table).startsWith(QLatin1String("tb_w5"))
-                                     ? QStringLiteral("tb_w5_stand")
-                                     : QString::fromLatin1(f.table);
+        const QString standard =
+            QString::fromLatin1(f.table).startsWith(QLatin1String("sq_"))     ? QStringLiteral("sq_std")
+            : QString::fromLatin1(f.table).startsWith(QLatin1String("tb_w5")) ? QStringLiteral("tb_w5_stand")
+                                                                              : QString::fromLatin1(f.table);
         for (const DistributionRow &row : tables.rows(QString::fromLatin1(f.table))) {
             const QList<int> first = week(f, row, 0);
             const std::string where = std::string(f.table) + " " + std::to_string(row.dose);
@@ -161,16 +162,20 @@ int moved(const QList<int> &first, QList<int> even, bool largerFirst)
 
 TEST_F(DistributionTablesTest, VeryTablesShapeAtLeastAsStrongly)
 {
-    const QList<QPair<QString, QString>> pairs = {
-        {"tb_w5_low", "tb_w5_vlow"}, {"tb_w5_high", "tb_w5_vhigh"},      {"sq_decr", "sq_decrv"},
-        {"sq_incr", "sq_incrv"},     {"tavola_ace_low", "tavola_ace_vlow"}, {"tavola_ace_high", "tavola_ace_vhigh"}};
+    const QList<QPair<QString, QString>> pairs = {{"tb_w5_low", "tb_w5_vlow"},
+                                                  {"tb_w5_high", "tb_w5_vhigh"},
+                                                  {"sq_decr", "sq_decrv"},
+                                                  {"sq_incr", "sq_incrv"},
+                                                  {"tavola_ace_low", "tavola_ace_vlow"},
+                                                  {"tavola_ace_high", "tavola_ace_vhigh"}};
     const Family anyWarfarin{"tb_w5_low", "L", 1.25, 140, 1.25, {}};
     const Family anyAce{"tavola_ace_low", "L", 1, 112, 1, {}};
     int stronger = 0;
     int total = 0;
     for (const auto &[plain, very] : pairs) {
         const Family &f = plain.startsWith(QLatin1String("tavola")) ? anyAce : anyWarfarin;
-        const bool largerFirst = plain.endsWith(QLatin1String("low")) || plain.endsWith(QLatin1String("decr"));
+        const bool largerFirst =
+            plain.endsWith(QLatin1String("low")) || plain.endsWith(QLatin1String("decr"));
         const QList<DistributionRow> a = tables.rows(plain);
         const QList<DistributionRow> b = tables.rows(very);
         ASSERT_EQ(a.size(), b.size());
@@ -194,17 +199,18 @@ TEST_F(DistributionTablesTest, ClassicWeeks)
     };
     const Case cases[] = {
         {"tb_w5_stand", 35, "u u u u u u u"},
-        {"tb_w5_stand", 31.25, "r u r u r u u"},    // one tablet and three quarters, alternating
-        {"tb_w5_stand", 32.5, "m u u u u u u"},     // a half instead of two three-quarters
-        {"tb_w5_stand", 12.5, "n m m n m m m"},     // half a tablet five days a week
+        {"tb_w5_stand", 31.25, "r u r u r u u"}, // one tablet and three quarters, alternating
+        {"tb_w5_stand", 32.5, "m u u u u u u"},  // a half instead of two three-quarters
+        {"tb_w5_stand", 12.5, "n m m n m m m"},  // half a tablet five days a week
         {"tb_w5_vlow", 35, "um um u u u m m"},
         {"tb_w5_vhigh", 35, "m m u u u um um"},
         {"tavola_ace_standard", 20, "4 2 4 2 4 2 2"},
         {"ace_low_dose", 4, "u m m m m m m"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(tables.firstAtLeast(QString::fromLatin1(c.table), c.dose)->days.mid(0, 7).join(QLatin1Char(' ')),
-                  QString::fromLatin1(c.firstWeek))
+        EXPECT_EQ(
+            tables.firstAtLeast(QString::fromLatin1(c.table), c.dose)->days.mid(0, 7).join(QLatin1Char(' ')),
+            QString::fromLatin1(c.firstWeek))
             << c.table << " " << c.dose;
 }
 
