@@ -1,18 +1,45 @@
+#include "CalcCommand.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
+
+namespace {
+
+QString usage()
+{
+    return QStringLiteral("uso: velk-cli <comando> [opzioni]\n\n"
+                          "comandi:\n"
+                          "  calc   calcolo libero della nuova dose settimanale (velk-cli calc --help)\n");
+}
+
+} // namespace
 
 // velk-cli: the program's work without windows, for scripts and checks.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velk-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("11.1"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        out << "uso: velk-cli <comando> [opzioni]\n";
-        return args.isEmpty() ? 2 : 0;
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        err << usage();
+        return 2;
     }
-    err << "comando sconosciuto: " << args.first() << "\n";
+    const QString command = args.first();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        out << usage();
+        return 0;
+    }
+    if (command == QLatin1String("calc")) {
+        const QStringList rest = args.mid(1);
+        if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
+            out << calcCommandUsage();
+            return 0;
+        }
+        return runCalcCommand(rest, out, err);
+    }
+    err << "comando sconosciuto: " << command << "\n" << usage();
     return 2;
 }
