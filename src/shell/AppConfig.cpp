@@ -48,3 +48,15 @@ int AppConfig::readExtraDays(const ServiceDb &service)
 {
     return std::clamp(service.record(42).descrizione.trimmed().toInt(), 0, 4);
 }
+
+void AppConfig::storeInputFont(ServiceDb &service, const QString &name, int size, bool bold, bool italic)
+{
+    inputFontName = name;
+    inputFontSize = size;
+    inputFontBold = bold;
+    inputFontItalic = italic;
+    service.setTesto(61, name);
+    service.setTesto(62, QString::number(size));
+    service.setSwitch(63, bold);
+    service.setSwitch(64, italic);
+}

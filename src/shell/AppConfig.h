@@ -40,4 +40,6 @@ struct AppConfig {
     static AppConfig read(const ServiceDb &service, const QString &doctorName);
     /// The extra days after the control date (record 42), clamped to 0..4.
     static int readExtraDays(const ServiceDb &service);
+    /// Keeps the input boxes' font in memory and in records 61-64.
+    void storeInputFont(ServiceDb &service, const QString &name, int size, bool bold, bool italic);
 };

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "AppConfig.h"
+#include "ArchiveLocation.h"
+#include "CalcState.h"
 #include "Clock.h"
 #include "DiagnosticLog.h"
+#include "PatientInHand.h"
 
 #include <QDate>
 #include <QLockFile>
@@ -50,10 +53,12 @@ public:
     QString doctorName;
     QString doctorCode;
     bool pazienteCaricato = false;
-    QString archivePath;
-    bool remoteMode = false;
-    bool remoteConnected = false;
-    int serviceOption = 0;
+    /// Which archive is in use and how it was reached (fixed at start-up).
+    ArchiveLocationState location;
+    /// The patient loaded in the main window.
+    PatientInHand patient;
+    /// The calculation in progress (inputs, results, decisions, schedule).
+    CalcState calc;
 
     // Millewin exam codes read at start-up.
     QString inrMwCode, inrNtCode, inrDescr, inrOrigin, tpMwinCode, tpDescr, milleMode;

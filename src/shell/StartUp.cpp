@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "ArchiveDb.h"
+#include "ArchiveLocation.h"
 #include "Paths.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
@@ -13,24 +14,6 @@
 
 namespace {
 const QString kStart = QStringLiteral("start");
-}
-
-QString StartUp::missingArchiveMessage(const QString &dataFolder)
-{
-    return QStringLiteral("Attenzione: per ragioni ignote, l'archivio arc2003.db NON è presente nella cartella di lavoro. \n"
-                          "Questo file contiene l'archivio clienti e rilievi ed è indispensabile per l'avvio del programma\n"
-                          "Se disponete di una copia di backup, localizzatela e copiatela in ")
-        + dataFolder
-        + QStringLiteral("/\n"
-                         "Diversamente dovrete reinstallare Velk e quindi l'eventuale aggiornamento, purtroppo con perdita"
-                         " totale dei record archiviati.\n"
-                         "Il programma adesso terminerà");
-}
-
-QString StartUp::missingServiceMessage(const QString &error, const QString &path)
-{
-    return QStringLiteral("Non reperibile il file di servizio: service.db nella cartella di lavoro\n") + error
-        + QLatin1Char('\n') + path;
 }
 
 StartUp::Outcome StartUp::run(const QString &commandLine)
@@ -81,7 +64,7 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     // 17-19: the databases. An empty data folder is a first start: both are made.
     const bool firstStart = !QFileInfo::exists(Paths::serviceFile(s.dataFolder()))
         && !QFileInfo::exists(Paths::archiveFile(s.dataFolder()));
-    if (!openService(firstStart) || !openArchive(firstStart))
+    if (!openDatabases(firstStart))
         return Outcome::End;
     s.doctorCode = s.service()->doctorCode();
     QString error;
@@ -98,98 +81,17 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     return Outcome::Ready;
 }
 
-bool StartUp::openService(bool firstStart)
+bool StartUp::openDatabases(bool firstStart)
 {
     Session &s = m_session;
-    const QString path = Paths::serviceFile(s.dataFolder());
-    s.serviceOption = s.settings().value(kStart, QStringLiteral("service_option")).trimmed().toInt();
-    QString error;
-    std::unique_ptr<ServiceDb> service = firstStart ? ServiceDb::create(path, &error)
-                                                    : ServiceDb::open(path, &error);
-    if (!service) {
-        if (s.serviceOption == 1) {
-            const PromptAnswer a = m_prompter.ask(
-                {QStringLiteral("non riesco ad aprire il database di servizio sul server remoto\n,"
-                                "Apro il database locale? Questo potrebbe comportare l'uso di riferimenti "
-                                "(modello,target INR ecc.) superati"),
-                 QStringLiteral("Problemi sulla connessione remota"), PromptButtons::YesNo,
-                 PromptIcon::Critical});
-            // The service database is always the local one, so there is nothing else to
-            // try: without it the program cannot go on.
-            if (a == PromptAnswer::Yes)
-                service = ServiceDb::open(path, &error);
-        }
-        if (!service) {
-            m_prompter.ask({missingServiceMessage(error, path), QStringLiteral("Impossibile proseguire"),
-                            PromptButtons::Ok, PromptIcon::Critical});
-            return false;
-        }
-    }
+    ArchiveLocation location(s.settings(), m_prompter, s.dataFolder(), s.location);
+    auto service = location.openService(firstStart);
+    if (!service)
+        return false;
     s.setService(std::move(service));
-
-    // A pending request for the remote archive, recorded by the database-location window,
-    // is applied once and cleared.
-    ConfigRecord r45 = s.service()->record(45);
-    if (s.serviceOption != 1 && r45.switchOn) {
-        s.settings().setValue(kStart, QStringLiteral("arc_remote"), QStringLiteral("1"));
-        s.settings().setValue(kStart, QStringLiteral("arc_remote_path"), r45.testo);
-        s.service()->setSwitch(45, false);
-        const ConfigRecord r2 = s.service()->record(2);
-        if (!r2.testo.isEmpty())
-            s.settings().setValue(kStart, QStringLiteral("printer"), r2.testo);
-    }
-    return true;
-}
-
-bool StartUp::openArchive(bool firstStart)
-{
-    Session &s = m_session;
-    const QString local = Paths::archiveFile(s.dataFolder());
-    QString error;
-    if (firstStart) {
-        auto archive = ArchiveDb::create(local, &error);
-        if (!archive) {
-            m_prompter.ask({missingArchiveMessage(s.dataFolder()) + QLatin1Char('\n') + error,
-                            QString(), PromptButtons::Ok, PromptIcon::Critical});
-            return false;
-        }
-        s.archivePath = local;
-        s.setArchive(std::move(archive));
-        return true;
-    }
-
-    s.remoteMode = s.settings().value(kStart, QStringLiteral("arc_remote")).trimmed() == QLatin1String("1");
-    QString path = s.remoteMode ? s.settings().value(kStart, QStringLiteral("arc_remote_path")) : local;
-    if (!s.remoteMode && !QFileInfo::exists(local)) {
-        m_prompter.ask({missingArchiveMessage(s.dataFolder()), QString(), PromptButtons::Ok,
-                        PromptIcon::Critical});
+    auto archive = location.openArchive(firstStart);
+    if (!archive)
         return false;
-    }
-    auto archive = ArchiveDb::open(path, &error);
-    if (!archive && s.remoteMode) {
-        s.remoteConnected = false;
-        const PromptAnswer a = m_prompter.ask({QStringLiteral("connessione remota impossibile, aprire il database locale ?"),
-                                               QStringLiteral("Server non disponibile"),
-                                               PromptButtons::YesNoCancel, PromptIcon::None});
-        if (a != PromptAnswer::Yes)
-            return false;
-        path = local;
-        // One try of the local archive only: when it cannot be opened either the program
-        // ends instead of asking again.
-        archive = QFileInfo::exists(local) ? ArchiveDb::open(local, &error) : nullptr;
-        if (!archive) {
-            m_prompter.ask({missingArchiveMessage(s.dataFolder()), QString(), PromptButtons::Ok,
-                            PromptIcon::Critical});
-            return false;
-        }
-    } else if (!archive) {
-        m_prompter.ask({missingArchiveMessage(s.dataFolder()) + QLatin1Char('\n') + error, QString(),
-                        PromptButtons::Ok, PromptIcon::Critical});
-        return false;
-    } else if (s.remoteMode) {
-        s.remoteConnected = true;
-    }
-    s.archivePath = path;
     s.setArchive(std::move(archive));
     return true;
 }

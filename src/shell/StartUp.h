@@ -16,14 +16,9 @@ public:
     /// Runs the steps in order; End means the program must stop (the reason was shown).
     Outcome run(const QString &commandLine = {});
 
-    /// The message shown when the local archive is missing.
-    static QString missingArchiveMessage(const QString &dataFolder);
-    /// The message shown when the service database cannot be opened.
-    static QString missingServiceMessage(const QString &error, const QString &path);
-
 private:
-    bool openService(bool firstStart);
-    bool openArchive(bool firstStart);
+    /// The service database, then the archive (where it lives: ArchiveLocation).
+    bool openDatabases(bool firstStart);
     void readConfiguration();
 
     Session &m_session;

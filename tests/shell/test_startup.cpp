@@ -114,9 +114,9 @@ TEST(StartUp, PendingRemoteRequestIsAppliedOnceAndCleared)
     EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("arc_remote")), QStringLiteral("1"));
     EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("arc_remote_path")), remote);
     EXPECT_FALSE(session->service()->record(45).switchOn);
-    EXPECT_TRUE(session->remoteMode);
-    EXPECT_TRUE(session->remoteConnected);
-    EXPECT_EQ(session->archivePath, remote);
+    EXPECT_TRUE(session->location.remoteMode);
+    EXPECT_TRUE(session->location.remoteConnected);
+    EXPECT_EQ(session->location.archivePath, remote);
 }
 
 TEST(StartUp, UnreachableRemoteArchiveAsksBeforeOpeningTheLocalOne)
@@ -132,9 +132,9 @@ TEST(StartUp, UnreachableRemoteArchiveAsksBeforeOpeningTheLocalOne)
         EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("connessione remota impossibile, aprire il database locale ?"));
         if (answer == PromptAnswer::Yes) {
             ASSERT_TRUE(session);
-            EXPECT_EQ(session->archivePath, f.folder.file(QStringLiteral("arc2003.db")));
-            EXPECT_TRUE(session->remoteMode);
-            EXPECT_FALSE(session->remoteConnected);
+            EXPECT_EQ(session->location.archivePath, f.folder.file(QStringLiteral("arc2003.db")));
+            EXPECT_TRUE(session->location.remoteMode);
+            EXPECT_FALSE(session->location.remoteConnected);
         } else {
             EXPECT_FALSE(session);
         }

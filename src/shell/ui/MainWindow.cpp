@@ -1,7 +1,15 @@
 #include "MainWindow.h"
 
+#include "ArchiveCopy.h"
 #include "ArchiveDb.h"
 #include "CuePlayer.h"
+#include "DoseRounding.h"
+#include "MainWindowHints.h"
+#include "NumberFormat.h"
+#include "NumericLineEdit.h"
+#include "PatientList.h"
+#include "PatientListModel.h"
+#include "PatientLoader.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
 #include "Session.h"
@@ -10,51 +18,50 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
+#include <QColorDialog>
+#include <QErrorMessage>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSqlQuery>
-#include <QStandardItemModel>
-#include <QStatusBar>
-#include <QStyle>
 #include <QTableView>
-#include <QTextDocument>
 #include <QTextEdit>
-#include <QTextOption>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
 const QString kStart = QStringLiteral("start");
 
-QString serviceOptionText(int option)
+// The windows of the program itself; message boxes and the standard dialogs are not,
+// so closing one of them does not run the Activation again.
+bool isProgramWindow(QWidget *w)
 {
-    switch (option) {
-    case 1: return QStringLiteral("impostazioni da remoto");
-    case 2: return QStringLiteral("impostazioni condivise");
-    default: return QStringLiteral("impostazioni su locale");
-    }
+    return qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w) && !qobject_cast<QInputDialog *>(w)
+        && !qobject_cast<QFileDialog *>(w) && !qobject_cast<QFontDialog *>(w) && !qobject_cast<QColorDialog *>(w)
+        && !qobject_cast<QProgressDialog *>(w) && !qobject_cast<QErrorMessage *>(w);
 }
 
-QString serviceOptionTip(int option)
+bool isEnter(QEvent *event)
 {
-    switch (option) {
-    case 1: return QStringLiteral("Le impostazione del programma sono ricavate dal server remoto");
-    case 2: return QStringLiteral("Le impostazione del programma sono condivise con gli altri utenti di questa macchina");
-    default: return QStringLiteral("Le impostazione del programma sono proprie per ciascun utente di questo PC");
-    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -62,545 +69,706 @@ QString serviceOptionTip(int option)
 MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_prompter(prompter), m_cues(cues)
 {
-    setObjectName(QStringLiteral("start"));
-    setWindowTitle(QStringLiteral("Velk"));
-    buildMenus();
-    setCentralWidget(buildCentral());
+    m_ui.setup(this);
+    connectCommands();
+    connectInputs();
+    watchHints();
 
-    for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(this);
-        m_panels[i]->setObjectName(QStringLiteral("StatusBar1_panel%1").arg(i + 1));
-        statusBar()->addWidget(m_panels[i], i == 0 ? 3 : 1);
-    }
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    m_panels[0]->setToolTip(QStringLiteral("indirizzo del database clienti e rilievi"));
-    m_panels[1]->setToolTip(QStringLiteral("indica se il db per impostazioni è quello locale o remoto"));
+    m_chooseFont = [this](const QFont &current) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, current, this, QStringLiteral("font caselle di testo"));
+        return ok ? std::optional<QFont>(f) : std::nullopt;
+    };
 
     // Esc is the window's own key, whatever control has the focus.
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, &MainWindow::chiusura);
 
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::onFocusWindowChanged);
+    m_indicatorTimer = new QTimer(this);
+    m_indicatorTimer->setInterval(500);
+    connect(m_indicatorTimer, &QTimer::timeout, this, &MainWindow::updateRemoteIndicator);
+    m_indicatorTimer->start();
+
     resize(811, 642);
 }
 
 MainWindow::~MainWindow() = default;
 
-QAction *MainWindow::addAction(QMenu *menu, const QString &name, const QString &text,
-                               const QKeySequence &shortcut, bool enabled)
+void MainWindow::connectCommands()
 {
-    QAction *a = menu->addAction(text);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    a->setEnabled(enabled);
-    m_actions.insert(name, a);
-    return a;
-}
-
-void MainWindow::buildMenus()
-{
-    QMenuBar *bar = menuBar();
-
-    QMenu *comandi = bar->addMenu(QStringLiteral("Co&mandi"));
-    addAction(comandi, QStringLiteral("genera_prospetto"), QStringLiteral("Genera Prospetto"), Qt::Key_F5);
-    addAction(comandi, QStringLiteral("stampa_prospetto"), QStringLiteral("Stampa Prospetto"), Qt::Key_F6);
-    addAction(comandi, QStringLiteral("calcola_dose"), QStringLiteral("Calcola dose settimanale"), Qt::Key_F4);
-    addAction(comandi, QStringLiteral("nuovo_calcolo"), QStringLiteral("Nuovo Calcolo"), Qt::Key_F8);
-    comandi->addSeparator();
-    connect(addAction(comandi, QStringLiteral("uscita"), QStringLiteral("uscita"), Qt::Key_F12, true),
-            &QAction::triggered, this, &MainWindow::uscita);
-
-    QMenu *config = bar->addMenu(QStringLiteral("&Configurazione"));
-    addAction(config, QStringLiteral("generale"), QStringLiteral("generale"), Qt::Key_F2);
-    addAction(config, QStringLiteral("testi_referto"), QStringLiteral("testi referto"));
-    QAction *sounds = addAction(config, QStringLiteral("suoni"), QStringLiteral("attiva/disattiva suoni"), Qt::Key_F3, true);
-    sounds->setCheckable(true);
-    connect(sounds, &QAction::triggered, this, &MainWindow::toggleSounds);
-    addAction(config, QStringLiteral("margini"), QStringLiteral("margini e font"));
-    addAction(config, QStringLiteral("patologie"), QStringLiteral("quadro patologie"));
-    addAction(config, QStringLiteral("taratura_modello"), QStringLiteral("taratura modello"));
-    addAction(config, QStringLiteral("logo"), QStringLiteral("inserimento logo"));
-    addAction(config, QStringLiteral("menu_personalizzato"), QStringLiteral("menù personalizzato"));
-    addAction(config, QStringLiteral("password"), QStringLiteral("password"));
-    addAction(config, QStringLiteral("font_caselle"), QStringLiteral("font caselle di testo"));
-    config->addSeparator();
-    connect(addAction(config, QStringLiteral("impostazioni_regionali"), QStringLiteral("Impostazioni Regionali"), {}, true),
-            &QAction::triggered, this, &MainWindow::regionalSettings);
-    QAction *diag = addAction(config, QStringLiteral("diagnostico"), QStringLiteral("diagnostico"), {}, true);
-    diag->setCheckable(true);
-    connect(diag, &QAction::triggered, this, &MainWindow::toggleDiagnostic);
-    QAction *nopass = addAction(config, QStringLiteral("nopass"), QStringLiteral("No Pass"), {}, true);
-    nopass->setCheckable(true);
-    connect(nopass, &QAction::triggered, this, &MainWindow::togglePasswordSkip);
-    addAction(config, QStringLiteral("aggiornamento_prontuario"), QStringLiteral("Aggiornamento prontuario"));
-    connect(addAction(config, QStringLiteral("esegui_amministratore"), QStringLiteral("Esegui come amministratore"), {}, true),
-            &QAction::triggered, this, &MainWindow::desktopSettingNotice);
-    QMenu *mw = config->addMenu(QStringLiteral("Allacciamento Mw"));
-    mw->setObjectName(QStringLiteral("allacciamento_mw"));
-    struct {
-        const char *name, *text, *key;
-    } mwSwitches[] = {{"mw_accertamenti", "scrivi risultati in accertamenti", "Accertamenti"},
-                      {"mw_diario", "scrivi referto completo nel diario", "Diario"},
-                      {"mw_sintetico", "scrivi referto sintetico nel diario", "Sintetico"}};
-    for (const auto &sw : mwSwitches) {
-        QAction *a = addAction(mw, QString::fromLatin1(sw.name), QString::fromLatin1(sw.text), {}, true);
-        a->setCheckable(true);
-        const QString key = QString::fromLatin1(sw.key);
-        connect(a, &QAction::toggled, this, [this, key](bool on) { toggleMillewinSwitch(key, on); });
-    }
-    QMenu *patch = config->addMenu(QStringLiteral("Patch"));
-    addAction(patch, QStringLiteral("indice_descrizione"), QStringLiteral("indice descrizione"));
-
-    QMenu *special = bar->addMenu(QStringLiteral("Situazioni speciali"));
-    addAction(special, QStringLiteral("avvio_ordinario"), QStringLiteral("avvio ordinario TAO"));
-    addAction(special, QStringLiteral("avvio_rapido"), QStringLiteral("avvio rapido TAO"));
-    addAction(special, QStringLiteral("chirurgia"), QStringLiteral("preparazione chirugia"));
-
-    QMenu *archive = bar->addMenu(QStringLiteral("&Gestione archivio"));
-    QMenu *newRecord = archive->addMenu(QStringLiteral("nuovo record"));
-    addAction(newRecord, QStringLiteral("importa_mw"), QStringLiteral("importa da mw"));
-    addAction(newRecord, QStringLiteral("inserimento_diretto"), QStringLiteral("inserimento diretto"), Qt::Key_F7);
-    addAction(archive, QStringLiteral("mostra_rilievi"), QStringLiteral("mostra rilievi"), Qt::Key_F9);
-    addAction(archive, QStringLiteral("modifica_record"), QStringLiteral("modifica record"));
-    addAction(archive, QStringLiteral("segnalazione_evento"), QStringLiteral("segnalazione_evento"));
-    addAction(archive, QStringLiteral("elimina_record"), QStringLiteral("elimina record"));
-    addAction(archive, QStringLiteral("telefona"), QStringLiteral("telefona"));
-    addAction(archive, QStringLiteral("email_referto"), QStringLiteral("email referto"));
-    archive->addSeparator();
-    connect(addAction(archive, QStringLiteral("lista_tutti"), QStringLiteral("lista tutti"), {}, true),
-            &QAction::triggered, this, [this] {
-                if (m_listMode[1])
-                    m_listMode[1]->setChecked(true);
-                listActivePatients();
-            });
-    addAction(archive, QStringLiteral("stampa_elenco"), QStringLiteral("stampa elenco"));
-    addAction(archive, QStringLiteral("rapporto_giornaliero"), QStringLiteral("rapporto giornaliero"));
-    archive->addSeparator();
-    addAction(archive, QStringLiteral("backup_archivio"), QStringLiteral("backup archivio"));
-    addAction(archive, QStringLiteral("sincronizza"), QStringLiteral("sincronizza"));
-    addAction(archive, QStringLiteral("aggiorna_da_remoto"), QStringLiteral("aggiorna da archivio remoto"));
-    addAction(archive, QStringLiteral("trasferisci_su_remoto"), QStringLiteral("trasferisci su archivio remoto"));
-    connect(addAction(archive, QStringLiteral("indica_database"), QStringLiteral("indica database attivo"), {}, true),
-            &QAction::triggered, this, &MainWindow::showActiveDatabase);
-    addAction(archive, QStringLiteral("compatta_database"), QStringLiteral("compatta database"));
-    addAction(archive, QStringLiteral("report_fcsa"), QStringLiteral("Report FCSA "));
-
-    QMenu *info = bar->addMenu(QStringLiteral("&Info Paziente"));
-    addAction(info, QStringLiteral("istruzioni_tao"), QStringLiteral("Istruzioni per TAO"));
-    addAction(info, QStringLiteral("vademecum_fcsa"), QStringLiteral("Vademecum FCSA"));
-
-    QMenu *view = bar->addMenu(QStringLiteral("Visualizza"));
-    connect(addAction(view, QStringLiteral("ripristina_dimensioni"), QStringLiteral("ripristina dimensioni"),
-                      QKeySequence(Qt::SHIFT | Qt::Key_F12), true),
-            &QAction::triggered, this, &MainWindow::restoreSize);
-    addAction(view, QStringLiteral("cambia_layout"), QStringLiteral("cambia layout  referto"));
-    addAction(view, QStringLiteral("anteprima"), QStringLiteral("anteprima di stampa"), QKeySequence(Qt::CTRL | Qt::Key_P));
-
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    addAction(help, QStringLiteral("manuale"), QStringLiteral("manuale di Velk"), Qt::Key_F1);
-    addAction(help, QStringLiteral("istruzioni_partire"), QStringLiteral("solo istruzioni per partire"));
-    addAction(help, QStringLiteral("manuale_tao"), QStringLiteral("manuale TAO"));
-    addAction(help, QStringLiteral("scheda_coumadin"), QStringLiteral("scheda tecnica Coumadin"));
-    connect(addAction(help, QStringLiteral("test_server"), QStringLiteral("test_server"), {}, true),
-            &QAction::triggered, this, [this] {
-                // A round trip to the archive; nothing is shown.
-                if (m_session.archive())
-                    QSqlQuery(m_session.archive()->db()).exec(QStringLiteral("SELECT COUNT(*) FROM rilievi"));
-            });
-
-    QMenu *infoMenu = bar->addMenu(QStringLiteral("&Info"));
-    addAction(infoMenu, QStringLiteral("statistiche"), QStringLiteral("statistiche"));
-    connect(addAction(infoMenu, QStringLiteral("informazioni_sistema"), QStringLiteral("informazioni sul sistema"), {}, true),
-            &QAction::triggered, this, &MainWindow::desktopSettingNotice);
-    connect(addAction(infoMenu, QStringLiteral("proprieta_internet"), QStringLiteral("proprietà internet"), {}, true),
-            &QAction::triggered, this, &MainWindow::desktopSettingNotice);
-    addAction(infoMenu, QStringLiteral("drivers_odbc"), QStringLiteral("drivers ODBC installati"));
-
-    QMenu *fcsa = bar->addMenu(QStringLiteral("FCSA"));
-    addAction(fcsa, QStringLiteral("report_xml"), QStringLiteral("Generazione Report Xml"), QKeySequence(Qt::CTRL | Qt::Key_R));
-}
-
-void MainWindow::buildToolbar(QWidget *parent, QBoxLayout *layout)
-{
-    struct Tool {
-        const char *tip;
-        QStyle::StandardPixmap icon;
+    auto on = [this](const char *name, auto slot) {
+        connect(m_ui.action(QString::fromLatin1(name)), &QAction::triggered, this, slot);
     };
-    const Tool tools[] = {
-        {"richiama manuale utente", QStyle::SP_DialogHelpButton},
-        {"Configurazione", QStyle::SP_FileDialogDetailedView},
-        {"suoni", QStyle::SP_MediaVolume},
-        {"impostazione dose", QStyle::SP_FileDialogContentsView},
-        {"avvio calcolo", QStyle::SP_MediaPlay},
-        {"stampa", QStyle::SP_DialogSaveButton},
-        {"nuovo...", QStyle::SP_FileIcon},
-        {"azzera", QStyle::SP_DialogResetButton},
-        {"rilievi inr", QStyle::SP_FileDialogListView},
-        {"password", QStyle::SP_DialogYesButton},
-        {"uscita", QStyle::SP_DialogCloseButton},
-    };
-    for (int i = 0; i < 11; ++i) {
-        auto *b = new QToolButton(parent);
-        b->setObjectName(QStringLiteral("Picture1_%1").arg(i));
-        b->setToolTip(QString::fromUtf8(tools[i].tip));
-        b->setIcon(style()->standardIcon(tools[i].icon));
-        b->setIconSize(QSize(28, 28));
-        b->setAutoRaise(true);
-        b->setEnabled(false);
-        m_toolButtons.insert(b->objectName(), b);
-        layout->addWidget(b);
+    on("uscita", &MainWindow::uscita);
+    on("nuovo_calcolo", [this] {
+        if (offerUnsavedReport())
+            azzera_modulo();
+    });
+    connect(m_ui.tool(7), &QToolButton::clicked, this, &MainWindow::azzera_modulo);
+    on("suoni", &MainWindow::toggleSounds);
+    connect(m_ui.tool(2), &QToolButton::clicked, this, &MainWindow::toggleSounds);
+    connect(m_ui.tool(10), &QToolButton::clicked, this, &MainWindow::uscita);
+    on("font_caselle", &MainWindow::chooseInputFont);
+    on("impostazioni_regionali", &MainWindow::regionalSettings);
+    on("diagnostico", &MainWindow::toggleDiagnostic);
+    on("nopass", &MainWindow::togglePasswordSkip);
+    on("esegui_amministratore", &MainWindow::desktopSettingNotice);
+    on("informazioni_sistema", &MainWindow::desktopSettingNotice);
+    on("proprieta_internet", &MainWindow::desktopSettingNotice);
+    on("ripristina_dimensioni", &MainWindow::restoreSize);
+    const struct {
+        const char *name, *key;
+    } mw[] = {{"mw_accertamenti", "Accertamenti"}, {"mw_diario", "Diario"}, {"mw_sintetico", "Sintetico"}};
+    for (const auto &m : mw) {
+        const QString key = QString::fromLatin1(m.key);
+        connect(m_ui.action(QString::fromLatin1(m.name)), &QAction::toggled, this,
+                [this, key](bool checked) { toggleMillewinSwitch(key, checked); });
     }
-    m_toolButtons.value(QStringLiteral("Picture1_2"))->setEnabled(true);
-    connect(m_toolButtons.value(QStringLiteral("Picture1_2")), &QToolButton::clicked, this, &MainWindow::toggleSounds);
-    m_toolButtons.value(QStringLiteral("Picture1_10"))->setEnabled(true);
-    connect(m_toolButtons.value(QStringLiteral("Picture1_10")), &QToolButton::clicked, this, &MainWindow::uscita);
-    layout->addStretch(1);
+
+    on("lista_tutti", [this] {
+        if (m_ui.listMode[1]->isChecked())
+            listAllPatients();
+        else
+            m_ui.listMode[1]->setChecked(true);
+    });
+    on("modifica_record", [this] {
+        m_session.log().write(QStringLiteral("> [start:mod_rec_click]richiesta modifica record attivo"));
+        requestPatientWindow(m_session.patient.currentId);
+    });
+    for (const char *name : {"mostra_rilievi", "segnalazione_evento", "v_segnalazione_evento", "elimina_record",
+                             "telefona", "email_referto"})
+        on(name, &MainWindow::notAvailable);
+    connect(m_ui.tool(8), &QToolButton::clicked, this, &MainWindow::notAvailable);
+
+    on("indica_database", [this] {
+        m_prompter.inform(m_session.location.activeDatabaseText(), QStringLiteral("Database attivo"),
+                          PromptIcon::Information);
+    });
+    on("aggiorna_da_remoto", [this] {
+        if (m_session.archive())
+            ArchiveCopy::aggiornaDaArchivioRemoto(m_prompter, *m_session.archive(), m_session.location,
+                                                  m_session.doctorCode);
+    });
+    on("trasferisci_su_remoto", [this] {
+        if (m_session.archive())
+            ArchiveCopy::trasferisciSuArchivioRemoto(m_prompter, *m_session.archive(), m_session.location);
+    });
+    on("test_server", [this] {
+        // A round trip to the archive; nothing is shown.
+        if (m_session.archive())
+            QSqlQuery(m_session.archive()->db()).exec(QStringLiteral("SELECT COUNT(*) FROM rilievi"));
+    });
 }
 
-QWidget *MainWindow::buildCentral()
+void MainWindow::connectInputs()
 {
-    auto *central = new QWidget(this);
-    auto *outer = new QVBoxLayout(central);
-    outer->setContentsMargins(6, 4, 6, 4);
+    connect(m_ui.search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
+    connect(m_ui.loadFirst, &QPushButton::clicked, this, [this] { loadFirstRow(false); });
+    connect(m_ui.listMode[0], &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            listActivePatients();
+    });
+    connect(m_ui.listMode[1], &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            listAllPatients();
+    });
+    connect(m_ui.list, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && offerUnsavedReport())
+            loadRow(index.row(), true);
+    });
+    connect(m_ui.drug[0], &QRadioButton::clicked, this, [this] { setFreeDrug(false); });
+    connect(m_ui.drug[1], &QRadioButton::clicked, this, [this] { setFreeDrug(true); });
+    connect(m_ui.targetArrow[0], &QPushButton::clicked, this, [this] { stepTarget(false); });
+    connect(m_ui.targetArrow[1], &QPushButton::clicked, this, [this] { stepTarget(true); });
 
-    auto *toolbar = new QHBoxLayout;
-    buildToolbar(central, toolbar);
-    outer->addLayout(toolbar);
-
-    auto *top = new QHBoxLayout;
-    outer->addLayout(top, 2);
-
-    // Left: search and patient list.
-    auto *left = new QVBoxLayout;
-    top->addLayout(left, 3);
-    auto *searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(central);
-    m_search->setObjectName(QStringLiteral("Text4"));
-    QFont bold = m_search->font();
-    bold.setBold(true);
-    m_search->setFont(bold);
-    m_search->setEnabled(true);
-    searchRow->addWidget(m_search, 1);
-    auto *ok = new QPushButton(QStringLiteral("ok"), central);
-    ok->setObjectName(QStringLiteral("Command1"));
-    ok->setEnabled(false);
-    searchRow->addWidget(ok);
-    left->addLayout(searchRow);
-    auto *modeRow = new QHBoxLayout;
-    m_listMode[0] = new QRadioButton(QStringLiteral("Attivi"), central);
-    m_listMode[0]->setObjectName(QStringLiteral("Option2_0"));
-    m_listMode[0]->setToolTip(QStringLiteral("visualizza solo pazienti già inclusi nella gestione Velk"));
-    m_listMode[0]->setChecked(true);
-    m_listMode[1] = new QRadioButton(QStringLiteral("Tutti"), central);
-    m_listMode[1]->setObjectName(QStringLiteral("Option2_1"));
-    m_listMode[1]->setToolTip(QStringLiteral("cerca nell'archio dell'applicativo pazienti da inserire"));
-    modeRow->addWidget(m_listMode[0]);
-    modeRow->addWidget(m_listMode[1]);
-    modeRow->addStretch(1);
-    left->addLayout(modeRow);
-    connect(m_listMode[0], &QRadioButton::toggled, this, [this] { listActivePatients(); });
-    m_list = new QTableView(central);
-    m_list->setObjectName(QStringLiteral("g1"));
-    m_listModel = new QStandardItemModel(0, 4, m_list);
-    m_listModel->setHorizontalHeaderLabels({QStringLiteral("n"), QStringLiteral("assistito"),
-                                            QStringLiteral("nascita"), QStringLiteral("id")});
-    m_list->setModel(m_listModel);
-    m_list->setColumnHidden(3, true);
-    m_list->verticalHeader()->hide();
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setColumnWidth(0, 20);
-    m_list->setColumnWidth(1, 173);
-    m_list->setColumnWidth(2, 63);
-    left->addWidget(m_list, 1);
-
-    // Right: the inputs.
-    auto *inputsBox = new QGroupBox(central);
-    inputsBox->setObjectName(QStringLiteral("Frame1"));
-    auto *grid = new QGridLayout(inputsBox);
-    top->addWidget(inputsBox, 4);
-    const char *tips[] = {"DOSE settimanale", "precedente valore INR", "nuovo valore INR", "Eta' dell'assistito"};
-    const char *labels[] = {"mg/sett", "preced.", "ultimo", "età"};
-    for (int i = 0; i < 4; ++i) {
-        m_inputs[i] = new QLineEdit(inputsBox);
-        m_inputs[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        m_inputs[i]->setToolTip(QString::fromUtf8(tips[i]));
-        m_inputs[i]->setMaxLength(6);
-        QFont f = m_inputs[i]->font();
-        f.setPointSize(14);
-        m_inputs[i]->setFont(f);
-        grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), inputsBox), 0, i);
-        grid->addWidget(m_inputs[i], 1, i);
-    }
-    auto *targetRow = new QHBoxLayout;
-    auto *down = new QPushButton(QStringLiteral("◀"), inputsBox);
-    down->setObjectName(QStringLiteral("Command2_0"));
-    down->setEnabled(false);
-    m_target = new QLineEdit(inputsBox);
-    m_target->setObjectName(QStringLiteral("Text5"));
-    m_target->setToolTip(QStringLiteral("target INR"));
-    m_target->setMaxLength(3);
-    m_target->setFixedWidth(48);
-    m_target->setAlignment(Qt::AlignCenter);
-    auto *up = new QPushButton(QStringLiteral("▶"), inputsBox);
-    up->setObjectName(QStringLiteral("Command2_1"));
-    up->setEnabled(false);
-    targetRow->addWidget(new QLabel(QStringLiteral("target INR"), inputsBox));
-    targetRow->addWidget(down);
-    targetRow->addWidget(m_target);
-    targetRow->addWidget(up);
-    targetRow->addStretch(1);
-    grid->addLayout(targetRow, 2, 0, 1, 4);
-
-    auto *drugRow = new QHBoxLayout;
-    m_drug[0] = new QRadioButton(QStringLiteral("warfarin"), inputsBox);
-    m_drug[0]->setObjectName(QStringLiteral("Option1_0"));
-    m_drug[0]->setChecked(true);
-    m_drug[1] = new QRadioButton(QStringLiteral("acenoc."), inputsBox);
-    m_drug[1]->setObjectName(QStringLiteral("Option1_1"));
-    m_noQuarters = new QCheckBox(QStringLiteral("non usare quarti"), inputsBox);
-    m_noQuarters->setObjectName(QStringLiteral("Check1"));
-    m_noQuarters->setToolTip(QStringLiteral("non impiegare il quarto di compressa"));
-    m_noHistory = new QCheckBox(QStringLiteral("non utilizzare dati storici"), inputsBox);
-    m_noHistory->setObjectName(QStringLiteral("Check2"));
-    m_noHistory->setEnabled(false);
-    drugRow->addWidget(m_drug[0]);
-    drugRow->addWidget(m_drug[1]);
-    drugRow->addWidget(m_noQuarters);
-    drugRow->addWidget(m_noHistory);
-    drugRow->addStretch(1);
-    grid->addLayout(drugRow, 3, 0, 1, 4);
-
-    m_name = new QLineEdit(inputsBox);
-    m_name->setObjectName(QStringLiteral("Text2"));
-    m_name->setToolTip(QStringLiteral("NOME DEL PAZIENTE -OPZIONALE-"));
-    m_name->setMaxLength(35);
-    grid->addWidget(m_name, 4, 0, 1, 4);
-
-    auto *dateRow = new QHBoxLayout;
-    m_lastReport = new QLabel(inputsBox);
-    m_lastReport->setObjectName(QStringLiteral("Label7"));
-    m_lastReport->setToolTip(QStringLiteral("data ultimo prospetto"));
-    auto *changeDate = new QToolButton(inputsBox);
-    changeDate->setObjectName(QStringLiteral("Picture1_11"));
-    changeDate->setToolTip(QStringLiteral("cambia data ultimo INR"));
-    changeDate->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
-    changeDate->setEnabled(false);
-    auto *events = new QToolButton(inputsBox);
-    events->setObjectName(QStringLiteral("Picture1_12"));
-    events->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    events->hide();
-    dateRow->addWidget(new QLabel(QStringLiteral("ultimo prospetto:"), inputsBox));
-    dateRow->addWidget(m_lastReport, 1);
-    dateRow->addWidget(changeDate);
-    dateRow->addWidget(events);
-    grid->addLayout(dateRow, 5, 0, 1, 4);
-
-    // Coverage bar (drawn by the coverage once a patient is loaded).
-    auto *coverage = new QFrame(inputsBox);
-    coverage->setObjectName(QStringLiteral("Picture3"));
-    coverage->setFrameShape(QFrame::Box);
-    coverage->setToolTip(QStringLiteral("copertura terapeutica"));
-    auto *covLayout = new QVBoxLayout(coverage);
-    covLayout->setContentsMargins(2, 2, 2, 2);
-    auto *scale = new QLabel(QStringLiteral("0+++++++25++++++50++++++75++++++100"), coverage);
-    scale->setObjectName(QStringLiteral("Label5"));
-    covLayout->addWidget(scale);
-    grid->addWidget(coverage, 6, 0, 1, 4);
-
-    auto *contactRow = new QHBoxLayout;
-    const char *contactNames[] = {"Picture2_0", "Picture2_1", "Picture2_2", "Picture2_3"};
-    const char *contactTips[] = {"", "", "connesso a database remoto", "connessione non riuscita"};
-    for (int i = 0; i < 4; ++i) {
-        auto *p = new QToolButton(inputsBox);
-        p->setObjectName(QString::fromLatin1(contactNames[i]));
-        p->setToolTip(QString::fromUtf8(contactTips[i]));
-        p->setAutoRaise(true);
-        p->hide();
-        contactRow->addWidget(p);
-    }
-    auto *sync = new QPushButton(QStringLiteral("sincronizza archivo"), inputsBox);
-    sync->setObjectName(QStringLiteral("Command6"));
-    sync->setEnabled(false);
-    contactRow->addStretch(1);
-    contactRow->addWidget(sync);
-    grid->addLayout(contactRow, 7, 0, 1, 4);
-
-    // Report tool bar and the report itself.
-    auto *frame5 = new QFrame(central);
-    frame5->setObjectName(QStringLiteral("Frame5"));
-    auto *reportBar = new QHBoxLayout(frame5);
-    reportBar->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i <= 12; ++i) {
-        auto *b = new QToolButton(frame5);
-        b->setObjectName(QStringLiteral("Command4_%1").arg(i));
-        b->setEnabled(false);
-        b->setAutoRaise(true);
-        reportBar->addWidget(b);
-    }
-    const char *formatting[] = {"G", "C", "S", "B", "A", "+", "-", "⇤", "↔", "⇥", "T", "✂", "⎘"};
-    for (int i = 0; i <= 12; ++i)
-        frame5->findChild<QToolButton *>(QStringLiteral("Command4_%1").arg(i))->setText(QString::fromUtf8(formatting[i]));
-    auto *command3 = new QPushButton(QStringLiteral("stampa"), frame5);
-    command3->setObjectName(QStringLiteral("Command3"));
-    command3->setEnabled(false);
-    auto *command5 = new QPushButton(QStringLiteral("anteprima"), frame5);
-    command5->setObjectName(QStringLiteral("Command5"));
-    command5->setEnabled(false);
-    auto *printers = new QComboBox(frame5);
-    printers->setObjectName(QStringLiteral("Combo1"));
-    printers->setEnabled(false);
-    m_pointIndicator = new QLabel(QStringLiteral("EN ."), frame5);
-    m_pointIndicator->setObjectName(QStringLiteral("Picture5"));
-    m_commaIndicator = new QLabel(QStringLiteral("IT ,"), frame5);
-    m_commaIndicator->setObjectName(QStringLiteral("Picture6"));
-    for (QLabel *l : {m_pointIndicator, m_commaIndicator}) {
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Raised);
-        l->installEventFilter(this);
-        l->hide();
-    }
-    reportBar->addStretch(1);
-    reportBar->addWidget(command3);
-    reportBar->addWidget(command5);
-    reportBar->addWidget(printers);
-    reportBar->addWidget(m_pointIndicator);
-    reportBar->addWidget(m_commaIndicator);
-    outer->addWidget(frame5);
-
-    m_report = new QTextEdit(central);
-    m_report->setObjectName(QStringLiteral("RichTextBox1"));
-    // The report's columns: tab stops at 4000, 7300 and 8900 twips.
-    QTextOption option = m_report->document()->defaultTextOption();
-    QList<QTextOption::Tab> tabs;
-    for (int twips : {4000, 7300, 8900})
-        tabs << QTextOption::Tab(twips / qreal(WindowPlacement::twipsPerPixel), QTextOption::LeftTab);
-    option.setTabs(tabs);
-    m_report->document()->setDefaultTextOption(option);
-    outer->addWidget(m_report, 3);
-
-    m_hint = new QLabel(central);
-    m_hint->setObjectName(QStringLiteral("Label1_7"));
-    m_hint->setFrameShape(QFrame::StyledPanel);
-    m_hint->setMinimumHeight(22);
-    outer->addWidget(m_hint);
-    return central;
+    for (NumericLineEdit *box : m_ui.inputs)
+        box->setCues(&m_cues);
+    m_ui.target->setCues(&m_cues);
+    for (QObject *o : {static_cast<QObject *>(m_ui.search), static_cast<QObject *>(m_ui.name),
+                       static_cast<QObject *>(m_ui.target), static_cast<QObject *>(m_ui.list),
+                       static_cast<QObject *>(m_ui.list->viewport()), static_cast<QObject *>(m_ui.listMode[0]),
+                       static_cast<QObject *>(m_ui.listMode[1]), static_cast<QObject *>(m_ui.pointIndicator),
+                       static_cast<QObject *>(m_ui.commaIndicator)})
+        o->installEventFilter(this);
+    for (NumericLineEdit *box : m_ui.inputs)
+        box->installEventFilter(this);
 }
+
+void MainWindow::watchHints()
+{
+    const QStringList names = {
+        QStringLiteral("Text4"),      QStringLiteral("Command1"),  QStringLiteral("g1"),        QStringLiteral("Text1_0"),
+        QStringLiteral("Text1_1"),    QStringLiteral("Text1_2"),   QStringLiteral("Text1_3"),   QStringLiteral("Text2"),
+        QStringLiteral("Text5"),      QStringLiteral("Command2_0"), QStringLiteral("Command2_1"), QStringLiteral("Option1_0"),
+        QStringLiteral("Option1_1"),  QStringLiteral("Option2_0"), QStringLiteral("Option2_1"), QStringLiteral("Check1"),
+        QStringLiteral("Check2"),     QStringLiteral("Picture2_0"), QStringLiteral("Picture2_1"), QStringLiteral("Picture2_2"),
+        QStringLiteral("Picture2_3"), QStringLiteral("Frame1"),    QStringLiteral("Frame2"),    QStringLiteral("Frame5")};
+    for (const QString &name : names)
+        if (QWidget *w = findChild<QWidget *>(name))
+            w->installEventFilter(this);
+    for (int i = 0; i <= 10; ++i)
+        m_ui.tool(i)->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up and Activation
 
 void MainWindow::applyStartUp()
 {
     Session &s = m_session;
-    m_actions.value(QStringLiteral("diagnostico"))->setChecked(s.diagnosticMode);
-    m_actions.value(QStringLiteral("nopass"))->setChecked(s.passwordSkip);
+    m_ui.action(QStringLiteral("diagnostico"))->setChecked(s.diagnosticMode);
+    m_ui.action(QStringLiteral("nopass"))->setChecked(s.passwordSkip);
     // Set the Millewin checks without writing them back.
     const struct {
         const char *name;
         bool on;
     } mw[] = {{"mw_accertamenti", s.millewinExams}, {"mw_diario", s.millewinDiary}, {"mw_sintetico", s.millewinSummary}};
     for (const auto &m : mw) {
-        QAction *a = m_actions.value(QString::fromLatin1(m.name));
+        QAction *a = m_ui.action(QString::fromLatin1(m.name));
         const QSignalBlocker block(a);
         a->setChecked(m.on);
     }
-    m_actions.value(QStringLiteral("suoni"))->setChecked(s.config.sounds);
+    m_ui.action(QStringLiteral("suoni"))->setChecked(s.config.sounds);
 
-    m_commaIndicator->setVisible(!s.decimalPointMode);
-    m_pointIndicator->setVisible(s.decimalPointMode);
+    m_ui.commaIndicator->setVisible(!s.decimalPointMode);
+    m_ui.pointIndicator->setVisible(s.decimalPointMode);
+    for (NumericLineEdit *box : m_ui.inputs)
+        box->setDecimalSeparator(s.decimalSeparator());
+    m_ui.target->setDecimalSeparator(s.decimalSeparator());
 
-    m_panels[0]->setText(s.archivePath);
-    m_panels[1]->setText(serviceOptionText(s.serviceOption));
-    m_panels[1]->setToolTip(serviceOptionTip(s.serviceOption));
-    m_panels[2]->setText(s.doctorName);
+    m_ui.panels[0]->setText(s.location.archivePath);
+    m_ui.panels[1]->setText(ArchiveLocation::serviceOptionText(s.location.serviceOption));
+    m_ui.panels[1]->setToolTip(ArchiveLocation::serviceOptionTip(s.location.serviceOption));
+    m_ui.panels[2]->setText(s.doctorName);
+    m_ui.contact[2]->setToolTip(ArchiveLocation::connectedTip(s.location.archivePath));
+    updateRemoteIndicator();
 
     if (!s.config.inputFontName.isEmpty()) {
         QFont f(s.config.inputFontName, s.config.inputFontSize);
         f.setBold(s.config.inputFontBold);
         f.setItalic(s.config.inputFontItalic);
-        for (QLineEdit *box : m_inputs)
-            box->setFont(f);
-        m_search->setFont(f);
-        f.setPointSize(10);
-        m_name->setFont(f);
+        applyInputFont(f);
     }
+    // The patient commands wait for a patient.
+    setPatientCommands(false);
+    for (const char *name : {"telefona", "email_referto"})
+        m_ui.action(QString::fromLatin1(name))->setEnabled(false);
 
     QString caption = QStringLiteral("Velk");
     if (!s.doctorName.isEmpty())
         caption += QStringLiteral(" - ") + s.doctorName;
     setWindowTitle(caption + QLatin1Char(' ') + s.startDate.toString(QStringLiteral("dd/MM/yyyy")));
-    m_target->setText(s.defaultTargetText());
+    m_ui.target->setText(s.defaultTargetText());
+    s.calc.reset(s.clock().today(), s.config.minimiseReentry, s.config.extraDays);
 }
 
 void MainWindow::activate()
 {
-    // 3: drug option in force; a patient's drug is fixed while he is loaded
-    m_noQuarters->setEnabled(m_drug[0]->isChecked() && !m_session.pazienteCaricato);
-    m_noHistory->setEnabled(false);
-    // 4
+    Session &s = m_session;
+    // 2: copying into the local archive only makes sense from the recorded remote one.
+    m_ui.action(QStringLiteral("aggiorna_da_remoto"))->setEnabled(s.location.usingRecordedRemote());
+    // 3: the drug in force; a loaded patient's drug is changed only in the patient window.
+    const bool acenocoumarol = s.patient.drug == DrugKind::Acenocoumarol;
+    m_ui.drug[acenocoumarol ? 1 : 0]->setChecked(true);
+    if (acenocoumarol) {
+        m_ui.noQuarters->setEnabled(false);
+    } else if (!s.pazienteCaricato) {
+        m_ui.noQuarters->setEnabled(true);
+        m_ui.noHistory->setEnabled(false);
+    }
+    // 4: always the active patients, whatever list was shown before.
+    {
+        const QSignalBlocker block(m_ui.listMode[0]);
+        m_ui.listMode[0]->setChecked(true);
+    }
     listActivePatients();
-    // 6
-    if (m_session.service())
-        m_session.config.extraDays = AppConfig::readExtraDays(*m_session.service());
-    // 7: a Millewin patient code from the command line, used once
-    const QString code = m_session.commandLine.trimmed();
-    if (code.size() == 22 && m_session.archive()) {
-        QSqlQuery q(m_session.archive()->db());
-        q.prepare(QStringLiteral("SELECT id FROM clienti WHERE mille_codice = ?"));
-        q.addBindValue(code);
-        if (!q.exec() || !q.next()) {
+    // 5: the default printer comes with printing. 6: the extra days after the control.
+    if (s.service()) {
+        s.config.extraDays = AppConfig::readExtraDays(*s.service());
+        s.calc.extra_days = s.config.extraDays;
+    }
+    // 7: a Millewin patient code from the command line, used once.
+    const QString code = s.commandLine.trimmed();
+    if (code.size() == 22 && s.archive()) {
+        const std::optional<QString> id = PatientList(*s.archive()).idForMillewinCode(code);
+        if (!id) {
             m_prompter.inform(QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
                                              "Eseguire la procedura di importazione."));
-        } else {
-            const QString id = q.value(0).toString();
-            for (int row = 0; row < m_listModel->rowCount(); ++row)
-                if (m_listModel->item(row, 3)->text() == id)
-                    m_list->selectRow(row);
+            s.commandLine.clear();
+            return;
         }
+        loadPatient(*id);
     }
-    m_session.commandLine.clear();
+    // 8
+    s.commandLine.clear();
     // 9
-    if (m_session.firstActivation) {
-        m_search->setFocus();
-        m_session.firstActivation = false;
+    if (s.firstActivation) {
+        m_ui.search->setFocus();
+        s.firstActivation = false;
     }
+}
+
+void MainWindow::onFocusWindowChanged(QWindow *window)
+{
+    if (!window)
+        return; // another application: coming back from it is no Activation
+    if (window == windowHandle()) {
+        const bool back = m_focusInProgramWindow;
+        m_focusInProgramWindow = false;
+        if (back && !m_unloaded)
+            activate();
+        return;
+    }
+    // Decided now: the window may be gone by the time the focus is back here.
+    m_focusInProgramWindow = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            m_focusInProgramWindow = isProgramWindow(w);
+}
+
+void MainWindow::updateRemoteIndicator()
+{
+    const auto state = m_session.location.indicator();
+    m_ui.contact[2]->setVisible(state == ArchiveLocationState::Indicator::Connected);
+    m_ui.contact[3]->setVisible(state == ArchiveLocationState::Indicator::NotConnected);
+}
+
+// ---------------------------------------------------------------------------------------
+// The patient list
+
+void MainWindow::lista_clienti(const QList<PatientListRow> &rows)
+{
+    m_ui.listModel->setRows(rows);
+}
+
+int MainWindow::listCount() const
+{
+    return m_ui.listModel->rowCount();
 }
 
 void MainWindow::listActivePatients()
 {
-    m_listModel->removeRows(0, m_listModel->rowCount());
-    if (!m_session.archive())
+    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).active() : QList<PatientListRow>());
+}
+
+void MainWindow::listAllPatients()
+{
+    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).all() : QList<PatientListRow>());
+}
+
+void MainWindow::searchChanged(const QString &text)
+{
+    // Leading spaces go and letters are capitals, also for pasted text.
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    const QString clean = text.mid(lead).toUpper();
+    if (clean != text) {
+        const int cursor = int(qMax<qsizetype>(0, m_ui.search->cursorPosition() - lead));
+        m_ui.search->setText(clean); // comes back here with the clean text
+        m_ui.search->setCursorPosition(cursor);
         return;
-    QSqlQuery q(m_session.archive()->db());
-    const bool activeOnly = m_listMode[0]->isChecked();
-    q.prepare(activeOnly ? QStringLiteral("SELECT id, mille_import, completo, nascita FROM clienti "
-                                          "WHERE status = ? ORDER BY cognome, nome")
-                         : QStringLiteral("SELECT id, mille_import, completo, nascita FROM clienti "
-                                          "ORDER BY cognome, nome"));
-    if (activeOnly)
-        q.addBindValue(true);
-    if (!q.exec())
-        return;
-    const QBrush linked = palette().brush(QPalette::ToolTipBase);
-    int n = 0;
-    while (q.next()) {
-        QList<QStandardItem *> row;
-        row << new QStandardItem(QString::number(++n));
-        row << new QStandardItem(q.value(2).toString());
-        row << new QStandardItem(q.value(3).toDate().toString(QStringLiteral("dd/MM/yyyy")));
-        row << new QStandardItem(q.value(0).toString());
-        if (q.value(1).toBool()) {
-            row[1]->setBackground(linked);
-            row[2]->setBackground(linked);
-        }
-        m_listModel->appendRow(row);
     }
+    if (clean.isEmpty() || !m_session.archive()) {
+        lista_clienti({});
+        return;
+    }
+    lista_clienti(PatientList(*m_session.archive()).startingWith(clean));
+}
+
+void MainWindow::loadFirstRow(bool needsText)
+{
+    if (listCount() == 0 || (needsText && m_ui.search->text().trimmed().isEmpty()))
+        return;
+    if (offerUnsavedReport())
+        loadRow(0, false);
+}
+
+void MainWindow::loadRow(int row, bool editInactive)
+{
+    if (row < 0 || row >= listCount() || !m_session.archive())
+        return;
+    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(m_ui.listModel->row(row).id);
+    if (!patient)
+        return;
+    carica_cliente(*patient);
+    // An inactive patient is opened at once in the patient window, to be taken back in care.
+    if (editInactive && !patient->active)
+        requestPatientWindow(patient->id);
+}
+
+bool MainWindow::loadPatient(const QString &id)
+{
+    if (!m_session.archive())
+        return false;
+    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(id);
+    if (!patient)
+        return false;
+    carica_cliente(*patient);
+    return true;
+}
+
+void MainWindow::showPatientMenu(const QPoint &globalPos)
+{
+    m_ui.patientMenu->popup(globalPos);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading a patient and the reset
+
+void MainWindow::carica_cliente(const LoadedPatient &p)
+{
+    Session &s = m_session;
+    PatientInHand &h = s.patient;
+    const QChar sep = s.decimalSeparator();
+
+    // 1
+    m_ui.tool(12)->hide();
+    azzera_modulo();
+    h.noReadings = false;
+    s.pazienteCaricato = true;
+
+    // 2: the reset cleared the current id, so the previous id is the loaded one; the
+    // patient window edits that row even if the doctor types a new id there.
+    h.previousId = p.id;
+    h.currentId = p.id;
+    h.fullName = p.completo;
+    h.target = p.target;
+    if (p.target > 0)
+        m_ui.target->setText(NumberFormat::general(p.target, sep));
+    h.min = p.min;
+    h.max = p.max;
+    h.drug = p.acenocoumarol ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
+    h.sex = p.sex;
+    h.indication = p.indication;
+    h.telephone = p.telephone;
+    h.email = p.email;
+    h.birthDate = p.birthDate;
+
+    // 3: the drug of an archived patient is changed only in the patient window.
+    h.fourMgOnly = p.acenocoumarol && p.fourMgOnly;
+    h.noQuarters = p.noQuarters;
+    m_ui.noQuarters->setChecked(p.noQuarters);
+    m_ui.drug[p.acenocoumarol ? 1 : 0]->setChecked(true);
+    m_ui.drug[0]->setEnabled(false);
+    m_ui.drug[1]->setEnabled(false);
+    m_ui.noQuarters->setEnabled(false);
+
+    // 4: a report kept as rich text is shown instead of the notes.
+    h.comments = p.comments;
+    h.report = p.report;
+    const QString shown = p.report.startsWith(QLatin1String("{\\")) ? p.report : p.comments;
+    // Rich text in the archive is RTF, read by the report's own reader once it exists;
+    // until then only plain notes are shown.
+    if (!shown.startsWith(QLatin1String("{\\")))
+        m_ui.report->setPlainText(shown);
+
+    // 5, 6
+    m_ui.name->setText(p.completo + QLatin1Char(' ') + p.telephone + QLatin1Char(' ') + p.mobile);
+    if (const std::optional<int> age = PatientLoader::completedYears(p.birthDate, s.clock().today()))
+        m_ui.inputs[3]->setText(QString::number(*age));
+
+    // 7
+    if (p.milleImport) {
+        h.milleImport = true;
+        h.milleCodice = p.milleCodice;
+        h.milleUserId = p.milleUserId;
+        h.milleProblemCode = p.milleProblemCode;
+    }
+
+    // 8
+    s.log().write(QStringLiteral(">[carica_cliente] >>") + m_ui.name->text());
+    s.log().writeRaw(QString(36, QLatin1Char('-')));
+    if (p.milleImport)
+        s.log().writeRaw(QStringLiteral("MilleImport:") + p.milleCodice);
+
+    // 9: telephone and e-mail only when the number or address can be used; a short
+    // telephone also turns "telefona" off, as a short address does for the e-mail.
+    setPatientCommands(true);
+    const bool canCall = p.telephone.trimmed().size() >= 9;
+    m_ui.action(QStringLiteral("telefona"))->setEnabled(canCall);
+    m_ui.contact[0]->setVisible(canCall);
+    if (canCall)
+        m_ui.contact[0]->setToolTip(QStringLiteral("Chiama ") + p.completo + QLatin1Char(' ') + p.telephone);
+    const bool canMail = p.email.trimmed().size() >= 9;
+    m_ui.action(QStringLiteral("email_referto"))->setEnabled(canMail);
+    m_ui.contact[1]->setVisible(canMail);
+    if (canMail)
+        m_ui.contact[1]->setToolTip(QStringLiteral("email ") + p.completo + QLatin1Char(' ') + p.email);
+
+    // What the next calculation takes from the patient record.
+    s.calc.drug = h.drug;
+    s.calc.no_quarters = h.noQuarters;
+    s.calc.range_min = h.min;
+    s.calc.range_max = h.max;
+
+    // 10, 11
+    if (!p.lastReading) {
+        h.noReadings = true;
+        return;
+    }
+    const LastReading &last = *p.lastReading;
+    h.lastReading = last;
+    const float stored = float(last.doseNew);
+    s.calc.stored_dose = stored;
+    m_ui.inputs[0]->setText(NumberFormat::general(arrotonda_dose(stored, h.drug, stored), sep));
+    m_ui.inputs[1]->setText(NumberFormat::general(float(last.inr), sep));
+    m_ui.lastReportDate->setText(last.date.toString(QStringLiteral("dd/MM/yyyy")));
+
+    // 12: the coverage bar and the adverse-event mark are drawn here once they exist;
+    // 13: likewise the HTML report view when it is the default.
+}
+
+void MainWindow::azzera_modulo()
+{
+    Session &s = m_session;
+    PatientInHand &h = s.patient;
+    const QDate today = s.clock().today();
+
+    // 1, and the calculation state of 3: everything of the last calculation goes, the
+    // report starts today and the minimise-variability switch is the practice's again.
+    s.calc.reset(today, s.config.minimiseReentry, s.config.extraDays);
+    s.calc.next_control = today;
+    h.clear();
+
+    // 2: "telefona" and "email referto" stay as they were.
+    setPatientCommands(false);
+    m_ui.drug[0]->setEnabled(true);
+    m_ui.drug[1]->setEnabled(true);
+    m_ui.noQuarters->setEnabled(true);
+    m_ui.noHistory->setEnabled(false);
+    m_ui.noHistory->setChecked(false);
+    m_ui.noQuarters->setChecked(false);
+
+    // 3
+    for (NumericLineEdit *box : m_ui.inputs)
+        box->clear();
+    m_ui.name->clear();
+
+    // 4
+    setHint(QString());
+    m_ui.lastReportDate->clear();
+    s.pazienteCaricato = false;
+    m_ui.drug[0]->setChecked(true);
+    m_ui.target->setText(s.defaultTargetText());
+
+    // 5
+    m_ui.coverageGreen->setGeometry(0, 0, 0, m_ui.coverageBar->height());
+    m_ui.coverageRed->setGeometry(0, 0, 0, m_ui.coverageBar->height());
+    m_ui.coveragePercent->clear();
+    m_ui.coverageDays[0]->clear();
+    m_ui.coverageDays[1]->clear();
+    m_ui.contact[0]->hide();
+    m_ui.contact[1]->hide();
+    m_ui.report->clear();
+
+    // 6: the Millewin link went with h.clear().
+    m_ui.inputs[0]->setFocus();
+}
+
+void MainWindow::setPatientCommands(bool on)
+{
+    for (const char *name : {"mostra_rilievi", "modifica_record", "elimina_record", "segnalazione_evento",
+                             "v_segnalazione_evento"})
+        m_ui.action(QString::fromLatin1(name))->setEnabled(on);
+    m_ui.tool(8)->setEnabled(on);
+}
+
+// ---------------------------------------------------------------------------------------
+// Inputs
+
+void MainWindow::moveFocusOn(QWidget *)
+{
+    focusNextPrevChild(true);
+    m_cues.play(1);
+}
+
+void MainWindow::inputReturn(int box)
+{
+    if (box == 2 && m_session.pazienteCaricato && NumberFormat::parseOrZero(m_ui.inputs[2]->text()) > 0) {
+        requestCalculation();
+        return;
+    }
+    moveFocusOn(m_ui.inputs[box]);
+}
+
+void MainWindow::setFreeDrug(bool acenocoumarol)
+{
+    m_session.patient.drug = acenocoumarol ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
+    m_session.calc.drug = m_session.patient.drug;
+    m_ui.noQuarters->setEnabled(!acenocoumarol);
+}
+
+void MainWindow::stepTarget(bool up)
+{
+    // Single precision, tenths, within 1.5 and 4.5; an empty box counts as 0.
+    float value = float(NumberFormat::parseOrZero(m_ui.target->text()));
+    value = up ? std::min(value + 0.1f, 4.5f) : std::max(value - 0.1f, 1.5f);
+    m_ui.target->setText(NumberFormat::pattern(value, QStringLiteral("#0.0#"), m_session.decimalSeparator()));
+}
+
+void MainWindow::checkTarget()
+{
+    float value = float(NumberFormat::parseOrZero(m_ui.target->text()));
+    if (value < 1.5f) {
+        m_prompter.inform(QStringLiteral("target INR inferiore al minimo consentito. Verrà adottato il valore 1,5"));
+        value = 1.5f;
+    } else if (value > 4.5f) {
+        m_prompter.inform(QStringLiteral("target INR superiore al massimo consentito. Verrà adottato il valore 4,5"));
+        value = 4.5f;
+    }
+    m_ui.target->setText(NumberFormat::pattern(value, QStringLiteral("#.#"), m_session.decimalSeparator()));
+}
+
+void MainWindow::applyInputFont(const QFont &font)
+{
+    for (NumericLineEdit *box : m_ui.inputs)
+        box->setFont(font);
+    m_ui.search->setFont(font);
+    QFont small = font;
+    small.setPointSize(10);
+    m_ui.name->setFont(small);
+}
+
+void MainWindow::chooseInputFont()
+{
+    const std::optional<QFont> font = m_chooseFont(m_ui.inputs[0]->font());
+    if (!font)
+        return;
+    applyInputFont(*font);
+    if (m_session.service())
+        m_session.config.storeInputFont(*m_session.service(), font->family(), font->pointSize(), font->bold(),
+                                        font->italic());
+}
+
+// ---------------------------------------------------------------------------------------
+// Hooks for the parts of the program that come later
+
+bool MainWindow::offerUnsavedReport()
+{
+    // A report that was neither printed nor stored is offered for storing here; no
+    // report can be composed yet, so there is never one to offer.
+    return true;
+}
+
+void MainWindow::requestCalculation()
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::calculationRequested)))
+        Q_EMIT calculationRequested();
+    else
+        notAvailable();
+}
+
+void MainWindow::requestPatientWindow(const QString &id)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::patientWindowRequested)))
+        Q_EMIT patientWindowRequested(id);
+    else
+        notAvailable();
+}
+
+void MainWindow::notAvailable()
+{
+    m_prompter.inform(QStringLiteral("Funzione non ancora disponibile in questa versione di Velk."),
+                      QStringLiteral("Velk"), PromptIcon::Information);
+}
+
+// ---------------------------------------------------------------------------------------
+// Events: keys, hints, focus colours, the pop-up menu
+
+QString MainWindow::hintFor(QObject *control, bool focus) const
+{
+    HintContext c;
+    c.patientLoaded = m_session.pazienteCaricato;
+    c.fullName = m_session.patient.fullName;
+    c.listCount = listCount();
+    if (auto *box = qobject_cast<QLineEdit *>(control))
+        c.text = box->text();
+    c.lastReportDate = m_ui.lastReportDate->text();
+    c.acenocoumarol = m_ui.drug[1]->isChecked();
+    const std::optional<QString> text = focus ? MainWindowHints::focus(control->objectName(), c)
+                                              : MainWindowHints::pointing(control->objectName(), c);
+    return text.value_or(m_ui.hint->text());
 }
 
 void MainWindow::setHint(const QString &text)
 {
-    m_hint->setText(text);
+    m_ui.hint->setText(text);
 }
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter && watched != m_ui.list->viewport())
+        setHint(hintFor(watched, false));
+    else if (type == QEvent::FocusIn)
+        setHint(hintFor(watched, true));
+
+    if (watched == m_ui.search) {
+        if (type == QEvent::FocusIn || type == QEvent::FocusOut)
+            setFocusHighlight(m_ui.search, type == QEvent::FocusIn);
+        if (isEnter(event)) {
+            loadFirstRow(true);
+            return true;
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        if (watched == m_ui.inputs[i] && isEnter(event)) {
+            inputReturn(i);
+            return true;
+        }
+    if (watched == m_ui.target) {
+        if (isEnter(event)) {
+            moveFocusOn(m_ui.target);
+            return true;
+        }
+        if (type == QEvent::FocusOut) {
+            // Only when the doctor moves to another control, not when a message or another
+            // window takes the focus away.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                checkTarget();
+        }
+    }
+    if (watched == m_ui.name && type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isEnter(event)) {
+            m_cues.play(1);
+            requestCalculation();
+            return true;
+        }
+        // At most 35 characters typed; a longer text put there on loading stays whole.
+        const QString typed = key->text();
+        if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)
+            && m_ui.name->text().size() - m_ui.name->selectedText().size() >= 35)
+            return true;
+    }
+    if ((watched == m_ui.listMode[0] || watched == m_ui.listMode[1]) && isEnter(event)) {
+        moveFocusOn(static_cast<QWidget *>(watched));
+        return true;
+    }
+    if (watched == m_ui.list && isEnter(event)) {
+        const int row = m_ui.list->currentIndex().row();
+        loadRow(row, false);
+        if (row >= 0)
+            m_ui.list->selectRow(row);
+        return true;
+    }
+    if ((watched == m_ui.list || watched == m_ui.list->viewport()) && type == QEvent::ContextMenu) {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+        if (menuEvent->reason() != QContextMenuEvent::Keyboard || m_session.pazienteCaricato)
+            showPatientMenu(menuEvent->globalPos());
+        return true;
+    }
+    if ((watched == m_ui.commaIndicator || watched == m_ui.pointIndicator) && type == QEvent::MouseButtonDblClick)
+        regionalSettings();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing
 
 void MainWindow::chiusura()
 {
@@ -627,6 +795,7 @@ void MainWindow::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    m_indicatorTimer->stop();
     Session &s = m_session;
     // Each step on its own: a failure here never keeps the program open.
     if (s.service())
@@ -648,18 +817,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         setHint(QStringLiteral("Per ripristinare le dimensioni: SHIT + F12"));
 }
 
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_commaIndicator || watched == m_pointIndicator) {
-        if (event->type() == QEvent::Enter)
-            setHint(watched == m_commaIndicator
-                        ? QStringLiteral("Impostazioni regionali: Italia.  Doppio click per modificare")
-                        : QStringLiteral("Impostazioni regionali: Inglese. Doppio click per modificare"));
-        else if (event->type() == QEvent::MouseButtonDblClick)
-            regionalSettings();
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
+// ---------------------------------------------------------------------------------------
+// Program switches
 
 void MainWindow::toggleSounds()
 {
@@ -673,14 +832,14 @@ void MainWindow::toggleSounds()
     m_cues.setEnabled(s.config.sounds);
     if (s.config.sounds)
         m_cues.play(2);
-    m_actions.value(QStringLiteral("suoni"))->setChecked(s.config.sounds);
+    m_ui.action(QStringLiteral("suoni"))->setChecked(s.config.sounds);
     if (s.service())
         s.service()->setSwitch(3, s.config.sounds);
 }
 
 void MainWindow::toggleDiagnostic()
 {
-    QAction *a = m_actions.value(QStringLiteral("diagnostico"));
+    QAction *a = m_ui.action(QStringLiteral("diagnostico"));
     if (m_session.loading) {
         a->setChecked(m_session.diagnosticMode);
         return;
@@ -693,7 +852,7 @@ void MainWindow::toggleDiagnostic()
 
 void MainWindow::togglePasswordSkip()
 {
-    QAction *a = m_actions.value(QStringLiteral("nopass"));
+    QAction *a = m_ui.action(QStringLiteral("nopass"));
     if (m_session.loading) {
         a->setChecked(m_session.passwordSkip);
         return;
@@ -744,13 +903,4 @@ void MainWindow::restoreSize()
     showNormal();
     setGeometry(0, 0, 800, 600);
     move(0, 0);
-}
-
-void MainWindow::showActiveDatabase()
-{
-    QString text = m_session.archivePath;
-    if (m_session.remoteMode)
-        text += m_session.remoteConnected ? QStringLiteral("\nindicato come database remoto: connessione in atto")
-                                          : QStringLiteral("\nconnessione con database remoto non riuscita");
-    m_prompter.inform(text, QStringLiteral("Database attivo"), PromptIcon::Information);
 }

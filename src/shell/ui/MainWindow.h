@@ -1,35 +1,32 @@
 #pragma once
 
+#include "MainWindowUi.h"
+
+#include <QFont>
 #include <QMainWindow>
-#include <QMap>
+#include <functional>
+#include <optional>
 
 class CuePlayer;
 class Prompter;
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
-class QStandardItemModel;
-class QTableView;
-class QTextEdit;
-class QToolButton;
+class QTimer;
+class QWindow;
 class Session;
+struct LoadedPatient;
+struct PatientListRow;
 
-/// The main window `start`: the patient list, the inputs, the report area, the menus
-/// and the toolbar. It lives for the whole run.
+/// The main window `start`: the patient list and search, loading a patient, the input
+/// boxes, the reset for a new calculation, the hint line, the archive commands and the
+/// program switches. It lives for the whole run.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    /// Applies what start-up established (checks, caption, target, status bar).
+    /// Applies what start-up established (checks, caption, target, status bar, fonts).
     void applyStartUp();
-    /// The Activation steps: run at the end of start-up and when the window gets the
+    /// The Activation steps: run at the end of start-up and whenever the window gets the
     /// focus back from another window of the program.
     void activate();
 
@@ -38,8 +35,27 @@ public:
     /// Closes at once, without asking ("uscita").
     void uscita();
 
+    /// Fills the patient list `g1`.
+    void lista_clienti(const QList<PatientListRow> &rows);
+    /// Loads the patient with this id (`carica_cliente`); false when no row has it.
+    bool loadPatient(const QString &id);
+    /// Shows a patient read from the archive in the window.
+    void carica_cliente(const LoadedPatient &patient);
+    /// Resets the window for a new calculation.
+    void azzera_modulo();
+
     /// A menu command by its object name (tests).
-    QAction *action(const QString &name) const { return m_actions.value(name); }
+    QAction *action(const QString &name) const { return m_ui.action(name); }
+    /// The font dialog of "font caselle di testo" (tests replace it).
+    void setFontChooser(std::function<std::optional<QFont>(const QFont &)> chooser) { m_chooseFont = std::move(chooser); }
+    /// Shows the remote indicator as the archive location says (also every 500 ms).
+    void updateRemoteIndicator();
+
+Q_SIGNALS:
+    /// The patient window should open on this patient for editing.
+    void patientWindowRequested(const QString &id);
+    /// The doctor asked for a new calculation (Enter in the last INR or in the name).
+    void calculationRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -47,13 +63,39 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildMenus();
-    void buildToolbar(QWidget *parent, class QBoxLayout *layout);
-    QWidget *buildCentral();
-    QAction *addAction(QMenu *menu, const QString &name, const QString &text,
-                       const QKeySequence &shortcut = {}, bool enabled = false);
+    void connectCommands();
+    void connectInputs();
+    void watchHints();
+    void onFocusWindowChanged(QWindow *window);
+
+    // The patient list.
     void listActivePatients();
+    void listAllPatients();
+    void searchChanged(const QString &text);
+    void loadFirstRow(bool needsText);
+    void loadRow(int row, bool editInactive);
+    void showPatientMenu(const QPoint &globalPos);
+    int listCount() const;
+
+    // Inputs.
+    void inputReturn(int box);
+    void moveFocusOn(QWidget *from);
+    void setFreeDrug(bool acenocoumarol);
+    void stepTarget(bool up);
+    void checkTarget();
+    void setPatientCommands(bool on);
+    void applyInputFont(const QFont &font);
+    void chooseInputFont();
+
+    // Hooks for what later parts of the program do at these points.
+    bool offerUnsavedReport();
+    void requestCalculation();
+    void requestPatientWindow(const QString &id);
+    void notAvailable();
+
+    QString hintFor(QObject *control, bool focus) const;
     void setHint(const QString &text);
+
     void toggleSounds();
     void toggleDiagnostic();
     void togglePasswordSkip();
@@ -61,30 +103,14 @@ private:
     void regionalSettings();
     void desktopSettingNotice();
     void restoreSize();
-    void showActiveDatabase();
     void unload();
 
     Session &m_session;
     Prompter &m_prompter;
     CuePlayer &m_cues;
-    QMap<QString, QAction *> m_actions;
-    QMap<QString, QToolButton *> m_toolButtons;
-
-    QLineEdit *m_search = nullptr;        // Text4
-    QTableView *m_list = nullptr;         // g1
-    QStandardItemModel *m_listModel = nullptr;
-    QLineEdit *m_inputs[4] = {};          // Text1(0..3)
-    QLineEdit *m_target = nullptr;        // Text5
-    QLineEdit *m_name = nullptr;          // Text2
-    QRadioButton *m_drug[2] = {};         // Option1(0..1)
-    QRadioButton *m_listMode[2] = {};     // Option2(0..1)
-    QCheckBox *m_noQuarters = nullptr;    // Check1
-    QCheckBox *m_noHistory = nullptr;     // Check2
-    QLabel *m_hint = nullptr;             // Label1(7)
-    QLabel *m_lastReport = nullptr;       // Label7
-    QLabel *m_commaIndicator = nullptr;   // Picture6
-    QLabel *m_pointIndicator = nullptr;   // Picture5
-    QTextEdit *m_report = nullptr;        // RichTextBox1
-    QLabel *m_panels[3] = {};             // StatusBar1 panels
+    MainWindowUi m_ui;
+    QTimer *m_indicatorTimer = nullptr;
+    bool m_focusInProgramWindow = false; ///< another window of the program had the focus last
+    std::function<std::optional<QFont>(const QFont &)> m_chooseFont;
     bool m_unloaded = false;
 };

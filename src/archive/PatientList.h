@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class ArchiveDb;
+
+/// One row of the patient list `g1`.
+struct PatientListRow {
+    QString id;
+    QString completo;
+    QDate nascita;
+    bool linked = false; ///< `mille_import`: the patient is linked to Millewin
+};
+
+/// The queries that feed the patient list, ordered by surname and first name with case
+/// ignored. A failed query gives an empty list and the driver's text.
+class PatientList {
+public:
+    explicit PatientList(ArchiveDb &archive) : m_archive(archive) {}
+
+    /// The active patients (`status` true).
+    QList<PatientListRow> active(QString *error = nullptr) const;
+    /// Every patient.
+    QList<PatientListRow> all(QString *error = nullptr) const;
+    /// The active patients whose `completo` begins with `prefix`, case ignored (accented
+    /// letters too); "%" and "_" in the prefix are plain characters.
+    QList<PatientListRow> startingWith(const QString &prefix, QString *error = nullptr) const;
+    /// The `id` of the patient with this Millewin code, if any.
+    std::optional<QString> idForMillewinCode(const QString &code) const;
+
+    /// The case folding of names used by the search (the same on both sides).
+    static QString fold(const QString &text);
+
+private:
+    QList<PatientListRow> run(const QString &where, const QVariantList &values, QString *error) const;
+    ArchiveDb &m_archive;
+};
