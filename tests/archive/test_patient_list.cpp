@@ -1,0 +1,155 @@
+#include "ArchiveFixture.h"
+#include "PatientList.h"
+#include "PatientLoader.h"
+#include "PgScratch.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList names(const QList<PatientListRow> &rows)
+{
+    QStringList out;
+    for (const PatientListRow &r : rows)
+        out << r.completo;
+    return out;
+}
+
+/// Patients whose names try the search: case, accents, quotes, LIKE wildcards.
+void fillNames(ArchiveDb &a)
+{
+    const struct {
+        const char *id, *cognome, *nome;
+        bool active;
+    } people[] = {{"1", "ROSSI", "MARIO", true},      {"2", "Rossini", "Anna", true},   {"3", "rossetti", "luca", true},
+                  {"4", "ROSSI", "ADA", false},       {"5", "Èrcole", "Marco", true},   {"6", "ERCOLANI", "Lia", true},
+                  {"7", "D'ANGELO", "PIA", true},     {"8", "D_AMICO", "UGO", true},    {"9", "DXAMICO", "ELIO", true},
+                  {"10", "100%", "PROVA", true},      {"11", "100X", "PROVA", true},    {"12", "Ñañez", "José", true},
+                  {"13", "BIANCHI", "ZOE", true}};
+    for (const auto &p : people)
+        ASSERT_TRUE(addPatient(a, {.id = QString::fromLatin1(p.id), .cognome = QString::fromUtf8(p.cognome),
+                                   .nome = QString::fromUtf8(p.nome), .active = p.active}));
+}
+
+void checkSearch(ArchiveDb &a)
+{
+    fillNames(a);
+    PatientList list(a);
+    const struct {
+        const char *typed;
+        QStringList expected;
+    } cases[] = {
+        {"ROS", {"rossetti luca", "ROSSI MARIO", "Rossini Anna"}}, // inactive ROSSI ADA left out
+        {"ROSSI ", {"ROSSI MARIO"}},
+        {"ÈRC", {"Èrcole Marco"}},      // an accented capital finds the name as typed
+        {"èrcole", {"Èrcole Marco"}},
+        {"ERC", {"ERCOLANI Lia"}},      // accents are letters of their own
+        {"ÑAÑ", {"Ñañez José"}},
+        {"D'A", {"D'ANGELO PIA"}},      // a quote is a plain character
+        {"D_", {"D_AMICO UGO"}},        // "_" is not a wildcard
+        {"100%", {"100% PROVA"}},       // nor "%"
+        {"Z", {}},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_EQ(names(list.startingWith(QString::fromUtf8(c.typed), &error)), c.expected) << c.typed;
+        EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    }
+    // Ordered by surname then name, case ignored; "Tutti" includes the inactive.
+    EXPECT_EQ(names(list.active()).mid(0, 3),
+              (QStringList{"100% PROVA", "100X PROVA", "BIANCHI ZOE"}));
+    EXPECT_EQ(list.active().size(), 12);
+    EXPECT_EQ(list.all().size(), 13);
+    const QStringList all = names(list.all());
+    EXPECT_LT(all.indexOf("rossetti luca"), all.indexOf("ROSSI ADA"));
+    EXPECT_LT(all.indexOf("ROSSI ADA"), all.indexOf("ROSSI MARIO"));
+    EXPECT_LT(all.indexOf("ROSSI MARIO"), all.indexOf("Rossini Anna"));
+}
+
+} // namespace
+
+TEST(PatientList, SearchFindsActivePatientsByTheFirstLettersCaseIgnored)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive);
+    checkSearch(*archive);
+}
+
+TEST(PatientList, SearchOnPostgresFindsTheSamePatients)
+{
+    VELK_REQUIRE_PG();
+    PgScratch pg;
+    ASSERT_FALSE(pg.address().isEmpty()) << qPrintable(pg.error());
+    auto archive = ArchiveDb::create(pg.address());
+    ASSERT_TRUE(archive);
+    checkSearch(*archive);
+}
+
+TEST(PatientList, MillewinCodeFindsItsPatient)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    const QString code = QString(22, QLatin1Char('7'));
+    ASSERT_TRUE(addPatient(*archive, {.id = QStringLiteral("MW1"), .cognome = QStringLiteral("Neri"),
+                                      .nome = QStringLiteral("Ugo"), .milleImport = true, .milleCodice = code}));
+    EXPECT_EQ(PatientList(*archive).idForMillewinCode(code), QStringLiteral("MW1"));
+    EXPECT_FALSE(PatientList(*archive).idForMillewinCode(QString(22, QLatin1Char('8'))));
+}
+
+TEST(PatientLoader, TheLatestReadingIsTheLastEnteredNotTheLatestDate)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(addPatient(*archive, {.id = QStringLiteral("P1"), .cognome = QStringLiteral("Rossi"),
+                                      .nome = QStringLiteral("Mario"), .telefono = QStringLiteral("0612345678")}));
+    ASSERT_TRUE(addReading(*archive, QStringLiteral("P1"), QDate(2026, 2, 20), 2.9, 30));
+    ASSERT_TRUE(addReading(*archive, QStringLiteral("P1"), QDate(2026, 1, 10), 2.1, 27.5, 25, true)); // typed late
+    const auto p = PatientLoader(*archive).load(QStringLiteral("P1"));
+    ASSERT_TRUE(p && p->lastReading);
+    EXPECT_EQ(p->lastReading->date, QDate(2026, 1, 10));
+    EXPECT_DOUBLE_EQ(p->lastReading->doseNew, 27.5);
+    EXPECT_DOUBLE_EQ(p->lastReading->inr, 2.1);
+    EXPECT_TRUE(p->lastReading->resLog1);
+    EXPECT_EQ(p->completo, QStringLiteral("Rossi Mario"));
+    EXPECT_EQ(p->telephone, QStringLiteral("0612345678"));
+    EXPECT_FALSE(PatientLoader(*archive).load(QStringLiteral("NOBODY")));
+}
+
+TEST(PatientLoader, EmptyValuesLoadAsTheirDefaults)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive->database().exec(QStringLiteral("INSERT INTO clienti (id, ace) VALUES (?, ?)"),
+                                         {QStringLiteral("BARE"), true}));
+    const auto p = PatientLoader(*archive).load(QStringLiteral("BARE"));
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->lastReading);
+    EXPECT_FALSE(p->birthDate.isValid());
+    EXPECT_EQ(p->target, 0.0f);
+    EXPECT_TRUE(p->fourMgOnly); // acenocoumarol with the 4 mg flag unreadable: 4 mg only
+    EXPECT_FALSE(p->active);
+}
+
+TEST(PatientLoader, AgeInCompletedYears)
+{
+    const struct {
+        QDate birth, today;
+        std::optional<int> age;
+    } cases[] = {
+        {QDate(1950, 3, 2), QDate(2026, 3, 2), 76},   // birthday today
+        {QDate(1950, 3, 3), QDate(2026, 3, 2), 75},   // tomorrow
+        {QDate(1950, 12, 31), QDate(2026, 1, 1), 75},
+        {QDate(2000, 2, 29), QDate(2026, 2, 28), 25}, // born on 29 February: 1 March in common years
+        {QDate(2000, 2, 29), QDate(2026, 3, 1), 26},
+        {QDate(2000, 2, 29), QDate(2028, 2, 28), 27},
+        {QDate(2000, 2, 29), QDate(2028, 2, 29), 28},
+        {QDate(2026, 3, 2), QDate(2026, 3, 2), 0},
+        {QDate(2026, 3, 3), QDate(2026, 3, 2), std::nullopt}, // after today
+        {QDate(), QDate(2026, 3, 2), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PatientLoader::completedYears(c.birth, c.today), c.age) << qPrintable(c.birth.toString(Qt::ISODate))
+                                                                          << " " << qPrintable(c.today.toString(Qt::ISODate));
+}
