@@ -22,3 +22,13 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/velk-xdg.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
+
+# The same tests once more under AddressSanitizer and UBSan (set VELK_SKIP_SANITIZE=1 to
+# skip this pass while working).
+if [ -z "${VELK_SKIP_SANITIZE:-}" ]; then
+  asan=${VELK_ASAN_BUILD:-build-asan}
+  cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELK_SANITIZE=ON >/dev/null
+  cmake --build "$asan" -j"$(nproc)"
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$asan" --output-on-failure -j"$(nproc)" --timeout 900
+fi
