@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "ServiceDb.h"
 #include "ShellFixture.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,40 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CountingCues : CuePlayer {
-    QList<int> played;
-    bool enabled = true;
-    void play(int cue) override
-    {
-        if (enabled)
-            played << cue;
-    }
-    void setEnabled(bool on) override { enabled = on; }
-};
-
-struct WindowFixture : ShellFixture {
-    std::unique_ptr<Session> session;
-    CountingCues cues;
-    std::unique_ptr<MainWindow> window;
-
-    bool open(const QString &commandLine = {})
-    {
-        session = start(commandLine);
-        if (!session)
-            return false;
-        window = std::make_unique<MainWindow>(*session, prompter, cues);
-        window->applyStartUp();
-        window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            return false;
-        window->activate();
-        return true;
-    }
-
-    int logLines(const QString &text) const { return folder.read(QStringLiteral("velklog.txt")).count(text); }
-};
 
 const QString kEnd = QStringLiteral(">[start:frm_unload]programma terminato");
 

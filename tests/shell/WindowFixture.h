@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ArchiveDb.h"
+#include "CuePlayer.h"
+#include "MainWindow.h"
+#include "Paths.h"
+#include "ShellFixture.h"
+
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+/// Records the cues the window plays.
+struct CountingCues : CuePlayer {
+    QList<int> played;
+    bool enabled = true;
+    void play(int cue) override
+    {
+        if (enabled)
+            played << cue;
+    }
+    void setEnabled(bool on) override { enabled = on; }
+};
+
+/// The real main window, offscreen, on a data folder of its own.
+struct WindowFixture : ShellFixture {
+    std::unique_ptr<Session> session;
+    CountingCues cues;
+    std::unique_ptr<MainWindow> window;
+
+    /// Puts patients into the archive before the window starts (a first start makes the
+    /// data folder).
+    void fill(const std::function<void(ArchiveDb &)> &put)
+    {
+        { ASSERT_TRUE(start()); }
+        auto archive = ArchiveDb::open(Paths::archiveFile(folder.path()));
+        ASSERT_TRUE(archive);
+        put(*archive);
+    }
+
+    bool open(const QString &commandLine = {})
+    {
+        session = start(commandLine);
+        if (!session)
+            return false;
+        window = std::make_unique<MainWindow>(*session, prompter, cues);
+        window->applyStartUp();
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return false;
+        window->activate();
+        return true;
+    }
+
+    template <typename T = QWidget>
+    T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+
+    int logLines(const QString &text) const { return folder.read(QStringLiteral("velklog.txt")).count(text); }
+};
