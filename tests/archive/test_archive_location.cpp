@@ -113,8 +113,9 @@ TEST(ArchiveLocation, UnreachableRemoteFallsBackToTheLocalArchive)
                 f.prompter.answer(*c.answer);
             EXPECT_EQ(f.open(), c.opened);
             EXPECT_EQ(f.count(kQuestion), c.automatic ? 0 : 1);
-            if (c.answer)
+            if (c.answer) {
                 EXPECT_EQ(f.prompter.messages().last().title, QStringLiteral("Server non disponibile"));
+            }
             EXPECT_TRUE(f.state.remoteMode);
             EXPECT_FALSE(f.state.remoteConnected);
             if (c.opened) {

@@ -254,11 +254,10 @@ QWidget *MainWindowUi::buildCentral(QMainWindow *window)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setTabKeyNavigation(false);
-    // 300, 2600 and 950 twips
-    list->setColumnWidth(PatientListModel::Number, 30);
-    list->setColumnWidth(PatientListModel::Name, 173);
-    list->setColumnWidth(PatientListModel::Birth, 70);
-    list->horizontalHeader()->setStretchLastSection(false);
+    // The name takes what the number and the whole date leave.
+    list->setColumnWidth(PatientListModel::Number, 34);
+    list->setColumnWidth(PatientListModel::Birth, 84);
+    list->horizontalHeader()->setSectionResizeMode(PatientListModel::Name, QHeaderView::Stretch);
     left->addWidget(list, 1);
 
     top->addWidget(buildInputs(central), 4);
