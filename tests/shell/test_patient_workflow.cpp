@@ -269,6 +269,9 @@ TEST(PatientWorkflow, TabAndEnterMoveOnWithCueOne)
     f.cues.played.clear();
     QTest::keyClick(dose, Qt::Key_Tab);
     EXPECT_TRUE(f.child(QStringLiteral("Text1_1"))->hasFocus());
+    // The box in use is yellow, the one left is white again.
+    EXPECT_EQ(f.child(QStringLiteral("Text1_1"))->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(dose->palette().color(QPalette::Base), QColor(Qt::white));
     QTest::keyClick(f.child(QStringLiteral("Text1_1")), Qt::Key_Return);
     EXPECT_TRUE(f.child(QStringLiteral("Text1_2"))->hasFocus());
     // No patient loaded: Enter in the last INR moves on as well.
