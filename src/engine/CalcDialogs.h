@@ -64,12 +64,15 @@ struct ManualDistributionRequest {
     DrugKind drug = DrugKind::Warfarin;
     QString proposed_pattern; ///< first week of the table row ("" when there is none)
     float new_dose = 0;
+    QDate today;
     QDate start_date;
     int interval_days = 0;
     int extra_days = 0;
     bool vitk_alert = false;
     bool very_high_inr = false;
     bool no_quarters = false;
+    bool always_available = false; ///< the patient can come for a control on any day
+    QString patient_name;
 };
 
 /// The doctor's answer in the manual distribution window.

@@ -158,20 +158,23 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         ManualDistributionRequest request;
         request.drug = s.drug;
         request.new_dose = s.new_dose;
+        request.today = today();
         request.start_date = s.start_date;
         request.interval_days = s.interval_days;
         request.extra_days = s.extra_days;
         request.vitk_alert = s.vitk_alert;
         request.very_high_inr = s.very_high_inr;
         request.no_quarters = s.no_quarters;
+        request.always_available = patient.always_available;
+        request.patient_name = s.patient_name;
         float lookupDose = s.new_dose;
-        QString lookupSel = sel;
         if (warfarin)
             lookupDose = s.no_quarters ? arrotonda_dose_senza_quarti(lookupDose, s.drug, s.stored_dose)
                                        : arrotonda_dose(lookupDose, s.drug, s.stored_dose);
-        else if (lookupDose <= 7)
-            lookupSel = QStringLiteral("AL");
-        const QString table = DistributionTableSource::tableFor(lookupSel, s.drug);
+        // Acenocoumarol is proposed from its whole-mg table even at 7 mg/week or less:
+        // the manual window counts whole mg, and the low-dose table's "m" and "u" (half
+        // and one 1 mg tablet) would read there as 2 and 4 mg.
+        const QString table = DistributionTableSource::tableFor(sel, s.drug);
         if (const auto row =
                 table.isEmpty() ? std::nullopt : m_services.tables->firstAtLeast(table, lookupDose))
             request.proposed_pattern = settimana_proposta(row->days, s.suspension_days, s.vitk_code);
