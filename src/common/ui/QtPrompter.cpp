@@ -51,8 +51,24 @@ std::optional<QString> QtPrompter::input(const QString &text, const QString &tit
     return value;
 }
 
+// The program's date picker is `frmCalendar`, which lives with the calculation windows
+// in a library above this one; that library installs it here at start-up. Until then
+// (and in programs that do not link it) a plain calendar stands in.
+using QtPrompterDatePicker = std::optional<QDate> (*)(QWidget *parent, const QDate &initial, const QString &title);
+
+namespace {
+QtPrompterDatePicker g_datePicker = nullptr;
+}
+
+void setQtPrompterDatePicker(QtPrompterDatePicker picker)
+{
+    g_datePicker = picker;
+}
+
 std::optional<QDate> QtPrompter::chooseDate(const QDate &initial, const QString &title)
 {
+    if (g_datePicker)
+        return g_datePicker(m_parent, initial, title);
     QDialog dialog(m_parent);
     dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Scegli data") : title);
     auto *layout = new QVBoxLayout(&dialog);

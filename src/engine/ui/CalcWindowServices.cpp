@@ -1,0 +1,45 @@
+#include "CalcWindowServices.h"
+
+#include "Clock.h"
+#include "CuePlayer.h"
+#include "DiagnosticLog.h"
+#include "Paths.h"
+#include "PlacementSaver.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+void CalcWindowServices::cue(int n) const
+{
+    if (cues)
+        cues->play(n);
+}
+
+void CalcWindowServices::write(const QString &text) const
+{
+    if (log)
+        log->write(text);
+}
+
+QDate CalcWindowServices::today() const
+{
+    return clock ? clock->today() : QDate::currentDate();
+}
+
+void CalcWindowServices::help(const QString &page) const
+{
+    if (openHelp) {
+        openHelp(page);
+        return;
+    }
+    const QString path = Paths::resourceFolder() + QStringLiteral("/help/") + page;
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void CalcWindowServices::savePlacement(const QWidget &window) const
+{
+    if (settings)
+        saveWindowPlacement(window, *settings);
+}
