@@ -106,22 +106,25 @@ QString HtmlPage::linea_htm(const QString &day, const QString &dose) const
         + QStringLiteral("</tr>");
 }
 
-QString HtmlPage::linea_htm_pillola(const QString &day, const QString &dose, const QString &picture)
+QString HtmlPage::linea_htm_pillola(const QString &day, const QString &dose, const QString &picture) const
 {
-    if (!picture.isEmpty())
-        m_lastPicture = picture;
+    // A day whose code has no picture gets an empty cell: showing the previous day's
+    // tablets would tell the patient to take them.
     const HtmlLayout::Style s = m_layout.style(2);
+    QString image;
+    if (!picture.isEmpty())
+        image = QStringLiteral("<img border=0 src=\"") + resourceUrl(QStringLiteral("images/") + picture)
+            + QStringLiteral("\">");
     return QStringLiteral("<tr> ") + cell(1, QStringLiteral("35%"), esc(day), false)
         + cell(2, QStringLiteral("49%"), QStringLiteral(" ") + esc(dose), false) + QStringLiteral("<td bgcolor=#")
-        + s.background + QStringLiteral(" width=16%><img border=0 src=\"")
-        + resourceUrl(QStringLiteral("images/") + m_lastPicture) + QStringLiteral("\"></td></tr>");
+        + s.background + QStringLiteral(" width=16%>") + image + QStringLiteral("</td></tr>");
 }
 
 QString HtmlPage::fondo_htm(const QString &nextControl) const
 {
     const HtmlLayout::Style n = m_layout.style(5);
     const HtmlLayout::Style f = m_layout.style(3);
-    auto row = [this](const HtmlLayout::Style &s) {
+    auto row = [this](const HtmlLayout::Style &s) -> QString {
         return QStringLiteral("<tr><td bgcolor=#") + s.background + QStringLiteral(" width=") + m_layout.value(4)
             + QStringLiteral("% colspan=3>") + s.align + s.bold + s.italic + QStringLiteral("<font face= ") + s.face
             + QStringLiteral(" color=#") + s.colour + QStringLiteral(" size=") + QString::number(s.htmlSize)
@@ -202,7 +205,7 @@ QString HtmlPage::previewPage(const HtmlLayout &layout, const QString &heading, 
     page += QStringLiteral("<table ") + L.value(41) + QStringLiteral(" border=") + L.value(7) + QStringLiteral(" width=")
         + L.value(4) + QStringLiteral("% cellspacing=") + L.value(8) + QStringLiteral(" cellpadding=") + L.value(9)
         + QStringLiteral(" bordercolor=#") + L.value(38) + QStringLiteral(" >");
-    auto row = [&L](int element, const QString &content) {
+    auto row = [&L](int element, const QString &content) -> QString {
         const HtmlLayout::Style s = L.style(element);
         return QStringLiteral("<tr><td bgcolor=#") + s.background + QStringLiteral(" colspan=2>") + s.align + s.bold
             + s.italic + QStringLiteral("<font face= ") + s.face + QStringLiteral(" color=#") + s.colour

@@ -42,9 +42,8 @@ public:
     bool testa_htm(QString &page, QString *error = nullptr);
     /// One calendar row without picture.
     QString linea_htm(const QString &day, const QString &dose) const;
-    /// One calendar row with the tablets' picture; an empty picture keeps the previous
-    /// row's picture ("0.gif" at first).
-    QString linea_htm_pillola(const QString &day, const QString &dose, const QString &picture);
+    /// One calendar row with the tablets' picture (none when `picture` is empty).
+    QString linea_htm_pillola(const QString &day, const QString &dose, const QString &picture) const;
     /// The next-control row and the confirmation footer.
     QString fondo_htm(const QString &nextControl) const;
     /// End of the table, the summary box with the chart (a loaded patient only), end of
@@ -66,5 +65,4 @@ private:
 
     const HtmlLayout &m_layout;
     HtmlPageInputs m_in;
-    QString m_lastPicture = QStringLiteral("0.gif");
 };

@@ -133,15 +133,16 @@ TEST(HtmlPage, SummaryBoxOnlyForALoadedPatient)
     EXPECT_TRUE(error.contains(QStringLiteral("routine.txt")));
 }
 
-TEST(HtmlPage, PillPictureRepeatsThePreviousDay)
+TEST(HtmlPage, ADayWithoutPictureShowsNone)
 {
     HtmlLayout layout = factoryLayout();
-    HtmlPage p(layout, inputs());
-    EXPECT_TRUE(p.linea_htm_pillola(QStringLiteral("a"), QStringLiteral("x"), QString()).contains(QStringLiteral("images/0.gif")));
-    EXPECT_TRUE(p.linea_htm_pillola(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("1m.gif")).contains(QStringLiteral("images/1m.gif\"")));
-    const QString again = p.linea_htm_pillola(QStringLiteral("b"), QStringLiteral("?"), QString());
-    EXPECT_TRUE(again.contains(QStringLiteral("images/1m.gif\"")));
-    EXPECT_TRUE(again.contains(QStringLiteral("src=\"file://")));
+    const HtmlPage p(layout, inputs());
+    const QString pill = p.linea_htm_pillola(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("1m.gif"));
+    EXPECT_TRUE(pill.contains(QStringLiteral("<img border=0 src=\"file://")));
+    EXPECT_TRUE(pill.contains(QStringLiteral("/images/1m.gif\"")));
+    const QString none = p.linea_htm_pillola(QStringLiteral("b"), QStringLiteral("?"), QString());
+    EXPECT_FALSE(none.contains(QStringLiteral("<img")));
+    EXPECT_TRUE(none.endsWith(QStringLiteral(" width=16%></td></tr>")));
 }
 
 TEST(HtmlLayout, SavedLayoutRoundTrips)
@@ -159,4 +160,46 @@ TEST(HtmlLayout, SavedLayoutRoundTrips)
     ASSERT_TRUE(factory.carica_layout(service->db(), true));
     EXPECT_EQ(factory.value(5), QStringLiteral("40")); // the factory layout is never written
     EXPECT_EQ(factory.value(18), QStringLiteral(" <b> "));
+}
+
+TEST(HtmlPage, PiecesForASmallLayout)
+{
+    HtmlLayout layout;
+    const char *values[] = {"1", "2", "3", "4", "80", "30", "70", "1", "0", "2",       // 0-9
+                            "AA0000", "BB0000", "CC0000", "DD0000",                   // 10-13 backgrounds
+                            "F0", "F1", "F2", "F3",                                   // 14-17 faces
+                            " <b> ", "", " <b> ", "",                                 // 18-21 bold
+                            "", " <i> ", "", " <i> ",                                 // 22-25 italic
+                            "12", "9", "13", "8",                                     // 26-29 sizes
+                            " <p align=center>", " <p align=left>", " <p align=right>", " <p align=left>",
+                            "000001", "000002", "000003", "000004",                   // 34-37 colours
+                            "111111", "FFFFFF", "FFFFFF", "align=center",             // 38-41
+                            " <p align=left>", " <p align=center>", "F4", "F5", "10", "16",
+                            " <b> ", "", "", " <i> ", "000005", "000006", "EE0000", "FF0000"};
+    for (int k = 0; k < HtmlLayout::count; ++k)
+        layout.setValue(k, QString::fromLatin1(values[k]));
+    HtmlPageInputs in = inputs();
+    const HtmlPage p(layout, in);
+    EXPECT_EQ(p.linea_htm(QStringLiteral("lunedì 2 marzo"), QStringLiteral("una comp.")),
+              QStringLiteral("<tr><td bgcolor=#BB0000 width=30%> <p align=left> <i>  <font face= F1 color=#000002 size=3>"
+                             "lunedì 2 marzo</td><td bgcolor=#CC0000 width=70%> <p align=right> <b>  <font face= F2 "
+                             "color=#000003 size=4> una comp.</td></tr>"));
+    EXPECT_EQ(p.fondo_htm(QStringLiteral("prossimo controllo: venerdì 6 marzo")),
+              QStringLiteral("<tr><td bgcolor=#FF0000 width=80% colspan=3> <p align=center> <i> <font face= F5 "
+                             "color=#000006 size=4> prossimo controllo: venerdì 6 marzo</tr>"
+                             "<tr><td bgcolor=#DD0000 width=80% colspan=3> <p align=left> <i> <font face= F3 "
+                             "color=#000004 size=2> prospetto controllato e confermato in data 02/03/2026 alle ore "
+                             "09:05&nbsp;da Dott. Bianchi</tr>"));
+    QString head;
+    HtmlPage withHead(layout, in);
+    ASSERT_TRUE(withHead.testa_htm(head));
+    EXPECT_TRUE(head.contains(QStringLiteral(" <body topmargin=1 leftmargin=2 rightmargin=3 bottommargin=4> "
+                                             "<table align=center border=1 width=80% cellspacing=0 cellpadding=2 "
+                                             "bordercolor=#111111 ><tr> <td bgcolor=#AA0000 colspan=3 > <p align=center> <b>  "
+                                             "<font face=F0 color=#000001 size=3> Ambulatorio </font></b></i></u></td></tr>"
+                                             "<tr><td bgcolor=#EE0000 width=80% colspan=3> <p align=left> <b> <font face= F4 "
+                                             "color=#000005 size=3> farmaco: COUMADIN&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+                                             "Sig. ROSSI MARIO</tr>")))
+        << qPrintable(head.mid(head.indexOf(QStringLiteral("<body"))));
+    EXPECT_TRUE(head.contains(QStringLiteral("charset=utf-8")));
 }
