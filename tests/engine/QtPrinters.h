@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <ostream>
-
-// Readable QStrings in test failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+// The printers of Qt values are the build's own, included in every test; this name
+// stays for the engine tests that include it.
+#include "../support/QtPrinters.h"

@@ -2,7 +2,6 @@
 
 #include "CalcWindowServices.h"
 #include "CuePlayer.h"
-#include "QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QApplication>
