@@ -3,13 +3,9 @@
 #include "ArchiveCopy.h"
 #include "ArchiveDb.h"
 #include "CuePlayer.h"
-#include "DoseRounding.h"
 #include "MainWindowHints.h"
-#include "NumberFormat.h"
 #include "NumericLineEdit.h"
 #include "PatientList.h"
-#include "PatientListModel.h"
-#include "PatientLoader.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
 #include "Session.h"
@@ -24,21 +20,17 @@
 #include <QErrorMessage>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QFrame>
 #include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -56,22 +48,16 @@ bool isProgramWindow(QWidget *w)
         && !qobject_cast<QProgressDialog *>(w) && !qobject_cast<QErrorMessage *>(w);
 }
 
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_prompter(prompter), m_cues(cues)
 {
     m_ui.setup(this);
+    m_patients = new PatientWorkflow(session, prompter, cues, m_ui, [this] { focusNextPrevChild(true); }, this);
+    connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
+    connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();
-    connectInputs();
     watchHints();
 
     m_chooseFont = [this](const QFont &current) -> std::optional<QFont> {
@@ -103,10 +89,9 @@ void MainWindow::connectCommands()
     };
     on("uscita", &MainWindow::uscita);
     on("nuovo_calcolo", [this] {
-        if (offerUnsavedReport())
+        if (m_patients->offerUnsavedReport())
             azzera_modulo();
     });
-    connect(m_ui.tool(7), &QToolButton::clicked, this, &MainWindow::azzera_modulo);
     on("suoni", &MainWindow::toggleSounds);
     connect(m_ui.tool(2), &QToolButton::clicked, this, &MainWindow::toggleSounds);
     connect(m_ui.tool(10), &QToolButton::clicked, this, &MainWindow::uscita);
@@ -129,7 +114,7 @@ void MainWindow::connectCommands()
 
     on("lista_tutti", [this] {
         if (m_ui.listMode[1]->isChecked())
-            listAllPatients();
+            m_patients->listAllPatients();
         else
             m_ui.listMode[1]->setChecked(true);
     });
@@ -162,40 +147,6 @@ void MainWindow::connectCommands()
     });
 }
 
-void MainWindow::connectInputs()
-{
-    connect(m_ui.search, &QLineEdit::textChanged, this, &MainWindow::searchChanged);
-    connect(m_ui.loadFirst, &QPushButton::clicked, this, [this] { loadFirstRow(false); });
-    connect(m_ui.listMode[0], &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
-            listActivePatients();
-    });
-    connect(m_ui.listMode[1], &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
-            listAllPatients();
-    });
-    connect(m_ui.list, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && offerUnsavedReport())
-            loadRow(index.row(), true);
-    });
-    connect(m_ui.drug[0], &QRadioButton::clicked, this, [this] { setFreeDrug(false); });
-    connect(m_ui.drug[1], &QRadioButton::clicked, this, [this] { setFreeDrug(true); });
-    connect(m_ui.targetArrow[0], &QPushButton::clicked, this, [this] { stepTarget(false); });
-    connect(m_ui.targetArrow[1], &QPushButton::clicked, this, [this] { stepTarget(true); });
-
-    for (NumericLineEdit *box : m_ui.inputs)
-        box->setCues(&m_cues);
-    m_ui.target->setCues(&m_cues);
-    for (QObject *o : {static_cast<QObject *>(m_ui.search), static_cast<QObject *>(m_ui.name),
-                       static_cast<QObject *>(m_ui.target), static_cast<QObject *>(m_ui.list),
-                       static_cast<QObject *>(m_ui.list->viewport()), static_cast<QObject *>(m_ui.listMode[0]),
-                       static_cast<QObject *>(m_ui.listMode[1]), static_cast<QObject *>(m_ui.pointIndicator),
-                       static_cast<QObject *>(m_ui.commaIndicator)})
-        o->installEventFilter(this);
-    for (NumericLineEdit *box : m_ui.inputs)
-        box->installEventFilter(this);
-}
-
 void MainWindow::watchHints()
 {
     const QStringList names = {
@@ -210,6 +161,8 @@ void MainWindow::watchHints()
             w->installEventFilter(this);
     for (int i = 0; i <= 10; ++i)
         m_ui.tool(i)->installEventFilter(this);
+    m_ui.pointIndicator->installEventFilter(this);
+    m_ui.commaIndicator->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -252,7 +205,7 @@ void MainWindow::applyStartUp()
         applyInputFont(f);
     }
     // The patient commands wait for a patient.
-    setPatientCommands(false);
+    m_patients->setPatientCommands(false);
     for (const char *name : {"telefona", "email_referto"})
         m_ui.action(QString::fromLatin1(name))->setEnabled(false);
 
@@ -283,7 +236,7 @@ void MainWindow::activate()
         const QSignalBlocker block(m_ui.listMode[0]);
         m_ui.listMode[0]->setChecked(true);
     }
-    listActivePatients();
+    m_patients->listActivePatients();
     // 5: the default printer comes with printing. 6: the extra days after the control.
     if (s.service()) {
         s.config.extraDays = AppConfig::readExtraDays(*s.service());
@@ -299,7 +252,7 @@ void MainWindow::activate()
             s.commandLine.clear();
             return;
         }
-        loadPatient(*id);
+        m_patients->loadPatient(*id);
     }
     // 8
     s.commandLine.clear();
@@ -335,293 +288,6 @@ void MainWindow::updateRemoteIndicator()
     m_ui.contact[3]->setVisible(state == ArchiveLocationState::Indicator::NotConnected);
 }
 
-// ---------------------------------------------------------------------------------------
-// The patient list
-
-void MainWindow::lista_clienti(const QList<PatientListRow> &rows)
-{
-    m_ui.listModel->setRows(rows);
-}
-
-int MainWindow::listCount() const
-{
-    return m_ui.listModel->rowCount();
-}
-
-void MainWindow::listActivePatients()
-{
-    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).active() : QList<PatientListRow>());
-}
-
-void MainWindow::listAllPatients()
-{
-    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).all() : QList<PatientListRow>());
-}
-
-void MainWindow::searchChanged(const QString &text)
-{
-    // Leading spaces go and letters are capitals, also for pasted text.
-    qsizetype lead = 0;
-    while (lead < text.size() && text.at(lead).isSpace())
-        ++lead;
-    const QString clean = text.mid(lead).toUpper();
-    if (clean != text) {
-        const int cursor = int(qMax<qsizetype>(0, m_ui.search->cursorPosition() - lead));
-        m_ui.search->setText(clean); // comes back here with the clean text
-        m_ui.search->setCursorPosition(cursor);
-        return;
-    }
-    if (clean.isEmpty() || !m_session.archive()) {
-        lista_clienti({});
-        return;
-    }
-    lista_clienti(PatientList(*m_session.archive()).startingWith(clean));
-}
-
-void MainWindow::loadFirstRow(bool needsText)
-{
-    if (listCount() == 0 || (needsText && m_ui.search->text().trimmed().isEmpty()))
-        return;
-    if (offerUnsavedReport())
-        loadRow(0, false);
-}
-
-void MainWindow::loadRow(int row, bool editInactive)
-{
-    if (row < 0 || row >= listCount() || !m_session.archive())
-        return;
-    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(m_ui.listModel->row(row).id);
-    if (!patient)
-        return;
-    carica_cliente(*patient);
-    // An inactive patient is opened at once in the patient window, to be taken back in care.
-    if (editInactive && !patient->active)
-        requestPatientWindow(patient->id);
-}
-
-bool MainWindow::loadPatient(const QString &id)
-{
-    if (!m_session.archive())
-        return false;
-    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(id);
-    if (!patient)
-        return false;
-    carica_cliente(*patient);
-    return true;
-}
-
-void MainWindow::showPatientMenu(const QPoint &globalPos)
-{
-    m_ui.patientMenu->popup(globalPos);
-}
-
-// ---------------------------------------------------------------------------------------
-// Loading a patient and the reset
-
-void MainWindow::carica_cliente(const LoadedPatient &p)
-{
-    Session &s = m_session;
-    PatientInHand &h = s.patient;
-    const QChar sep = s.decimalSeparator();
-
-    // 1
-    m_ui.tool(12)->hide();
-    azzera_modulo();
-    h.noReadings = false;
-    s.pazienteCaricato = true;
-
-    // 2: the reset cleared the current id, so the previous id is the loaded one; the
-    // patient window edits that row even if the doctor types a new id there.
-    h.previousId = p.id;
-    h.currentId = p.id;
-    h.fullName = p.completo;
-    h.target = p.target;
-    if (p.target > 0)
-        m_ui.target->setText(NumberFormat::general(p.target, sep));
-    h.min = p.min;
-    h.max = p.max;
-    h.drug = p.acenocoumarol ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
-    h.sex = p.sex;
-    h.indication = p.indication;
-    h.telephone = p.telephone;
-    h.email = p.email;
-    h.birthDate = p.birthDate;
-
-    // 3: the drug of an archived patient is changed only in the patient window.
-    h.fourMgOnly = p.acenocoumarol && p.fourMgOnly;
-    h.noQuarters = p.noQuarters;
-    m_ui.noQuarters->setChecked(p.noQuarters);
-    m_ui.drug[p.acenocoumarol ? 1 : 0]->setChecked(true);
-    m_ui.drug[0]->setEnabled(false);
-    m_ui.drug[1]->setEnabled(false);
-    m_ui.noQuarters->setEnabled(false);
-
-    // 4: a report kept as rich text is shown instead of the notes.
-    h.comments = p.comments;
-    h.report = p.report;
-    const QString shown = p.report.startsWith(QLatin1String("{\\")) ? p.report : p.comments;
-    // Rich text in the archive is RTF, read by the report's own reader once it exists;
-    // until then only plain notes are shown.
-    if (!shown.startsWith(QLatin1String("{\\")))
-        m_ui.report->setPlainText(shown);
-
-    // 5, 6
-    m_ui.name->setText(p.completo + QLatin1Char(' ') + p.telephone + QLatin1Char(' ') + p.mobile);
-    if (const std::optional<int> age = PatientLoader::completedYears(p.birthDate, s.clock().today()))
-        m_ui.inputs[3]->setText(QString::number(*age));
-
-    // 7
-    if (p.milleImport) {
-        h.milleImport = true;
-        h.milleCodice = p.milleCodice;
-        h.milleUserId = p.milleUserId;
-        h.milleProblemCode = p.milleProblemCode;
-    }
-
-    // 8
-    s.log().write(QStringLiteral(">[carica_cliente] >>") + m_ui.name->text());
-    s.log().writeRaw(QString(36, QLatin1Char('-')));
-    if (p.milleImport)
-        s.log().writeRaw(QStringLiteral("MilleImport:") + p.milleCodice);
-
-    // 9: telephone and e-mail only when the number or address can be used; a short
-    // telephone also turns "telefona" off, as a short address does for the e-mail.
-    setPatientCommands(true);
-    const bool canCall = p.telephone.trimmed().size() >= 9;
-    m_ui.action(QStringLiteral("telefona"))->setEnabled(canCall);
-    m_ui.contact[0]->setVisible(canCall);
-    if (canCall)
-        m_ui.contact[0]->setToolTip(QStringLiteral("Chiama ") + p.completo + QLatin1Char(' ') + p.telephone);
-    const bool canMail = p.email.trimmed().size() >= 9;
-    m_ui.action(QStringLiteral("email_referto"))->setEnabled(canMail);
-    m_ui.contact[1]->setVisible(canMail);
-    if (canMail)
-        m_ui.contact[1]->setToolTip(QStringLiteral("email ") + p.completo + QLatin1Char(' ') + p.email);
-
-    // What the next calculation takes from the patient record.
-    s.calc.drug = h.drug;
-    s.calc.no_quarters = h.noQuarters;
-    s.calc.range_min = h.min;
-    s.calc.range_max = h.max;
-
-    // 10, 11
-    if (!p.lastReading) {
-        h.noReadings = true;
-        return;
-    }
-    const LastReading &last = *p.lastReading;
-    h.lastReading = last;
-    const float stored = float(last.doseNew);
-    s.calc.stored_dose = stored;
-    m_ui.inputs[0]->setText(NumberFormat::general(arrotonda_dose(stored, h.drug, stored), sep));
-    m_ui.inputs[1]->setText(NumberFormat::general(float(last.inr), sep));
-    m_ui.lastReportDate->setText(last.date.toString(QStringLiteral("dd/MM/yyyy")));
-
-    // 12: the coverage bar and the adverse-event mark are drawn here once they exist;
-    // 13: likewise the HTML report view when it is the default.
-}
-
-void MainWindow::azzera_modulo()
-{
-    Session &s = m_session;
-    PatientInHand &h = s.patient;
-    const QDate today = s.clock().today();
-
-    // 1, and the calculation state of 3: everything of the last calculation goes, the
-    // report starts today and the minimise-variability switch is the practice's again.
-    s.calc.reset(today, s.config.minimiseReentry, s.config.extraDays);
-    s.calc.next_control = today;
-    h.clear();
-
-    // 2: "telefona" and "email referto" stay as they were.
-    setPatientCommands(false);
-    m_ui.drug[0]->setEnabled(true);
-    m_ui.drug[1]->setEnabled(true);
-    m_ui.noQuarters->setEnabled(true);
-    m_ui.noHistory->setEnabled(false);
-    m_ui.noHistory->setChecked(false);
-    m_ui.noQuarters->setChecked(false);
-
-    // 3
-    for (NumericLineEdit *box : m_ui.inputs)
-        box->clear();
-    m_ui.name->clear();
-
-    // 4
-    setHint(QString());
-    m_ui.lastReportDate->clear();
-    s.pazienteCaricato = false;
-    m_ui.drug[0]->setChecked(true);
-    m_ui.target->setText(s.defaultTargetText());
-
-    // 5
-    m_ui.coverageGreen->setGeometry(0, 0, 0, m_ui.coverageBar->height());
-    m_ui.coverageRed->setGeometry(0, 0, 0, m_ui.coverageBar->height());
-    m_ui.coveragePercent->clear();
-    m_ui.coverageDays[0]->clear();
-    m_ui.coverageDays[1]->clear();
-    m_ui.contact[0]->hide();
-    m_ui.contact[1]->hide();
-    m_ui.report->clear();
-
-    // 6: the Millewin link went with h.clear().
-    m_ui.inputs[0]->setFocus();
-}
-
-void MainWindow::setPatientCommands(bool on)
-{
-    for (const char *name : {"mostra_rilievi", "modifica_record", "elimina_record", "segnalazione_evento",
-                             "v_segnalazione_evento"})
-        m_ui.action(QString::fromLatin1(name))->setEnabled(on);
-    m_ui.tool(8)->setEnabled(on);
-}
-
-// ---------------------------------------------------------------------------------------
-// Inputs
-
-void MainWindow::moveFocusOn(QWidget *)
-{
-    focusNextPrevChild(true);
-    m_cues.play(1);
-}
-
-void MainWindow::inputReturn(int box)
-{
-    if (box == 2 && m_session.pazienteCaricato && NumberFormat::parseOrZero(m_ui.inputs[2]->text()) > 0) {
-        requestCalculation();
-        return;
-    }
-    moveFocusOn(m_ui.inputs[box]);
-}
-
-void MainWindow::setFreeDrug(bool acenocoumarol)
-{
-    m_session.patient.drug = acenocoumarol ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
-    m_session.calc.drug = m_session.patient.drug;
-    m_ui.noQuarters->setEnabled(!acenocoumarol);
-}
-
-void MainWindow::stepTarget(bool up)
-{
-    // Single precision, tenths, within 1.5 and 4.5; an empty box counts as 0.
-    float value = float(NumberFormat::parseOrZero(m_ui.target->text()));
-    value = up ? std::min(value + 0.1f, 4.5f) : std::max(value - 0.1f, 1.5f);
-    m_ui.target->setText(NumberFormat::pattern(value, QStringLiteral("#0.0#"), m_session.decimalSeparator()));
-}
-
-void MainWindow::checkTarget()
-{
-    float value = float(NumberFormat::parseOrZero(m_ui.target->text()));
-    if (value < 1.5f) {
-        m_prompter.inform(QStringLiteral("target INR inferiore al minimo consentito. Verrà adottato il valore 1,5"));
-        value = 1.5f;
-    } else if (value > 4.5f) {
-        m_prompter.inform(QStringLiteral("target INR superiore al massimo consentito. Verrà adottato il valore 4,5"));
-        value = 4.5f;
-    }
-    m_ui.target->setText(NumberFormat::pattern(value, QStringLiteral("#.#"), m_session.decimalSeparator()));
-}
-
 void MainWindow::applyInputFont(const QFont &font)
 {
     for (NumericLineEdit *box : m_ui.inputs)
@@ -644,14 +310,30 @@ void MainWindow::chooseInputFont()
 }
 
 // ---------------------------------------------------------------------------------------
-// Hooks for the parts of the program that come later
+// The patient in hand
 
-bool MainWindow::offerUnsavedReport()
+void MainWindow::lista_clienti(const QList<PatientListRow> &rows)
 {
-    // A report that was neither printed nor stored is offered for storing here; no
-    // report can be composed yet, so there is never one to offer.
-    return true;
+    m_patients->lista_clienti(rows);
 }
+
+bool MainWindow::loadPatient(const QString &id)
+{
+    return m_patients->loadPatient(id);
+}
+
+void MainWindow::carica_cliente(const LoadedPatient &patient)
+{
+    m_patients->carica_cliente(patient);
+}
+
+void MainWindow::azzera_modulo()
+{
+    m_patients->azzera_modulo();
+}
+
+// ---------------------------------------------------------------------------------------
+// Hooks for the parts of the program that come later
 
 void MainWindow::requestCalculation()
 {
@@ -683,7 +365,7 @@ QString MainWindow::hintFor(QObject *control, bool focus) const
     HintContext c;
     c.patientLoaded = m_session.pazienteCaricato;
     c.fullName = m_session.patient.fullName;
-    c.listCount = listCount();
+    c.listCount = m_patients->listCount();
     if (auto *box = qobject_cast<QLineEdit *>(control))
         c.text = box->text();
     c.lastReportDate = m_ui.lastReportDate->text();
@@ -705,63 +387,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         setHint(hintFor(watched, false));
     else if (type == QEvent::FocusIn)
         setHint(hintFor(watched, true));
-
-    if (watched == m_ui.search) {
-        if (type == QEvent::FocusIn || type == QEvent::FocusOut)
-            setFocusHighlight(m_ui.search, type == QEvent::FocusIn);
-        if (isEnter(event)) {
-            loadFirstRow(true);
-            return true;
-        }
-    }
-    for (int i = 0; i < 4; ++i)
-        if (watched == m_ui.inputs[i] && isEnter(event)) {
-            inputReturn(i);
-            return true;
-        }
-    if (watched == m_ui.target) {
-        if (isEnter(event)) {
-            moveFocusOn(m_ui.target);
-            return true;
-        }
-        if (type == QEvent::FocusOut) {
-            // Only when the doctor moves to another control, not when a message or another
-            // window takes the focus away.
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                checkTarget();
-        }
-    }
-    if (watched == m_ui.name && type == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(event)) {
-            m_cues.play(1);
-            requestCalculation();
-            return true;
-        }
-        // At most 35 characters typed; a longer text put there on loading stays whole.
-        const QString typed = key->text();
-        if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)
-            && m_ui.name->text().size() - m_ui.name->selectedText().size() >= 35)
-            return true;
-    }
-    if ((watched == m_ui.listMode[0] || watched == m_ui.listMode[1]) && isEnter(event)) {
-        moveFocusOn(static_cast<QWidget *>(watched));
-        return true;
-    }
-    if (watched == m_ui.list && isEnter(event)) {
-        const int row = m_ui.list->currentIndex().row();
-        loadRow(row, false);
-        if (row >= 0)
-            m_ui.list->selectRow(row);
-        return true;
-    }
-    if ((watched == m_ui.list || watched == m_ui.list->viewport()) && type == QEvent::ContextMenu) {
-        auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        if (menuEvent->reason() != QContextMenuEvent::Keyboard || m_session.pazienteCaricato)
-            showPatientMenu(menuEvent->globalPos());
-        return true;
-    }
     if ((watched == m_ui.commaIndicator || watched == m_ui.pointIndicator) && type == QEvent::MouseButtonDblClick)
         regionalSettings();
     return QMainWindow::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainWindowUi.h"
+#include "PatientWorkflow.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -64,31 +65,12 @@ protected:
 
 private:
     void connectCommands();
-    void connectInputs();
     void watchHints();
     void onFocusWindowChanged(QWindow *window);
-
-    // The patient list.
-    void listActivePatients();
-    void listAllPatients();
-    void searchChanged(const QString &text);
-    void loadFirstRow(bool needsText);
-    void loadRow(int row, bool editInactive);
-    void showPatientMenu(const QPoint &globalPos);
-    int listCount() const;
-
-    // Inputs.
-    void inputReturn(int box);
-    void moveFocusOn(QWidget *from);
-    void setFreeDrug(bool acenocoumarol);
-    void stepTarget(bool up);
-    void checkTarget();
-    void setPatientCommands(bool on);
     void applyInputFont(const QFont &font);
     void chooseInputFont();
 
-    // Hooks for what later parts of the program do at these points.
-    bool offerUnsavedReport();
+    // What later parts of the program do at these points.
     void requestCalculation();
     void requestPatientWindow(const QString &id);
     void notAvailable();
@@ -109,6 +91,7 @@ private:
     Prompter &m_prompter;
     CuePlayer &m_cues;
     MainWindowUi m_ui;
+    PatientWorkflow *m_patients = nullptr;
     QTimer *m_indicatorTimer = nullptr;
     bool m_focusInProgramWindow = false; ///< another window of the program had the focus last
     std::function<std::optional<QFont>(const QFont &)> m_chooseFont;

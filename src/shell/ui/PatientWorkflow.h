@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MainWindowUi.h"
+
+#include <QObject>
+#include <functional>
+
+class CuePlayer;
+class Prompter;
+class Session;
+struct LoadedPatient;
+struct PatientListRow;
+
+/// The patient side of the main window: the list and its search, loading a patient
+/// (`carica_cliente`), the reset for a new calculation (`azzera_modulo`) and the keys
+/// of the input boxes.
+class PatientWorkflow : public QObject {
+    Q_OBJECT
+public:
+    /// `focusNext` moves the focus to the next control of the window.
+    PatientWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
+                    std::function<void()> focusNext, QObject *parent = nullptr);
+
+    void lista_clienti(const QList<PatientListRow> &rows);
+    void listActivePatients();
+    void listAllPatients();
+    /// Loads the patient with this id; false when no row has it.
+    bool loadPatient(const QString &id);
+    void carica_cliente(const LoadedPatient &patient);
+    void azzera_modulo();
+    /// Enables the commands that act on the loaded patient.
+    void setPatientCommands(bool on);
+    /// Patients in the list.
+    int listCount() const;
+    /// Offers a report that was neither printed nor stored for storing; false when the
+    /// doctor cancels what he was doing.
+    bool offerUnsavedReport();
+
+Q_SIGNALS:
+    void calculationRequested();
+    void patientWindowRequested(const QString &id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void searchChanged(const QString &text);
+    void loadFirstRow(bool needsText);
+    void loadRow(int row, bool editInactive);
+    void showPatientMenu(const QPoint &globalPos);
+    void inputReturn(int box);
+    void moveFocusOn();
+    void setFreeDrug(bool acenocoumarol);
+    void stepTarget(bool up);
+    void checkTarget();
+
+    Session &m_session;
+    Prompter &m_prompter;
+    CuePlayer &m_cues;
+    MainWindowUi &m_ui;
+    std::function<void()> m_focusNext;
+};
