@@ -80,6 +80,22 @@ std::optional<QString> pointing(const QString &control, const HintContext &c)
     if (control == QLatin1String("Option1_0") || control == QLatin1String("Option1_1"))
         return c.acenocoumarol ? QStringLiteral("farmaco selezionato: acenocumarolo")
                                : QStringLiteral("farmaco selezionato: warfarin");
+    if (control == QLatin1String("Label1_5") || control == QLatin1String("Label1_6"))
+        return QStringLiteral("display grafico della copertura terapeutica espressa in %");
+    if (control == QLatin1String("Label5")) {
+        if (c.coveragePercent.isEmpty() || c.coveragePercent == QLatin1String("0,0"))
+            return std::nullopt;
+        return QStringLiteral("La copertura terapeutica è pari al ") + c.coveragePercent + QStringLiteral("%");
+    }
+    if (control == QLatin1String("Label3_0") || control == QLatin1String("Label3_1")) {
+        const QString total = c.coverageDays[1];
+        if (total.isEmpty() || total == QLatin1String("0"))
+            return QStringLiteral("stima dei giorni trascorsi entro il range terapeutico (disponibile solo per pazienti "
+                                  "archiviati)");
+        return control == QLatin1String("Label3_0")
+            ? QStringLiteral("stima dei giorni trascorsi entro il range terapeutico: ") + c.coverageDays[0]
+            : QStringLiteral("numero giorni totali del trattamento: ") + total;
+    }
     if (control == QLatin1String("Picture1_8"))
         return c.patientLoaded ? QStringLiteral("mostra i precedenti rilievi del paziente")
                                : QStringLiteral("mostra i rilievi - solo per pazienti archiviati-");

@@ -11,6 +11,8 @@ struct HintContext {
     QString text;           ///< the text of the control itself (input boxes)
     QString lastReportDate; ///< `Label7`
     bool acenocoumarol = false;
+    QString coveragePercent; ///< `Label5`
+    QString coverageDays[2]; ///< `Label3(0)` days at or above min, `Label3(1)` total days
 };
 
 /// The texts of the hint line `Label1(7)`, by the object name of the control.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Coverage.h"
 #include "DrugKind.h"
 #include "PatientLoader.h"
 
@@ -38,6 +39,8 @@ struct PatientInHand {
 
     std::optional<LastReading> lastReading;
     bool noReadings = false;
+    /// The coverage of the patient's readings; none with fewer than two days of them.
+    std::optional<Coverage> coverage;
 
     /// Back to no patient (the main window's reset); the id last loaded stays known.
     void clear()

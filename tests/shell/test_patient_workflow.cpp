@@ -33,6 +33,9 @@ void practice(ArchiveDb &a)
     ASSERT_TRUE(addReading(a, QStringLiteral("RSSMRA50C03H501X"), QDate(2026, 1, 5), 2.9, 30));
     // Entered last, dated earlier; its dose is not a whole number of quarter tablets.
     ASSERT_TRUE(addReading(a, QStringLiteral("RSSMRA50C03H501X"), QDate(2026, 2, 2), 2.3, 27.3, 30, true));
+    ASSERT_TRUE(a.database().exec(QStringLiteral("INSERT INTO eventi (id_cliente, data_evento, tipo_evento, descr_breve, "
+                                                 "event_descr, status) VALUES (?, ?, 'EMO', 'epistassi', '', 'A')"),
+                                  {QStringLiteral("RSSMRA50C03H501X"), QDate(2026, 1, 20)}));
     ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("RSSDAA40A41H501Y"), .cognome = QStringLiteral("ROSSI"),
                                .nome = QStringLiteral("ADA"), .active = false}));
     ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("NEW"), .cognome = QStringLiteral("AAAANUOVO"),
@@ -143,6 +146,16 @@ TEST(PatientWorkflow, EnterLoadsTheFirstPatientAndNuovoCalcoloResets)
                                                             "calcolo - click destro per opzioni"));
     EXPECT_EQ(f.logLines(QStringLiteral(">[carica_cliente] >>ROSSI MARIO 0612345678 3331234567\n") + QString(36, QLatin1Char('-'))),
               1);
+    // Two readings 28 days apart, both at or above min: the whole time is covered.
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label5"))->text(), QStringLiteral("100,0"));
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label3_0"))->text(), QStringLiteral("28"));
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label3_1"))->text(), QStringLiteral("28"));
+    EXPECT_EQ(f.child(QStringLiteral("Shape1"))->width(), f.child(QStringLiteral("Shape2"))->width());
+    EXPECT_EQ(hint(f, QStringLiteral("Label5")), QStringLiteral("La copertura terapeutica è pari al 100,0%"));
+    EXPECT_EQ(hint(f, QStringLiteral("Label3_1")), QStringLiteral("numero giorni totali del trattamento: 28"));
+    auto *eventMark = f.child(QStringLiteral("Picture1_12"));
+    EXPECT_TRUE(eventMark->isVisible());
+    EXPECT_EQ(eventMark->toolTip(), QStringLiteral("epistassi == 20/01/2026"));
 
     f.window->action(QStringLiteral("nuovo_calcolo"))->trigger();
     for (const char *box : {"Text1_0", "Text1_1", "Text1_2", "Text1_3", "Text2"})
@@ -150,6 +163,10 @@ TEST(PatientWorkflow, EnterLoadsTheFirstPatientAndNuovoCalcoloResets)
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label7"))->text(), QString());
     EXPECT_EQ(text(f, "Text5"), QStringLiteral("2,5"));
     EXPECT_TRUE(f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText().isEmpty());
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label5"))->text(), QString());
+    EXPECT_EQ(f.child(QStringLiteral("Shape1"))->width(), 0);
+    EXPECT_FALSE(eventMark->isVisible());
+    EXPECT_FALSE(f.session->patient.coverage);
     EXPECT_FALSE(f.session->pazienteCaricato);
     EXPECT_TRUE(f.session->patient.currentId.isEmpty());
     EXPECT_EQ(f.session->calc.stored_dose, 0.0f);
@@ -190,6 +207,9 @@ TEST(PatientWorkflow, APatientWithoutReadingsLoadsWithEmptyDoseAndInr)
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label7"))->text(), QString());
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label5"))->text(), QString());
     EXPECT_EQ(f.child(QStringLiteral("Shape1"))->width(), 0);
+    EXPECT_FALSE(f.child(QStringLiteral("Picture1_12"))->isVisible());
+    EXPECT_EQ(hint(f, QStringLiteral("Label3_0")), QStringLiteral("stima dei giorni trascorsi entro il range terapeutico "
+                                                                  "(disponibile solo per pazienti archiviati)"));
     EXPECT_EQ(text(f, "Text1_3"), QStringLiteral("26")); // born on 29 February, birthday passed on 1 March
     EXPECT_EQ(text(f, "Text5"), QStringLiteral("2,5"));
     EXPECT_TRUE(f.session->patient.noReadings);

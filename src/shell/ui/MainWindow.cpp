@@ -155,7 +155,9 @@ void MainWindow::watchHints()
         QStringLiteral("Text5"),      QStringLiteral("Command2_0"), QStringLiteral("Command2_1"), QStringLiteral("Option1_0"),
         QStringLiteral("Option1_1"),  QStringLiteral("Option2_0"), QStringLiteral("Option2_1"), QStringLiteral("Check1"),
         QStringLiteral("Check2"),     QStringLiteral("Picture2_0"), QStringLiteral("Picture2_1"), QStringLiteral("Picture2_2"),
-        QStringLiteral("Picture2_3"), QStringLiteral("Frame1"),    QStringLiteral("Frame2"),    QStringLiteral("Frame5")};
+        QStringLiteral("Picture2_3"), QStringLiteral("Frame1"),    QStringLiteral("Frame2"),    QStringLiteral("Frame5"),
+        QStringLiteral("Label1_5"),   QStringLiteral("Label1_6"),  QStringLiteral("Label5"),    QStringLiteral("Label3_0"),
+        QStringLiteral("Label3_1")};
     for (const QString &name : names)
         if (QWidget *w = findChild<QWidget *>(name))
             w->installEventFilter(this);
@@ -370,6 +372,9 @@ QString MainWindow::hintFor(QObject *control, bool focus) const
         c.text = box->text();
     c.lastReportDate = m_ui.lastReportDate->text();
     c.acenocoumarol = m_ui.drug[1]->isChecked();
+    c.coveragePercent = m_ui.coveragePercent->text();
+    c.coverageDays[0] = m_ui.coverageDays[0]->text();
+    c.coverageDays[1] = m_ui.coverageDays[1]->text();
     const std::optional<QString> text = focus ? MainWindowHints::focus(control->objectName(), c)
                                               : MainWindowHints::pointing(control->objectName(), c);
     return text.value_or(m_ui.hint->text());

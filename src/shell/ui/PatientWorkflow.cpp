@@ -1,6 +1,8 @@
 #include "PatientWorkflow.h"
 
+#include "AdverseEvent.h"
 #include "ArchiveDb.h"
+#include "Coverage.h"
 #include "CuePlayer.h"
 #include "DoseRounding.h"
 #include "NumberFormat.h"
@@ -10,6 +12,7 @@
 #include "PatientLoader.h"
 #include "Prompter.h"
 #include "Session.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -254,8 +257,33 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     m_ui.inputs[1]->setText(NumberFormat::general(float(last.inr), sep));
     m_ui.lastReportDate->setText(last.date.toString(QStringLiteral("dd/MM/yyyy")));
 
-    // 12: the coverage bar and the adverse-event mark are drawn here once they exist;
-    // 13: likewise the HTML report view when it is the default.
+    // 12: the coverage bar, and the mark of an adverse event still open.
+    h.coverage = check_copertura(readCoverageReadings(s.archive()->db(), p.id), h.min, h.max);
+    if (h.coverage)
+        drawCoverage(*h.coverage);
+    if (const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->db(), p.id)) {
+        m_ui.tool(12)->setToolTip(*event);
+        m_ui.tool(12)->show();
+    }
+    // 13: the HTML report view, when it is the default, comes with the report page.
+}
+
+void PatientWorkflow::drawCoverage(const Coverage &c)
+{
+    // 3000 twips stand for 100 %: 30 twips, two pixels, for each percent.
+    const int height = m_ui.coverageBar->height();
+    const int green = qRound(c.coverage * 30 / WindowPlacement::twipsPerPixel);
+    const int red = qRound(c.overRange * 30 / WindowPlacement::twipsPerPixel);
+    m_ui.coverageGreen->setGeometry(0, 0, green, height);
+    m_ui.coverageGreen->setVisible(c.coverage != 0);
+    // The red tail ends where the green part ends: the covered time spent above the range.
+    m_ui.coverageRed->setGeometry(green - red, 0, red, height);
+    m_ui.coveragePercent->setText(c.coverage == 0
+                                      ? QStringLiteral("0,0")
+                                      : NumberFormat::pattern(c.coverage, QStringLiteral("###.0#"),
+                                                              m_session.decimalSeparator()));
+    m_ui.coverageDays[0]->setText(QString::number(c.daysAtOrAboveMin));
+    m_ui.coverageDays[1]->setText(QString::number(c.totalDays));
 }
 
 void PatientWorkflow::azzera_modulo()
@@ -300,6 +328,8 @@ void PatientWorkflow::azzera_modulo()
     m_ui.contact[0]->hide();
     m_ui.contact[1]->hide();
     m_ui.report->clear();
+    // The event mark belongs to the patient: a free calculation never shows another's.
+    m_ui.tool(12)->hide();
 
     // 6: the Millewin link went with h.clear().
     m_ui.inputs[0]->setFocus();

@@ -8,6 +8,7 @@
 class CuePlayer;
 class Prompter;
 class Session;
+struct Coverage;
 struct LoadedPatient;
 struct PatientListRow;
 
@@ -53,6 +54,7 @@ private:
     void setFreeDrug(bool acenocoumarol);
     void stepTarget(bool up);
     void checkTarget();
+    void drawCoverage(const Coverage &coverage);
 
     Session &m_session;
     Prompter &m_prompter;
