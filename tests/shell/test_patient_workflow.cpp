@@ -39,7 +39,8 @@ void practice(ArchiveDb &a)
     ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("RSSDAA40A41H501Y"), .cognome = QStringLiteral("ROSSI"),
                                .nome = QStringLiteral("ADA"), .active = false}));
     ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("NEW"), .cognome = QStringLiteral("AAAANUOVO"),
-                               .nome = QStringLiteral("PAZIENTE"), .nascita = QDate(2000, 2, 29)}));
+                               .nome = QStringLiteral("PAZIENTE"), .nascita = QDate(2000, 2, 29),
+                               .commenti = QStringLiteral("{\\rtf1\\ansi {\\b allergia} al lattosio\\par}")}));
 }
 
 QStringList listed(const WindowFixture &f)
@@ -213,6 +214,9 @@ TEST(PatientWorkflow, APatientWithoutReadingsLoadsWithEmptyDoseAndInr)
     EXPECT_EQ(text(f, "Text1_3"), QStringLiteral("26")); // born on 29 February, birthday passed on 1 March
     EXPECT_EQ(text(f, "Text5"), QStringLiteral("2,5"));
     EXPECT_TRUE(f.session->patient.noReadings);
+    // Notes kept as rich text are shown as text, not as their codes.
+    EXPECT_EQ(f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText().trimmed(),
+              QStringLiteral("allergia al lattosio"));
     EXPECT_EQ(f.session->calc.stored_dose, 0.0f);
 }
 

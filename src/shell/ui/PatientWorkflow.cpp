@@ -10,6 +10,7 @@
 #include "PatientList.h"
 #include "PatientListModel.h"
 #include "PatientLoader.h"
+#include "RichText.h"
 #include "Prompter.h"
 #include "Session.h"
 #include "WindowPlacement.h"
@@ -199,11 +200,7 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     // 4: a report kept as rich text is shown instead of the notes.
     h.comments = p.comments;
     h.report = p.report;
-    const QString shown = p.report.startsWith(QLatin1String("{\\")) ? p.report : p.comments;
-    // Rich text in the archive is RTF, read by the report's own reader once it exists;
-    // until then only plain notes are shown.
-    if (!shown.startsWith(QLatin1String("{\\")))
-        m_ui.report->setPlainText(shown);
+    RichText::load(RichText::isRtf(p.report) ? p.report : p.comments, *m_ui.report->document());
 
     // 5, 6
     m_ui.name->setText(p.completo + QLatin1Char(' ') + p.telephone + QLatin1Char(' ') + p.mobile);
