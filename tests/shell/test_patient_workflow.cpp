@@ -467,6 +467,9 @@ TEST(PatientWorkflow, TargetArrowsAndLimits)
         QTest::mouseClick(s.arrow, Qt::LeftButton);
         EXPECT_EQ(target->text(), QString::fromLatin1(s.result)) << s.start;
     }
+    target->clear();
+    typeInto(f, "Text5", QStringLiteral("2,75"));
+    EXPECT_EQ(target->text(), QStringLiteral("2,7")); // three characters typed at most
     target->setFocus();
     target->setText(QStringLiteral("1,4"));
     f.child(QStringLiteral("Text1_0"))->setFocus(Qt::TabFocusReason);

@@ -307,6 +307,7 @@ QWidget *MainWindowUi::buildInputs(QWidget *parent)
     target = new NumericLineEdit(box);
     target->setObjectName(QStringLiteral("Text5"));
     target->setToolTip(QStringLiteral("target INR"));
+    target->setTypedLimit(3);
     target->setFixedWidth(56);
     target->setAlignment(Qt::AlignCenter);
     targetArrow[1] = new QPushButton(QStringLiteral("▲"), box);

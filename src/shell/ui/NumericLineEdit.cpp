@@ -85,6 +85,10 @@ void NumericLineEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QChar c = typed.at(0);
+    if (m_typedLimit > 0 && text().size() - selectedText().size() >= m_typedLimit) {
+        event->accept();
+        return;
+    }
     if (c.isDigit() && c.unicode() < 128) {
         QLineEdit::keyPressEvent(event);
         return;

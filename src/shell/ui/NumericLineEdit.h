@@ -19,6 +19,9 @@ public:
     void setCues(CuePlayer *cues, int refusedCue = 2);
     /// Yellow while the box has the focus, white otherwise.
     void setHighlightOnFocus(bool on) { m_highlight = on; }
+    /// At most this many characters typed (0: no limit); a longer text set by the
+    /// program stays whole, unlike QLineEdit's maximum length.
+    void setTypedLimit(int characters) { m_typedLimit = characters; }
 
 protected:
     bool event(QEvent *event) override;
@@ -33,6 +36,7 @@ private:
     CuePlayer *m_cues = nullptr;
     int m_refusedCue = 2;
     bool m_highlight = false;
+    int m_typedLimit = 0;
 };
 
 /// Paints a box yellow while it has the focus (the search and input boxes).
