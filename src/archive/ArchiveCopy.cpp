@@ -23,10 +23,14 @@ QVariant forColumn(const QVariant &value, const QSqlField &target)
     if (value.isNull())
         return QVariant(type);
     switch (type.id()) {
-    case QMetaType::Bool: return value.toBool();
-    case QMetaType::QDate: return value.toDate();
-    case QMetaType::QDateTime: return value.toDateTime();
-    default: return value;
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    default:
+        return value;
     }
 }
 
@@ -64,8 +68,9 @@ struct Insert {
             targetField << columns.field(t);
         }
         query = QSqlQuery(target);
-        if (!query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
+        if (!query.prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
             if (error)
                 *error = query.lastError().text();
             return false;
@@ -119,7 +124,8 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, const std::optio
         if (id.isEmpty() || ids.contains(id))
             continue;
         if (doctorCode) {
-            const QString code = doctorColumn < 0 ? QString() : patients.value(doctorColumn).toString().trimmed();
+            const QString code =
+                doctorColumn < 0 ? QString() : patients.value(doctorColumn).toString().trimmed();
             if (!code.isEmpty() && code != *doctorCode)
                 continue; // saved by another doctor of the practice
         }
@@ -190,17 +196,19 @@ std::optional<ArchiveCopy::Counts> ArchiveCopy::copy(ArchiveDb &from, ArchiveDb 
 
 QString ArchiveCopy::countsMessage(const Counts &counts)
 {
-    return QStringLiteral("totale clienti aggiunti: ") + QString::number(counts.patients) + QStringLiteral(" rilievi: ")
-        + QString::number(counts.readings);
+    return QStringLiteral("totale clienti aggiunti: ") + QString::number(counts.patients) +
+           QStringLiteral(" rilievi: ") + QString::number(counts.readings);
 }
 
-void ArchiveCopy::aggiornaDaArchivioRemoto(Prompter &prompter, ArchiveDb &inUse, const ArchiveLocationState &location,
-                                          const QString &doctorCode)
+void ArchiveCopy::aggiornaDaArchivioRemoto(Prompter &prompter, ArchiveDb &inUse,
+                                           const ArchiveLocationState &location, const QString &doctorCode)
 {
-    if (prompter.ask({QStringLiteral("E' stato richiesto di aggiornare il database LOCALE con dati originati dal SERVER ")
-                          + location.recordedRemotePath + QStringLiteral("- Procedere?"),
-                      QStringLiteral("Importazione dati"), PromptButtons::YesNo, PromptIcon::None})
-        != PromptAnswer::Yes)
+    if (prompter.ask(
+            {QStringLiteral(
+                 "E' stato richiesto di aggiornare il database LOCALE con dati originati dal SERVER ") +
+                 location.recordedRemotePath + QStringLiteral("- Procedere?"),
+             QStringLiteral("Importazione dati"), PromptButtons::YesNo, PromptIcon::None}) !=
+        PromptAnswer::Yes)
         return;
     QString error;
     auto local = ArchiveDb::open(location.localArchivePath, &error);
@@ -215,11 +223,13 @@ void ArchiveCopy::aggiornaDaArchivioRemoto(Prompter &prompter, ArchiveDb &inUse,
     prompter.inform(countsMessage(*counts));
 }
 
-void ArchiveCopy::trasferisciSuArchivioRemoto(Prompter &prompter, ArchiveDb &inUse, const ArchiveLocationState &location)
+void ArchiveCopy::trasferisciSuArchivioRemoto(Prompter &prompter, ArchiveDb &inUse,
+                                              const ArchiveLocationState &location)
 {
     if (location.recordedRemotePath.trimmed().isEmpty()) {
-        prompter.inform(QStringLiteral("Non è stato indicato alcun archivio remoto. Settare dal modulo configurazione"),
-                        QStringLiteral("Archivio non individuabile"), PromptIcon::Critical);
+        prompter.inform(
+            QStringLiteral("Non è stato indicato alcun archivio remoto. Settare dal modulo configurazione"),
+            QStringLiteral("Archivio non individuabile"), PromptIcon::Critical);
         return;
     }
     QString error;
@@ -228,7 +238,8 @@ void ArchiveCopy::trasferisciSuArchivioRemoto(Prompter &prompter, ArchiveDb &inU
     if (remote)
         counts = copy(inUse, *remote, std::nullopt, &error);
     if (!counts) {
-        prompter.inform(QStringLiteral("database remoto non accessibile\n") + error, QString(), PromptIcon::Critical);
+        prompter.inform(QStringLiteral("database remoto non accessibile\n") + error, QString(),
+                        PromptIcon::Critical);
         return;
     }
     prompter.inform(countsMessage(*counts));

@@ -42,37 +42,47 @@ ArchiveLocation::ArchiveLocation(Settings &settings, Prompter &prompter, const Q
 
 QString ArchiveLocation::missingArchiveMessage(const QString &dataFolder)
 {
-    return QStringLiteral("Attenzione: per ragioni ignote, l'archivio arc2003.db NON è presente nella cartella di lavoro. \n"
-                          "Questo file contiene l'archivio clienti e rilievi ed è indispensabile per l'avvio del programma\n"
-                          "Se disponete di una copia di backup, localizzatela e copiatela in ")
-        + dataFolder
-        + QStringLiteral("/\n"
-                         "Diversamente dovrete reinstallare Velk e quindi l'eventuale aggiornamento, purtroppo con perdita"
-                         " totale dei record archiviati.\n"
-                         "Il programma adesso terminerà");
+    return QStringLiteral("Attenzione: per ragioni ignote, l'archivio arc2003.db NON è presente nella "
+                          "cartella di lavoro. \n"
+                          "Questo file contiene l'archivio clienti e rilievi ed è indispensabile per l'avvio "
+                          "del programma\n"
+                          "Se disponete di una copia di backup, localizzatela e copiatela in ") +
+           dataFolder +
+           QStringLiteral("/\n"
+                          "Diversamente dovrete reinstallare Velk e quindi l'eventuale aggiornamento, "
+                          "purtroppo con perdita"
+                          " totale dei record archiviati.\n"
+                          "Il programma adesso terminerà");
 }
 
 QString ArchiveLocation::missingServiceMessage(const QString &error, const QString &path)
 {
-    return QStringLiteral("Non reperibile il file di servizio: service.db nella cartella di lavoro\n") + error
-        + QLatin1Char('\n') + path;
+    return QStringLiteral("Non reperibile il file di servizio: service.db nella cartella di lavoro\n") +
+           error + QLatin1Char('\n') + path;
 }
 
 QString ArchiveLocation::serviceOptionText(int option)
 {
     switch (option) {
-    case 1: return QStringLiteral("impostazioni da remoto");
-    case 2: return QStringLiteral("impostazioni condivise");
-    default: return QStringLiteral("impostazioni su locale");
+    case 1:
+        return QStringLiteral("impostazioni da remoto");
+    case 2:
+        return QStringLiteral("impostazioni condivise");
+    default:
+        return QStringLiteral("impostazioni su locale");
     }
 }
 
 QString ArchiveLocation::serviceOptionTip(int option)
 {
     switch (option) {
-    case 1: return QStringLiteral("Le impostazione del programma sono ricavate dal server remoto");
-    case 2: return QStringLiteral("Le impostazione del programma sono condivise con gli altri utenti di questa macchina");
-    default: return QStringLiteral("Le impostazione del programma sono proprie per ciascun utente di questo PC");
+    case 1:
+        return QStringLiteral("Le impostazione del programma sono ricavate dal server remoto");
+    case 2:
+        return QStringLiteral(
+            "Le impostazione del programma sono condivise con gli altri utenti di questa macchina");
+    default:
+        return QStringLiteral("Le impostazione del programma sono proprie per ciascun utente di questo PC");
     }
 }
 
@@ -88,13 +98,15 @@ std::unique_ptr<ServiceDb> ArchiveLocation::openService(bool create)
     const QString path = Paths::serviceFile(m_dataFolder);
     m_state.serviceOption = m_settings.value(kStart, QStringLiteral("service_option")).trimmed().toInt();
     QString error;
-    std::unique_ptr<ServiceDb> service = create ? ServiceDb::create(path, &error) : ServiceDb::open(path, &error);
+    std::unique_ptr<ServiceDb> service =
+        create ? ServiceDb::create(path, &error) : ServiceDb::open(path, &error);
     if (!service && m_state.serviceOption == 1) {
         const PromptAnswer a = m_prompter.ask(
             {QStringLiteral("non riesco ad aprire il database di servizio sul server remoto\n,"
                             "Apro il database locale? Questo potrebbe comportare l'uso di riferimenti "
                             "(modello,target INR ecc.) superati"),
-             QStringLiteral("Problemi sulla connessione remota"), PromptButtons::YesNo, PromptIcon::Critical});
+             QStringLiteral("Problemi sulla connessione remota"), PromptButtons::YesNo,
+             PromptIcon::Critical});
         if (a == PromptAnswer::Yes)
             service = ServiceDb::open(path, &error);
     }
@@ -180,9 +192,9 @@ std::unique_ptr<ArchiveDb> ArchiveLocation::openArchive(bool createLocal)
         }
         m_state.remoteConnected = false;
         if (!m_state.automaticFallback) {
-            const PromptAnswer a = m_prompter.ask({QStringLiteral("connessione remota impossibile, aprire il database locale ?"),
-                                                   QStringLiteral("Server non disponibile"),
-                                                   PromptButtons::YesNoCancel, PromptIcon::None});
+            const PromptAnswer a = m_prompter.ask(
+                {QStringLiteral("connessione remota impossibile, aprire il database locale ?"),
+                 QStringLiteral("Server non disponibile"), PromptButtons::YesNoCancel, PromptIcon::None});
             if (a != PromptAnswer::Yes)
                 return nullptr;
         }

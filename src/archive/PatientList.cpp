@@ -38,10 +38,8 @@ bool registerFold(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.data());
-    if (!sqlite
-        || sqlite3_create_function_v2(sqlite, kFold, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
-                                      nullptr, nullptr, nullptr)
-            != SQLITE_OK)
+    if (!sqlite || sqlite3_create_function_v2(sqlite, kFold, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                              foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     registered.insert(db.connectionName());
     return true;
@@ -61,12 +59,14 @@ QList<PatientListRow> PatientList::run(const QString &where, const QVariantList 
     if (!postgres)
         registerFold(db.db());
     // Surname then first name as the doctor reads them, not upper case before lower.
-    const QString order = postgres ? QStringLiteral(" ORDER BY lower(cognome), lower(nome), cognome, nome")
-                                   : QStringLiteral(" ORDER BY velk_fold(cognome), velk_fold(nome), cognome, nome");
+    const QString order =
+        postgres ? QStringLiteral(" ORDER BY lower(cognome), lower(nome), cognome, nome")
+                 : QStringLiteral(" ORDER BY velk_fold(cognome), velk_fold(nome), cognome, nome");
     QSqlQuery q(db.db());
     q.setForwardOnly(true);
     QList<PatientListRow> rows;
-    if (!q.prepare(QStringLiteral("SELECT id, completo, nascita, mille_import FROM clienti") + where + order)) {
+    if (!q.prepare(QStringLiteral("SELECT id, completo, nascita, mille_import FROM clienti") + where +
+                   order)) {
         if (error)
             *error = q.lastError().text();
         return rows;
@@ -99,8 +99,8 @@ QList<PatientListRow> PatientList::startingWith(const QString &prefix, QString *
 {
     Database &db = m_archive.database();
     if (db.dialect().isPostgres())
-        return run(QStringLiteral(" WHERE ") + db.dialect().likePrefix(QStringLiteral("completo"))
-                       + QStringLiteral(" AND status <> ?"),
+        return run(QStringLiteral(" WHERE ") + db.dialect().likePrefix(QStringLiteral("completo")) +
+                       QStringLiteral(" AND status <> ?"),
                    {QString(SqlDialect::escapeLike(prefix) + QLatin1Char('%')), false}, error);
     return run(QStringLiteral(" WHERE velk_fold(completo) LIKE ? ESCAPE '\\' AND status <> ?"),
                {QString(SqlDialect::escapeLike(fold(prefix)) + QLatin1Char('%')), false}, error);
@@ -108,7 +108,8 @@ QList<PatientListRow> PatientList::startingWith(const QString &prefix, QString *
 
 std::optional<QString> PatientList::idForMillewinCode(const QString &code) const
 {
-    const QVariant id = m_archive.database().scalar(QStringLiteral("SELECT id FROM clienti WHERE mille_codice = ?"), {code});
+    const QVariant id =
+        m_archive.database().scalar(QStringLiteral("SELECT id FROM clienti WHERE mille_codice = ?"), {code});
     if (!id.isValid() || id.isNull())
         return std::nullopt;
     return id.toString();

@@ -24,20 +24,20 @@ struct LoadedPatient {
     float max = 0;
     bool acenocoumarol = false; ///< `ace`
     QString sex;
-    QString indication;         ///< `diagnosi`
+    QString indication; ///< `diagnosi`
     QString telephone;
-    QString mobile;             ///< `cellulare`
+    QString mobile; ///< `cellulare`
     QString email;
     QDate birthDate;
-    bool fourMgOnly = false;    ///< `res_log_3`; acenocoumarol only, true when unreadable
-    bool noQuarters = false;    ///< `res_log_1`
-    bool active = false;        ///< `status`
-    QString comments;           ///< `commenti` (rich text)
-    QString report;             ///< `referto`
+    bool fourMgOnly = false; ///< `res_log_3`; acenocoumarol only, true when unreadable
+    bool noQuarters = false; ///< `res_log_1`
+    bool active = false;     ///< `status`
+    QString comments;        ///< `commenti` (rich text)
+    QString report;          ///< `referto`
     bool milleImport = false;
     QString milleCodice;
     QString milleUserId;
-    QString milleProblemCode;   ///< `mille_pb_code`
+    QString milleProblemCode;               ///< `mille_pb_code`
     std::optional<LastReading> lastReading; ///< none: no readings, or they cannot be read
 };
 

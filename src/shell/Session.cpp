@@ -8,10 +8,10 @@
 #include <QDir>
 
 const QString Session::lineBreak = QStringLiteral("\r\n");
-const QString Session::separatorLine = QStringLiteral("\r\n") + QString(58, QLatin1Char('_')) + QStringLiteral("\r\n");
+const QString Session::separatorLine =
+    QStringLiteral("\r\n") + QString(58, QLatin1Char('_')) + QStringLiteral("\r\n");
 
-Session::Session(const QString &dataFolder, std::unique_ptr<Settings> settings,
-                 std::unique_ptr<Clock> clock)
+Session::Session(const QString &dataFolder, std::unique_ptr<Settings> settings, std::unique_ptr<Clock> clock)
     : m_dataFolder(dataFolder), m_settings(std::move(settings)), m_clock(std::move(clock))
 {
     m_log = DiagnosticLog(QString(), m_clock.get());

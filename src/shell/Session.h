@@ -21,8 +21,7 @@ class Settings;
 /// passed by reference; there is one per run.
 class Session {
 public:
-    Session(const QString &dataFolder, std::unique_ptr<Settings> settings,
-            std::unique_ptr<Clock> clock);
+    Session(const QString &dataFolder, std::unique_ptr<Settings> settings, std::unique_ptr<Clock> clock);
     ~Session();
 
     QString dataFolder() const { return m_dataFolder; }
@@ -66,7 +65,10 @@ public:
     /// The decimal separator the program writes into its boxes.
     QChar decimalSeparator() const { return decimalPointMode ? QLatin1Char('.') : QLatin1Char(','); }
     /// The default target INR as shown in `Text5`.
-    QString defaultTargetText() const { return decimalPointMode ? QStringLiteral("2.5") : QStringLiteral("2,5"); }
+    QString defaultTargetText() const
+    {
+        return decimalPointMode ? QStringLiteral("2.5") : QStringLiteral("2,5");
+    }
 
     /// Takes the single-instance lock of this data folder; false when another instance
     /// holds it.

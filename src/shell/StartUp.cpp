@@ -62,8 +62,8 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     s.milleMode = settings.value(cfg, QStringLiteral("millemode"));
 
     // 17-19: the databases. An empty data folder is a first start: both are made.
-    const bool firstStart = !QFileInfo::exists(Paths::serviceFile(s.dataFolder()))
-        && !QFileInfo::exists(Paths::archiveFile(s.dataFolder()));
+    const bool firstStart = !QFileInfo::exists(Paths::serviceFile(s.dataFolder())) &&
+                            !QFileInfo::exists(Paths::archiveFile(s.dataFolder()));
     if (!openDatabases(firstStart))
         return Outcome::End;
     s.doctorCode = s.service()->doctorCode();

@@ -21,12 +21,12 @@ struct TestPatient {
     QString telefono = {};
     QString cellulare = {};
     QString email = {};
-    QString doctorCode = {};      ///< `res_txt_1` (empty: null)
+    QString doctorCode = {}; ///< `res_txt_1` (empty: null)
     bool milleImport = false;
     QString milleCodice = {};
     QString commenti = {};
-    QVariant fourMgOnly = {};     ///< `res_log_3` (null unless set)
-    bool noQuarters = false; ///< `res_log_1`
+    QVariant fourMgOnly = {}; ///< `res_log_3` (null unless set)
+    bool noQuarters = false;  ///< `res_log_1`
 };
 
 /// Adds a patient to an archive; `completo` is formed as the patient window forms it.
@@ -34,13 +34,16 @@ inline bool addPatient(ArchiveDb &archive, const TestPatient &p)
 {
     const QString completo = p.cognome.trimmed() + QLatin1Char(' ') + p.nome.trimmed();
     return archive.database().exec(
-        QStringLiteral("INSERT INTO clienti (id, cognome, nome, mille_import, completo, nascita, sesso, telefono, "
-                       "cellulare, email, min, target, max, ace, res_log_1, res_log_3, status, mille_codice, "
-                       "res_txt_1, commenti) VALUES (?, ?, ?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {p.id, p.cognome, p.nome, p.milleImport, completo, p.nascita, p.telefono, p.cellulare, p.email, p.min, p.target,
-         p.max, p.acenocoumarol, p.noQuarters, p.fourMgOnly.isNull() ? QVariant(QMetaType(QMetaType::Bool)) : p.fourMgOnly,
-         p.active, p.milleCodice.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(p.milleCodice),
-         p.doctorCode.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(p.doctorCode), p.commenti});
+        QStringLiteral(
+            "INSERT INTO clienti (id, cognome, nome, mille_import, completo, nascita, sesso, telefono, "
+            "cellulare, email, min, target, max, ace, res_log_1, res_log_3, status, mille_codice, "
+            "res_txt_1, commenti) VALUES (?, ?, ?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {p.id, p.cognome, p.nome, p.milleImport, completo, p.nascita, p.telefono, p.cellulare, p.email, p.min,
+         p.target, p.max, p.acenocoumarol, p.noQuarters,
+         p.fourMgOnly.isNull() ? QVariant(QMetaType(QMetaType::Bool)) : p.fourMgOnly, p.active,
+         p.milleCodice.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(p.milleCodice),
+         p.doctorCode.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(p.doctorCode),
+         p.commenti});
 }
 
 /// Adds a reading; the archive numbers it.
@@ -48,8 +51,9 @@ inline bool addReading(ArchiveDb &archive, const QString &id, const QDate &date,
                        double dosePre = 0, bool resLog1 = false)
 {
     return archive.database().exec(
-        QStringLiteral("INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, res_log_1, "
-                       "res_num_1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+        QStringLiteral(
+            "INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, res_log_1, "
+            "res_num_1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
         {id, date, inr, dosePre, doseNew, date.addDays(28), 28, resLog1});
 }
 
@@ -58,20 +62,25 @@ inline bool addReading(ArchiveDb &archive, const QString &id, const QDate &date,
 inline int fillArchive(ArchiveDb &archive, int count, quint32 seed = 2026)
 {
     static const char *const surnames[] = {
-        "ROSSI",   "RUSSO",    "FERRARI", "ESPOSITO", "BIANCHI", "ROMANO",  "COLOMBO",  "RICCI",  "MARINO",
-        "GRECO",   "BRUNO",    "GALLO",   "CONTI",    "DE LUCA", "MANCINI", "COSTA",    "GIORDANO", "RIZZO",
-        "LOMBARDI", "MORETTI", "BARBIERI", "FONTANA", "SANTORO", "MARIANI", "RINALDI", "CARUSO", "FERRARA",
-        "GALLI",   "MARTINI",  "LEONE",   "LONGO",    "GENTILE", "MARTINELLI", "VITALE", "LOMBARDO", "SERRA",
-        "COPPOLA", "DE SANTIS", "D'ANGELO", "MARCHETTI", "PARISI", "VILLA", "CONTE", "FERRO", "FABBRI", "BIANCO",
-        "MARINI",  "GRASSO",   "VALENTINI", "MESSINA", "SALA", "DE ANGELIS", "GATTI", "PELLEGRINI", "PALUMBO",
-        "SANNA",   "FARINA",   "RIZZI",   "MONTI",    "CATTANEO", "MORELLI", "AMATO", "SILVESTRI", "MAZZA",
-        "TESTA",   "GRASSI",   "PELLEGRINO", "CARBONE", "GIULIANI", "BENEDETTI", "BARONE", "ROSSETTI", "CAPUTO",
-        "MONTANARI", "GUERRA", "PALMIERI", "BERNARDI", "MARTINO", "FIORE", "DE ROSA", "FERRETTI", "BELLINI",
-        "BASILE",  "RIVA",     "DONATI",  "PIRAS",    "VITALI", "BATTAGLIA", "SARTORI", "NERI", "COSTANTINI",
-        "MILANI",  "PAGANO",   "RUGGIERO", "SORRENTINO", "D'AMICO", "ORLANDO", "DAMICO", "NEGRI", "ROSSINI"};
-    static const char *const names[] = {"MARIO", "GIUSEPPE", "ANNA", "MARIA", "LUIGI", "FRANCESCA", "GIOVANNI",
-                                        "ROSA", "ANTONIO", "LUCIA", "CARLA", "PAOLO", "ELENA", "FRANCO", "TERESA",
-                                        "SERGIO", "GIULIA", "BRUNO", "ADA", "PIETRO"};
+        "ROSSI",   "RUSSO",    "FERRARI",    "ESPOSITO",   "BIANCHI",    "ROMANO",   "COLOMBO",
+        "RICCI",   "MARINO",   "GRECO",      "BRUNO",      "GALLO",      "CONTI",    "DE LUCA",
+        "MANCINI", "COSTA",    "GIORDANO",   "RIZZO",      "LOMBARDI",   "MORETTI",  "BARBIERI",
+        "FONTANA", "SANTORO",  "MARIANI",    "RINALDI",    "CARUSO",     "FERRARA",  "GALLI",
+        "MARTINI", "LEONE",    "LONGO",      "GENTILE",    "MARTINELLI", "VITALE",   "LOMBARDO",
+        "SERRA",   "COPPOLA",  "DE SANTIS",  "D'ANGELO",   "MARCHETTI",  "PARISI",   "VILLA",
+        "CONTE",   "FERRO",    "FABBRI",     "BIANCO",     "MARINI",     "GRASSO",   "VALENTINI",
+        "MESSINA", "SALA",     "DE ANGELIS", "GATTI",      "PELLEGRINI", "PALUMBO",  "SANNA",
+        "FARINA",  "RIZZI",    "MONTI",      "CATTANEO",   "MORELLI",    "AMATO",    "SILVESTRI",
+        "MAZZA",   "TESTA",    "GRASSI",     "PELLEGRINO", "CARBONE",    "GIULIANI", "BENEDETTI",
+        "BARONE",  "ROSSETTI", "CAPUTO",     "MONTANARI",  "GUERRA",     "PALMIERI", "BERNARDI",
+        "MARTINO", "FIORE",    "DE ROSA",    "FERRETTI",   "BELLINI",    "BASILE",   "RIVA",
+        "DONATI",  "PIRAS",    "VITALI",     "BATTAGLIA",  "SARTORI",    "NERI",     "COSTANTINI",
+        "MILANI",  "PAGANO",   "RUGGIERO",   "SORRENTINO", "D'AMICO",    "ORLANDO",  "DAMICO",
+        "NEGRI",   "ROSSINI"};
+    static const char *const names[] = {"MARIO",     "GIUSEPPE", "ANNA",  "MARIA",   "LUIGI",
+                                        "FRANCESCA", "GIOVANNI", "ROSA",  "ANTONIO", "LUCIA",
+                                        "CARLA",     "PAOLO",    "ELENA", "FRANCO",  "TERESA",
+                                        "SERGIO",    "GIULIA",   "BRUNO", "ADA",     "PIETRO"};
     QRandomGenerator random(seed);
     QSqlDatabase db = archive.db();
     db.transaction();
@@ -84,7 +93,8 @@ inline int fillArchive(ArchiveDb &archive, int count, quint32 seed = 2026)
         p.nascita = QDate(1925 + random.bounded(70), 1 + random.bounded(12), 1 + random.bounded(28));
         p.active = random.bounded(10) != 0;
         p.acenocoumarol = random.bounded(5) == 0;
-        p.telefono = random.bounded(3) == 0 ? QString() : QStringLiteral("0%1").arg(random.bounded(100000000, 999999999));
+        p.telefono = random.bounded(3) == 0 ? QString()
+                                            : QStringLiteral("0%1").arg(random.bounded(100000000, 999999999));
         if (!addPatient(archive, p))
             continue;
         ++added;

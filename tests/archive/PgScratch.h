@@ -16,7 +16,9 @@ public:
     {
         const QUrl server(pgTestAddress());
         static QAtomicInt counter;
-        m_name = QStringLiteral("velk_t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+        m_name = QStringLiteral("velk_t%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(counter.fetchAndAddRelaxed(1));
         QUrl maintenance(server);
         maintenance.setPath(QStringLiteral("/postgres"));
         m_admin = Database::openPostgres(maintenance.toString(), &m_error);

@@ -27,7 +27,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QString error;
-    if (!QFile::exists(Paths::serviceFile(folder)) && !ServiceDb::create(Paths::serviceFile(folder), &error)) {
+    if (!QFile::exists(Paths::serviceFile(folder)) &&
+        !ServiceDb::create(Paths::serviceFile(folder), &error)) {
         err << error << "\n";
         return 1;
     }

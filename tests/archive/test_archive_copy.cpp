@@ -17,18 +17,30 @@ int count(ArchiveDb &archive, const QString &sql, const QVariantList &values = {
     return archive.database().scalar(sql, values).toInt();
 }
 
-int patients(ArchiveDb &a) { return count(a, QStringLiteral("SELECT COUNT(*) FROM clienti")); }
-int readings(ArchiveDb &a) { return count(a, QStringLiteral("SELECT COUNT(*) FROM rilievi")); }
+int patients(ArchiveDb &a)
+{
+    return count(a, QStringLiteral("SELECT COUNT(*) FROM clienti"));
+}
+int readings(ArchiveDb &a)
+{
+    return count(a, QStringLiteral("SELECT COUNT(*) FROM rilievi"));
+}
 
 /// A: three patients saved by this doctor, by nobody and by another doctor, with readings.
 void fillSource(ArchiveDb &a)
 {
-    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("MINE"), .cognome = QStringLiteral("Rossi"),
-                               .nome = QStringLiteral("Mario"), .doctorCode = kMine}));
+    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("MINE"),
+                               .cognome = QStringLiteral("Rossi"),
+                               .nome = QStringLiteral("Mario"),
+                               .doctorCode = kMine}));
     ASSERT_TRUE(addPatient(a, {QStringLiteral("NOBODY"), QStringLiteral("Bianchi"), QStringLiteral("Anna")}));
-    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("OTHER"), .cognome = QStringLiteral("Verdi"),
-                               .nome = QStringLiteral("Luca"), .nascita = QDate(1960, 1, 1), .active = false,
-                               .acenocoumarol = true, .doctorCode = QStringLiteral("DOC99999")}));
+    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("OTHER"),
+                               .cognome = QStringLiteral("Verdi"),
+                               .nome = QStringLiteral("Luca"),
+                               .nascita = QDate(1960, 1, 1),
+                               .active = false,
+                               .acenocoumarol = true,
+                               .doctorCode = QStringLiteral("DOC99999")}));
     ASSERT_TRUE(addReading(a, QStringLiteral("MINE"), QDate(2026, 1, 5), 2.3, 27.5, 25, true));
     ASSERT_TRUE(addReading(a, QStringLiteral("MINE"), QDate(2026, 2, 2), 3.1, 25));
     ASSERT_TRUE(addReading(a, QStringLiteral("NOBODY"), QDate(2026, 2, 9), 1.8, 30));
@@ -58,10 +70,12 @@ void checkCopyTwice(ArchiveDb &a, ArchiveDb &b)
 
     EXPECT_EQ(patients(b), 4);
     EXPECT_EQ(readings(b), 5);
-    EXPECT_EQ(count(b, QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {QStringLiteral("MINE")}), 2);
+    EXPECT_EQ(count(b, QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {QStringLiteral("MINE")}),
+              2);
     QSqlQuery q(b.db());
-    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT dose_new, dose_pre, next_check, res_log_1, valore FROM rilievi "
-                                         "WHERE id = ? AND data = ?")));
+    ASSERT_TRUE(
+        q.prepare(QStringLiteral("SELECT dose_new, dose_pre, next_check, res_log_1, valore FROM rilievi "
+                                 "WHERE id = ? AND data = ?")));
     q.addBindValue(QStringLiteral("OTHER"));
     q.addBindValue(QDate(2026, 2, 16));
     ASSERT_TRUE(q.exec() && q.next());
@@ -88,8 +102,12 @@ void checkDoctorCode(ArchiveDb &a, ArchiveDb &local, ArchiveDb &remote)
     ASSERT_TRUE(update);
     EXPECT_EQ(update->patients, 2);
     EXPECT_EQ(update->readings, 3);
-    EXPECT_EQ(count(local, QStringLiteral("SELECT COUNT(*) FROM clienti WHERE id = ?"), {QStringLiteral("OTHER")}), 0);
-    EXPECT_EQ(count(local, QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {QStringLiteral("OTHER")}), 0);
+    EXPECT_EQ(
+        count(local, QStringLiteral("SELECT COUNT(*) FROM clienti WHERE id = ?"), {QStringLiteral("OTHER")}),
+        0);
+    EXPECT_EQ(
+        count(local, QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {QStringLiteral("OTHER")}),
+        0);
 
     const auto transfer = ArchiveCopy::copy(a, remote, std::nullopt);
     ASSERT_TRUE(transfer);
@@ -99,7 +117,10 @@ void checkDoctorCode(ArchiveDb &a, ArchiveDb &local, ArchiveDb &remote)
 
 struct Files {
     TempFolder folder;
-    std::unique_ptr<ArchiveDb> make(const char *name) { return ArchiveDb::create(folder.file(QString::fromLatin1(name))); }
+    std::unique_ptr<ArchiveDb> make(const char *name)
+    {
+        return ArchiveDb::create(folder.file(QString::fromLatin1(name)));
+    }
 };
 
 } // namespace
@@ -180,20 +201,26 @@ TEST(ArchiveCopy, ColumnsAreMatchedByNameInEitherOrder)
     {
         // An archive whose columns stand in another order, one of them unknown to A.
         auto db = Database::openSqlite(path, false);
-        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE clienti (nascita TEXT, status INTEGER, note_locali TEXT, "
-                                            "completo TEXT, nome TEXT, cognome TEXT, id TEXT NOT NULL, res_txt_1 TEXT)")));
-        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE rilievi (valore REAL, data TEXT, dose_new REAL, id TEXT, "
-                                            "codice INTEGER PRIMARY KEY AUTOINCREMENT)")));
+        ASSERT_TRUE(db->exec(
+            QStringLiteral("CREATE TABLE clienti (nascita TEXT, status INTEGER, note_locali TEXT, "
+                           "completo TEXT, nome TEXT, cognome TEXT, id TEXT NOT NULL, res_txt_1 TEXT)")));
+        ASSERT_TRUE(
+            db->exec(QStringLiteral("CREATE TABLE rilievi (valore REAL, data TEXT, dose_new REAL, id TEXT, "
+                                    "codice INTEGER PRIMARY KEY AUTOINCREMENT)")));
     }
     auto b = ArchiveDb::open(path);
     ASSERT_TRUE(b);
-    ASSERT_TRUE(addPatient(*a, {.id = QStringLiteral("P1"), .cognome = QStringLiteral("Rossi"),
-                               .nome = QStringLiteral("Mario"), .nascita = QDate(1945, 3, 4)}));
+    ASSERT_TRUE(addPatient(*a, {.id = QStringLiteral("P1"),
+                                .cognome = QStringLiteral("Rossi"),
+                                .nome = QStringLiteral("Mario"),
+                                .nascita = QDate(1945, 3, 4)}));
     ASSERT_TRUE(addReading(*a, QStringLiteral("P1"), QDate(2026, 1, 5), 2.3, 27.5));
     QString error;
     ASSERT_TRUE(ArchiveCopy::copy(*a, *b, std::nullopt, &error)) << qPrintable(error);
     QSqlQuery q(b->db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT nascita, status, note_locali, completo, cognome FROM clienti")) && q.next());
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT nascita, status, note_locali, completo, cognome FROM clienti")) &&
+        q.next());
     EXPECT_EQ(q.value(0).toDate(), QDate(1945, 3, 4));
     EXPECT_TRUE(q.value(1).toBool());
     EXPECT_TRUE(q.value(2).isNull());
@@ -212,9 +239,11 @@ TEST(ArchiveCopy, AFailedCopyLeavesTheTargetAsItWas)
     const QString path = f.folder.file(QStringLiteral("strict.db"));
     {
         auto db = Database::openSqlite(path, false);
-        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE clienti (id TEXT NOT NULL, completo TEXT, status INTEGER)")));
-        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE rilievi (codice INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
-                                            "data TEXT, valore REAL CHECK (valore < 9))")));
+        ASSERT_TRUE(db->exec(
+            QStringLiteral("CREATE TABLE clienti (id TEXT NOT NULL, completo TEXT, status INTEGER)")));
+        ASSERT_TRUE(db->exec(
+            QStringLiteral("CREATE TABLE rilievi (codice INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+                           "data TEXT, valore REAL CHECK (valore < 9))")));
     }
     auto b = ArchiveDb::open(path);
     ASSERT_TRUE(b);
@@ -238,8 +267,9 @@ TEST(ArchiveCopy, UpdateFromTheServerAsksFirstAndReportsTheCounts)
     where.recordedRemotePath = f.folder.file(QStringLiteral("server.db"));
     where.archivePath = where.recordedRemotePath;
     where.localArchivePath = f.folder.file(QStringLiteral("arc2003.db"));
-    const QString question = QStringLiteral("E' stato richiesto di aggiornare il database LOCALE con dati originati dal SERVER ")
-        + where.recordedRemotePath + QStringLiteral("- Procedere?");
+    const QString question =
+        QStringLiteral("E' stato richiesto di aggiornare il database LOCALE con dati originati dal SERVER ") +
+        where.recordedRemotePath + QStringLiteral("- Procedere?");
 
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer::No);
@@ -264,8 +294,9 @@ TEST(ArchiveCopy, TransferNeedsARecordedAndReachableServer)
     ArchiveLocationState where;
     ArchiveCopy::trasferisciSuArchivioRemoto(prompter, *inUse, where);
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_EQ(prompter.messages().last().text,
-              QStringLiteral("Non è stato indicato alcun archivio remoto. Settare dal modulo configurazione"));
+    EXPECT_EQ(
+        prompter.messages().last().text,
+        QStringLiteral("Non è stato indicato alcun archivio remoto. Settare dal modulo configurazione"));
     EXPECT_EQ(prompter.messages().last().title, QStringLiteral("Archivio non individuabile"));
 
     where.recordedRemotePath = f.folder.file(QStringLiteral("share/missing.db"));

@@ -152,8 +152,10 @@ TEST(ArchiveLocation, UnreadableLocalArchiveEndsWithItsErrorAndNoRemoteQuestion)
     }
     EXPECT_FALSE(f.open());
     ASSERT_EQ(f.prompter.messages().size(), 1);
-    EXPECT_TRUE(f.prompter.messages().first().text.startsWith(ArchiveLocation::missingArchiveMessage(f.folder.path())));
-    EXPECT_GT(f.prompter.messages().first().text.size(), ArchiveLocation::missingArchiveMessage(f.folder.path()).size());
+    EXPECT_TRUE(f.prompter.messages().first().text.startsWith(
+        ArchiveLocation::missingArchiveMessage(f.folder.path())));
+    EXPECT_GT(f.prompter.messages().first().text.size(),
+              ArchiveLocation::missingArchiveMessage(f.folder.path()).size());
 }
 
 TEST(ArchiveLocation, ServiceOptionLabelsTheStatusBarAndTheLocalServiceIsUsed)
@@ -163,8 +165,10 @@ TEST(ArchiveLocation, ServiceOptionLabelsTheStatusBarAndTheLocalServiceIsUsed)
         const char *text;
         const char *tip;
     } cases[] = {
-        {nullptr, "impostazioni su locale", "Le impostazione del programma sono proprie per ciascun utente di questo PC"},
-        {"0", "impostazioni su locale", "Le impostazione del programma sono proprie per ciascun utente di questo PC"},
+        {nullptr, "impostazioni su locale",
+         "Le impostazione del programma sono proprie per ciascun utente di questo PC"},
+        {"0", "impostazioni su locale",
+         "Le impostazione del programma sono proprie per ciascun utente di questo PC"},
         {"1", "impostazioni da remoto", "Le impostazione del programma sono ricavate dal server remoto"},
         {"2", "impostazioni condivise",
          "Le impostazione del programma sono condivise con gli altri utenti di questa macchina"}};
@@ -216,9 +220,11 @@ TEST(ArchiveLocation, ActiveDatabaseTextSaysWhetherTheRemoteArchiveIsConnected)
     s.archivePath = QStringLiteral("/home/medico/arc2003.db");
     EXPECT_EQ(s.activeDatabaseText(), s.archivePath);
     s.remoteMode = true;
-    EXPECT_EQ(s.activeDatabaseText(), s.archivePath + QStringLiteral("\nconnessione con database remoto non riuscita"));
+    EXPECT_EQ(s.activeDatabaseText(),
+              s.archivePath + QStringLiteral("\nconnessione con database remoto non riuscita"));
     s.remoteConnected = true;
-    EXPECT_EQ(s.activeDatabaseText(), s.archivePath + QStringLiteral("\nindicato come database remoto: connessione in atto"));
+    EXPECT_EQ(s.activeDatabaseText(),
+              s.archivePath + QStringLiteral("\nindicato come database remoto: connessione in atto"));
     EXPECT_EQ(ArchiveLocation::connectedTip(s.archivePath),
               QStringLiteral("Connessessione con /home/medico/arc2003.db effettuata"));
 }

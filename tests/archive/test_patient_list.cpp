@@ -22,14 +22,17 @@ void fillNames(ArchiveDb &a)
     const struct {
         const char *id, *cognome, *nome;
         bool active;
-    } people[] = {{"1", "ROSSI", "MARIO", true},      {"2", "Rossini", "Anna", true},   {"3", "rossetti", "luca", true},
-                  {"4", "ROSSI", "ADA", false},       {"5", "Èrcole", "Marco", true},   {"6", "ERCOLANI", "Lia", true},
-                  {"7", "D'ANGELO", "PIA", true},     {"8", "D_AMICO", "UGO", true},    {"9", "DXAMICO", "ELIO", true},
-                  {"10", "100%", "PROVA", true},      {"11", "100X", "PROVA", true},    {"12", "Ñañez", "José", true},
-                  {"13", "BIANCHI", "ZOE", true}};
+    } people[] = {
+        {"1", "ROSSI", "MARIO", true},  {"2", "Rossini", "Anna", true}, {"3", "rossetti", "luca", true},
+        {"4", "ROSSI", "ADA", false},   {"5", "Èrcole", "Marco", true}, {"6", "ERCOLANI", "Lia", true},
+        {"7", "D'ANGELO", "PIA", true}, {"8", "D_AMICO", "UGO", true},  {"9", "DXAMICO", "ELIO", true},
+        {"10", "100%", "PROVA", true},  {"11", "100X", "PROVA", true},  {"12", "Ñañez", "José", true},
+        {"13", "BIANCHI", "ZOE", true}};
     for (const auto &p : people)
-        ASSERT_TRUE(addPatient(a, {.id = QString::fromLatin1(p.id), .cognome = QString::fromUtf8(p.cognome),
-                                   .nome = QString::fromUtf8(p.nome), .active = p.active}));
+        ASSERT_TRUE(addPatient(a, {.id = QString::fromLatin1(p.id),
+                                   .cognome = QString::fromUtf8(p.cognome),
+                                   .nome = QString::fromUtf8(p.nome),
+                                   .active = p.active}));
 }
 
 void checkSearch(ArchiveDb &a)
@@ -42,13 +45,13 @@ void checkSearch(ArchiveDb &a)
     } cases[] = {
         {"ROS", {"rossetti luca", "ROSSI MARIO", "Rossini Anna"}}, // inactive ROSSI ADA left out
         {"ROSSI ", {"ROSSI MARIO"}},
-        {"ÈRC", {"Èrcole Marco"}},      // an accented capital finds the name as typed
+        {"ÈRC", {"Èrcole Marco"}}, // an accented capital finds the name as typed
         {"èrcole", {"Èrcole Marco"}},
-        {"ERC", {"ERCOLANI Lia"}},      // accents are letters of their own
+        {"ERC", {"ERCOLANI Lia"}}, // accents are letters of their own
         {"ÑAÑ", {"Ñañez José"}},
-        {"D'A", {"D'ANGELO PIA"}},      // a quote is a plain character
-        {"D_", {"D_AMICO UGO"}},        // "_" is not a wildcard
-        {"100%", {"100% PROVA"}},       // nor "%"
+        {"D'A", {"D'ANGELO PIA"}}, // a quote is a plain character
+        {"D_", {"D_AMICO UGO"}},   // "_" is not a wildcard
+        {"100%", {"100% PROVA"}},  // nor "%"
         {"Z", {}},
     };
     for (const auto &c : cases) {
@@ -57,8 +60,7 @@ void checkSearch(ArchiveDb &a)
         EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
     }
     // Ordered by surname then name, case ignored; "Tutti" includes the inactive.
-    EXPECT_EQ(names(list.active()).mid(0, 3),
-              (QStringList{"100% PROVA", "100X PROVA", "BIANCHI ZOE"}));
+    EXPECT_EQ(names(list.active()).mid(0, 3), (QStringList{"100% PROVA", "100X PROVA", "BIANCHI ZOE"}));
     EXPECT_EQ(list.active().size(), 12);
     EXPECT_EQ(list.all().size(), 13);
     const QStringList all = names(list.all());
@@ -92,8 +94,11 @@ TEST(PatientList, MillewinCodeFindsItsPatient)
     TempFolder folder;
     auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
     const QString code = QString(22, QLatin1Char('7'));
-    ASSERT_TRUE(addPatient(*archive, {.id = QStringLiteral("MW1"), .cognome = QStringLiteral("Neri"),
-                                      .nome = QStringLiteral("Ugo"), .milleImport = true, .milleCodice = code}));
+    ASSERT_TRUE(addPatient(*archive, {.id = QStringLiteral("MW1"),
+                                      .cognome = QStringLiteral("Neri"),
+                                      .nome = QStringLiteral("Ugo"),
+                                      .milleImport = true,
+                                      .milleCodice = code}));
     EXPECT_EQ(PatientList(*archive).idForMillewinCode(code), QStringLiteral("MW1"));
     EXPECT_FALSE(PatientList(*archive).idForMillewinCode(QString(22, QLatin1Char('8'))));
 }
@@ -102,10 +107,13 @@ TEST(PatientLoader, TheLatestReadingIsTheLastEnteredNotTheLatestDate)
 {
     TempFolder folder;
     auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
-    ASSERT_TRUE(addPatient(*archive, {.id = QStringLiteral("P1"), .cognome = QStringLiteral("Rossi"),
-                                      .nome = QStringLiteral("Mario"), .telefono = QStringLiteral("0612345678")}));
+    ASSERT_TRUE(addPatient(*archive, {.id = QStringLiteral("P1"),
+                                      .cognome = QStringLiteral("Rossi"),
+                                      .nome = QStringLiteral("Mario"),
+                                      .telefono = QStringLiteral("0612345678")}));
     ASSERT_TRUE(addReading(*archive, QStringLiteral("P1"), QDate(2026, 2, 20), 2.9, 30));
-    ASSERT_TRUE(addReading(*archive, QStringLiteral("P1"), QDate(2026, 1, 10), 2.1, 27.5, 25, true)); // typed late
+    ASSERT_TRUE(
+        addReading(*archive, QStringLiteral("P1"), QDate(2026, 1, 10), 2.1, 27.5, 25, true)); // typed late
     const auto p = PatientLoader(*archive).load(QStringLiteral("P1"));
     ASSERT_TRUE(p && p->lastReading);
     EXPECT_EQ(p->lastReading->date, QDate(2026, 1, 10));
@@ -138,8 +146,8 @@ TEST(PatientLoader, AgeInCompletedYears)
         QDate birth, today;
         std::optional<int> age;
     } cases[] = {
-        {QDate(1950, 3, 2), QDate(2026, 3, 2), 76},   // birthday today
-        {QDate(1950, 3, 3), QDate(2026, 3, 2), 75},   // tomorrow
+        {QDate(1950, 3, 2), QDate(2026, 3, 2), 76}, // birthday today
+        {QDate(1950, 3, 3), QDate(2026, 3, 2), 75}, // tomorrow
         {QDate(1950, 12, 31), QDate(2026, 1, 1), 75},
         {QDate(2000, 2, 29), QDate(2026, 2, 28), 25}, // born on 29 February: 1 March in common years
         {QDate(2000, 2, 29), QDate(2026, 3, 1), 26},
@@ -150,6 +158,6 @@ TEST(PatientLoader, AgeInCompletedYears)
         {QDate(), QDate(2026, 3, 2), std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PatientLoader::completedYears(c.birth, c.today), c.age) << qPrintable(c.birth.toString(Qt::ISODate))
-                                                                          << " " << qPrintable(c.today.toString(Qt::ISODate));
+        EXPECT_EQ(PatientLoader::completedYears(c.birth, c.today), c.age)
+            << qPrintable(c.birth.toString(Qt::ISODate)) << " " << qPrintable(c.today.toString(Qt::ISODate));
 }

@@ -32,7 +32,9 @@ struct WindowFixture : ShellFixture {
     /// data folder).
     void fill(const std::function<void(ArchiveDb &)> &put)
     {
-        { ASSERT_TRUE(start()); }
+        {
+            ASSERT_TRUE(start());
+        }
         auto archive = ArchiveDb::open(Paths::archiveFile(folder.path()));
         ASSERT_TRUE(archive);
         put(*archive);
@@ -53,8 +55,7 @@ struct WindowFixture : ShellFixture {
         return true;
     }
 
-    template <typename T = QWidget>
-    T *child(const QString &name) const
+    template <typename T = QWidget> T *child(const QString &name) const
     {
         return window->findChild<T *>(name);
     }

@@ -44,11 +44,13 @@ TEST(MainWindow, EscAnsweredYesEndsTheRunOnce)
     EXPECT_FALSE(f.session->archive());
     EXPECT_TRUE(f.settings().contains(QStringLiteral("start"), QStringLiteral("Left")));
     EXPECT_FALSE(f.session->service()->record(3).switchOn); // the sound switch is stored at exit
-    f.window->close();                                       // a second close logs nothing more
+    f.window->close();                                      // a second close logs nothing more
     EXPECT_EQ(f.logLines(kEnd), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d>\\[start:frm_unload\\]programma terminato\\n"))
-                    .match(f.folder.read(QStringLiteral("velklog.txt")))
-                    .hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d>\\[start:frm_unload\\]programma terminato\\n"))
+            .match(f.folder.read(QStringLiteral("velklog.txt")))
+            .hasMatch());
 }
 
 TEST(MainWindow, UscitaClosesAtOnceWithCueTwo)
@@ -75,7 +77,8 @@ TEST(MainWindow, DecimalModeShowsItsIndicatorAndTarget)
         LocaleScope scope(c.locale);
         WindowFixture f;
         ASSERT_TRUE(f.open());
-        EXPECT_EQ(f.window->findChild<QLineEdit *>(QStringLiteral("Text5"))->text(), QString::fromLatin1(c.target));
+        EXPECT_EQ(f.window->findChild<QLineEdit *>(QStringLiteral("Text5"))->text(),
+                  QString::fromLatin1(c.target));
         EXPECT_TRUE(f.window->findChild<QLabel *>(QString::fromLatin1(c.shown))->isVisible());
         EXPECT_FALSE(f.window->findChild<QLabel *>(QString::fromLatin1(c.hidden))->isVisible());
     }
@@ -93,13 +96,16 @@ TEST(MainWindow, SwitchesAreStoredWhenToggled)
     EXPECT_EQ(f.cues.played, (QList<int>{1, 2})); // turning on plays cue 2 after
 
     f.window->action(QStringLiteral("diagnostico"))->trigger();
-    EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("diagnostico")), QStringLiteral("-1"));
+    EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("diagnostico")),
+              QStringLiteral("-1"));
     f.window->action(QStringLiteral("nopass"))->trigger();
     EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("nopass")), QStringLiteral("-1"));
     f.window->action(QStringLiteral("mw_accertamenti"))->trigger();
-    EXPECT_EQ(f.settings().value(QStringLiteral("millewindb"), QStringLiteral("Accertamenti")), QStringLiteral("0"));
+    EXPECT_EQ(f.settings().value(QStringLiteral("millewindb"), QStringLiteral("Accertamenti")),
+              QStringLiteral("0"));
     f.window->action(QStringLiteral("mw_accertamenti"))->trigger();
-    EXPECT_EQ(f.settings().value(QStringLiteral("millewindb"), QStringLiteral("Accertamenti")), QStringLiteral("1"));
+    EXPECT_EQ(f.settings().value(QStringLiteral("millewindb"), QStringLiteral("Accertamenti")),
+              QStringLiteral("1"));
 }
 
 TEST(MainWindow, CommandsStillToComeArePresentAndDisabled)
@@ -120,8 +126,9 @@ TEST(MainWindow, UnknownMillewinCodeOnTheCommandLineIsReported)
 {
     WindowFixture f;
     ASSERT_TRUE(f.open(QStringLiteral("  ") + QString(22, QLatin1Char('X')) + QStringLiteral("  ")));
-    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
-                                                        "Eseguire la procedura di importazione."));
+    EXPECT_EQ(f.prompter.texts().last(),
+              QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
+                             "Eseguire la procedura di importazione."));
     // used once only
     f.window->activate();
     EXPECT_EQ(f.prompter.messages().size(), 1);

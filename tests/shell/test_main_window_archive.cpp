@@ -29,14 +29,17 @@ void checkConnectedRemote(const QString &remote)
 {
     WindowFixture f;
     f.fill([](ArchiveDb &local) {
-        ASSERT_TRUE(addPatient(local, {.id = QStringLiteral("LOCALE"), .cognome = QStringLiteral("SOLO"),
+        ASSERT_TRUE(addPatient(local, {.id = QStringLiteral("LOCALE"),
+                                       .cognome = QStringLiteral("SOLO"),
                                        .nome = QStringLiteral("QUI")}));
     });
     {
         auto server = ArchiveDb::create(remote);
         ASSERT_TRUE(server);
-        ASSERT_TRUE(addPatient(*server, {.id = QStringLiteral("SERVER"), .cognome = QStringLiteral("CONDIVISO"),
-                                         .nome = QStringLiteral("PAZIENTE"), .doctorCode = QString()}));
+        ASSERT_TRUE(addPatient(*server, {.id = QStringLiteral("SERVER"),
+                                         .cognome = QStringLiteral("CONDIVISO"),
+                                         .nome = QStringLiteral("PAZIENTE"),
+                                         .doctorCode = QString()}));
         ASSERT_TRUE(addReading(*server, QStringLiteral("SERVER"), QDate(2026, 2, 23), 2.4, 35));
     }
     recordRemote(f, remote);
@@ -53,7 +56,8 @@ void checkConnectedRemote(const QString &remote)
 
     f.window->action(QStringLiteral("indica_database"))->trigger();
     EXPECT_EQ(f.prompter.messages().last().title, QStringLiteral("Database attivo"));
-    EXPECT_EQ(f.prompter.texts().last(), remote + QStringLiteral("\nindicato come database remoto: connessione in atto"));
+    EXPECT_EQ(f.prompter.texts().last(),
+              remote + QStringLiteral("\nindicato come database remoto: connessione in atto"));
 
     f.prompter.answer(PromptAnswer::Yes);
     f.window->action(QStringLiteral("aggiorna_da_remoto"))->trigger();
@@ -85,14 +89,16 @@ TEST(MainWindowArchive, AfterTheFallbackTheLocalArchiveIsShownAsNotConnected)
 {
     WindowFixture f;
     f.fill([](ArchiveDb &local) {
-        ASSERT_TRUE(addPatient(local, {.id = QStringLiteral("LOCALE"), .cognome = QStringLiteral("SOLO"),
+        ASSERT_TRUE(addPatient(local, {.id = QStringLiteral("LOCALE"),
+                                       .cognome = QStringLiteral("SOLO"),
                                        .nome = QStringLiteral("QUI")}));
     });
     const QString remote = f.folder.file(QStringLiteral("share/arc2003.db"));
     recordRemote(f, remote);
     f.prompter.answer(PromptAnswer::Yes);
     ASSERT_TRUE(f.open());
-    EXPECT_EQ(f.prompter.texts().first(), QStringLiteral("connessione remota impossibile, aprire il database locale ?"));
+    EXPECT_EQ(f.prompter.texts().first(),
+              QStringLiteral("connessione remota impossibile, aprire il database locale ?"));
     EXPECT_EQ(panel(f, 1), Paths::archiveFile(f.folder.path()));
     EXPECT_FALSE(f.child(QStringLiteral("Picture2_2"))->isVisible());
     EXPECT_TRUE(f.child(QStringLiteral("Picture2_3"))->isVisible());
@@ -103,7 +109,8 @@ TEST(MainWindowArchive, AfterTheFallbackTheLocalArchiveIsShownAsNotConnected)
 
     f.window->action(QStringLiteral("indica_database"))->trigger();
     EXPECT_EQ(f.prompter.texts().last(),
-              Paths::archiveFile(f.folder.path()) + QStringLiteral("\nconnessione con database remoto non riuscita"));
+              Paths::archiveFile(f.folder.path()) +
+                  QStringLiteral("\nconnessione con database remoto non riuscita"));
     f.window->action(QStringLiteral("trasferisci_su_remoto"))->trigger();
     EXPECT_TRUE(f.prompter.texts().last().startsWith(QStringLiteral("database remoto non accessibile")));
 }
@@ -111,13 +118,16 @@ TEST(MainWindowArchive, AfterTheFallbackTheLocalArchiveIsShownAsNotConnected)
 TEST(MainWindowArchive, LocalArchiveShowsNoRemoteMarkAndTheServiceOption)
 {
     WindowFixture f;
-    { ASSERT_TRUE(f.start()); }
+    {
+        ASSERT_TRUE(f.start());
+    }
     f.settings().setValue(QStringLiteral("start"), QStringLiteral("service_option"), QStringLiteral("2"));
     ASSERT_TRUE(f.open());
     EXPECT_EQ(panel(f, 1), Paths::archiveFile(f.folder.path()));
     EXPECT_EQ(panel(f, 2), QStringLiteral("impostazioni condivise"));
     EXPECT_EQ(f.child(QStringLiteral("StatusBar1_panel2"))->toolTip(),
-              QStringLiteral("Le impostazione del programma sono condivise con gli altri utenti di questa macchina"));
+              QStringLiteral(
+                  "Le impostazione del programma sono condivise con gli altri utenti di questa macchina"));
     EXPECT_FALSE(f.child(QStringLiteral("Picture2_2"))->isVisible());
     EXPECT_FALSE(f.child(QStringLiteral("Picture2_3"))->isVisible());
     EXPECT_FALSE(f.window->action(QStringLiteral("aggiorna_da_remoto"))->isEnabled());

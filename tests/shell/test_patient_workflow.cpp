@@ -26,21 +26,31 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedKingdom);
 void practice(ArchiveDb &a)
 {
     fillArchive(a, 300);
-    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("RSSMRA50C03H501X"), .cognome = QStringLiteral("ROSSI"),
-                               .nome = QStringLiteral("MARIO"), .nascita = QDate(1950, 3, 3), .target = 3,
-                               .telefono = QStringLiteral("0612345678"), .cellulare = QStringLiteral("3331234567"),
+    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("RSSMRA50C03H501X"),
+                               .cognome = QStringLiteral("ROSSI"),
+                               .nome = QStringLiteral("MARIO"),
+                               .nascita = QDate(1950, 3, 3),
+                               .target = 3,
+                               .telefono = QStringLiteral("0612345678"),
+                               .cellulare = QStringLiteral("3331234567"),
                                .commenti = QStringLiteral("controllare la funzione renale")}));
     ASSERT_TRUE(addReading(a, QStringLiteral("RSSMRA50C03H501X"), QDate(2026, 1, 5), 2.9, 30));
     // Entered last, dated earlier; its dose is not a whole number of quarter tablets.
     ASSERT_TRUE(addReading(a, QStringLiteral("RSSMRA50C03H501X"), QDate(2026, 2, 2), 2.3, 27.3, 30, true));
-    ASSERT_TRUE(a.database().exec(QStringLiteral("INSERT INTO eventi (id_cliente, data_evento, tipo_evento, descr_breve, "
-                                                 "event_descr, status) VALUES (?, ?, 'EMO', 'epistassi', '', 'A')"),
-                                  {QStringLiteral("RSSMRA50C03H501X"), QDate(2026, 1, 20)}));
-    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("RSSDAA40A41H501Y"), .cognome = QStringLiteral("ROSSI"),
-                               .nome = QStringLiteral("ADA"), .active = false}));
-    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("NEW"), .cognome = QStringLiteral("AAAANUOVO"),
-                               .nome = QStringLiteral("PAZIENTE"), .nascita = QDate(2000, 2, 29),
-                               .commenti = QStringLiteral("{\\rtf1\\ansi {\\b allergia} al lattosio\\par}")}));
+    ASSERT_TRUE(a.database().exec(
+        QStringLiteral("INSERT INTO eventi (id_cliente, data_evento, tipo_evento, descr_breve, "
+                       "event_descr, status) VALUES (?, ?, 'EMO', 'epistassi', '', 'A')"),
+        {QStringLiteral("RSSMRA50C03H501X"), QDate(2026, 1, 20)}));
+    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("RSSDAA40A41H501Y"),
+                               .cognome = QStringLiteral("ROSSI"),
+                               .nome = QStringLiteral("ADA"),
+                               .active = false}));
+    ASSERT_TRUE(
+        addPatient(a, {.id = QStringLiteral("NEW"),
+                       .cognome = QStringLiteral("AAAANUOVO"),
+                       .nome = QStringLiteral("PAZIENTE"),
+                       .nascita = QDate(2000, 2, 29),
+                       .commenti = QStringLiteral("{\\rtf1\\ansi {\\b allergia} al lattosio\\par}")}));
 }
 
 QStringList listed(const WindowFixture &f)
@@ -101,10 +111,11 @@ TEST(PatientWorkflow, TypingNarrowsTheListAndAnEmptyBoxEmptiesIt)
     EXPECT_FALSE(ross.contains(QStringLiteral("ROSSI ADA"))); // inactive
     for (const QString &name : ross)
         EXPECT_TRUE(name.startsWith(QStringLiteral("ROSS"), Qt::CaseInsensitive)) << qPrintable(name);
-    EXPECT_EQ(hint(f, QStringLiteral("g1")),
-              QStringLiteral("Pazienti archiviati: %1 - Doppio click sul paziente per caricarlo. Click destro per "
-                             "menù contestuale")
-                  .arg(ross.size()));
+    EXPECT_EQ(
+        hint(f, QStringLiteral("g1")),
+        QStringLiteral("Pazienti archiviati: %1 - Doppio click sul paziente per caricarlo. Click destro per "
+                       "menù contestuale")
+            .arg(ross.size()));
 
     auto *search = f.child<QLineEdit>(QStringLiteral("Text4"));
     search->selectAll();
@@ -136,16 +147,20 @@ TEST(PatientWorkflow, EnterLoadsTheFirstPatientAndNuovoCalcoloResets)
               QStringLiteral("controllare la funzione renale"));
     EXPECT_FALSE(f.child(QStringLiteral("Option1_0"))->isEnabled());
     EXPECT_FALSE(f.child(QStringLiteral("Check1"))->isEnabled());
-    for (const char *name : {"mostra_rilievi", "modifica_record", "elimina_record", "segnalazione_evento", "telefona"})
+    for (const char *name :
+         {"mostra_rilievi", "modifica_record", "elimina_record", "segnalazione_evento", "telefona"})
         EXPECT_TRUE(f.window->action(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_EQ(f.session->patient.currentId, QStringLiteral("RSSMRA50C03H501X"));
     EXPECT_FLOAT_EQ(f.session->calc.stored_dose, 27.3f);
     EXPECT_EQ(hint(f, QStringLiteral("Text1_0")),
-              QStringLiteral("la dose settimanale che il paziente assume attualmente è fissata in data 02/02/2026  in  "
-                             "27,5 mg"));
-    EXPECT_EQ(hint(f, QStringLiteral("g1")), QStringLiteral("Paziente caricato: ROSSI MARIO - inserire ultimo INR per "
-                                                            "calcolo - click destro per opzioni"));
-    EXPECT_EQ(f.logLines(QStringLiteral(">[carica_cliente] >>ROSSI MARIO 0612345678 3331234567\n") + QString(36, QLatin1Char('-'))),
+              QStringLiteral(
+                  "la dose settimanale che il paziente assume attualmente è fissata in data 02/02/2026  in  "
+                  "27,5 mg"));
+    EXPECT_EQ(hint(f, QStringLiteral("g1")),
+              QStringLiteral("Paziente caricato: ROSSI MARIO - inserire ultimo INR per "
+                             "calcolo - click destro per opzioni"));
+    EXPECT_EQ(f.logLines(QStringLiteral(">[carica_cliente] >>ROSSI MARIO 0612345678 3331234567\n") +
+                         QString(36, QLatin1Char('-'))),
               1);
     // Two readings 28 days apart, both at or above min: the whole time is covered.
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label5"))->text(), QStringLiteral("100,0"));
@@ -153,7 +168,8 @@ TEST(PatientWorkflow, EnterLoadsTheFirstPatientAndNuovoCalcoloResets)
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label3_1"))->text(), QStringLiteral("28"));
     EXPECT_EQ(f.child(QStringLiteral("Shape1"))->width(), f.child(QStringLiteral("Shape2"))->width());
     EXPECT_EQ(hint(f, QStringLiteral("Label5")), QStringLiteral("La copertura terapeutica è pari al 100,0%"));
-    EXPECT_EQ(hint(f, QStringLiteral("Label3_1")), QStringLiteral("numero giorni totali del trattamento: 28"));
+    EXPECT_EQ(hint(f, QStringLiteral("Label3_1")),
+              QStringLiteral("numero giorni totali del trattamento: 28"));
     auto *eventMark = f.child(QStringLiteral("Picture1_12"));
     EXPECT_TRUE(eventMark->isVisible());
     EXPECT_EQ(eventMark->toolTip(), QStringLiteral("epistassi == 20/01/2026"));
@@ -209,8 +225,9 @@ TEST(PatientWorkflow, APatientWithoutReadingsLoadsWithEmptyDoseAndInr)
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label5"))->text(), QString());
     EXPECT_EQ(f.child(QStringLiteral("Shape1"))->width(), 0);
     EXPECT_FALSE(f.child(QStringLiteral("Picture1_12"))->isVisible());
-    EXPECT_EQ(hint(f, QStringLiteral("Label3_0")), QStringLiteral("stima dei giorni trascorsi entro il range terapeutico "
-                                                                  "(disponibile solo per pazienti archiviati)"));
+    EXPECT_EQ(hint(f, QStringLiteral("Label3_0")),
+              QStringLiteral("stima dei giorni trascorsi entro il range terapeutico "
+                             "(disponibile solo per pazienti archiviati)"));
     EXPECT_EQ(text(f, "Text1_3"), QStringLiteral("26")); // born on 29 February, birthday passed on 1 March
     EXPECT_EQ(text(f, "Text5"), QStringLiteral("2,5"));
     EXPECT_TRUE(f.session->patient.noReadings);
@@ -224,10 +241,14 @@ TEST(PatientWorkflow, OnlyATelephoneOfNineCharactersEnablesTheCall)
 {
     WindowFixture f;
     f.fill([](ArchiveDb &a) {
-        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("T8"), .cognome = QStringLiteral("OTTO"),
-                                   .telefono = QStringLiteral(" 12345678 "), .email = QStringLiteral("a@b.it")}));
-        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("T9"), .cognome = QStringLiteral("NOVE"),
-                                   .telefono = QStringLiteral("123456789"), .email = QStringLiteral("nove@posta.it")}));
+        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("T8"),
+                                   .cognome = QStringLiteral("OTTO"),
+                                   .telefono = QStringLiteral(" 12345678 "),
+                                   .email = QStringLiteral("a@b.it")}));
+        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("T9"),
+                                   .cognome = QStringLiteral("NOVE"),
+                                   .telefono = QStringLiteral("123456789"),
+                                   .email = QStringLiteral("nove@posta.it")}));
     });
     ASSERT_TRUE(f.open());
     auto *call = f.window->action(QStringLiteral("telefona"));
@@ -265,9 +286,9 @@ TEST(PatientWorkflow, InputBoxesTakeDigitsAndOneSeparator)
         QList<int> cues;
     } cases[] = {
         {kItalian, "2.5", "2,5", {}},
-        {kItalian, "2,5,", "2,5", {2}},     // a second separator is refused with cue 2
+        {kItalian, "2,5,", "2,5", {2}}, // a second separator is refused with cue 2
         {kItalian, "2.5.1", "2,51", {2}},
-        {kItalian, "1a-b2", "12", {}},      // other characters go without a sound
+        {kItalian, "1a-b2", "12", {}}, // other characters go without a sound
         {kEnglish, "2,5", "2.5", {}},
         {kEnglish, "3..", "3.", {2}},
     };
@@ -303,7 +324,8 @@ TEST(PatientWorkflow, TabAndEnterMoveOnWithCueOne)
     QTest::keyClick(f.child(QStringLiteral("Text1_2")), Qt::Key_Return);
     EXPECT_TRUE(f.child(QStringLiteral("Text1_3"))->hasFocus());
     EXPECT_EQ(f.cues.played, (QList<int>{1, 1, 1}));
-    EXPECT_TRUE(f.child<QLabel>(QStringLiteral("Label1_7"))->text().isEmpty()); // a box in use clears the hint
+    EXPECT_TRUE(
+        f.child<QLabel>(QStringLiteral("Label1_7"))->text().isEmpty()); // a box in use clears the hint
 }
 
 TEST(PatientWorkflow, EnterInTheLastInrOfALoadedPatientAsksForTheCalculation)
@@ -333,7 +355,8 @@ TEST(PatientWorkflow, DoubleClickOnAnInactivePatientLoadsAndOpensHim)
     f.fill(practice);
     ASSERT_TRUE(f.open());
     QStringList opened;
-    QObject::connect(f.window.get(), &MainWindow::patientWindowRequested, [&opened](const QString &id) { opened << id; });
+    QObject::connect(f.window.get(), &MainWindow::patientWindowRequested,
+                     [&opened](const QString &id) { opened << id; });
 
     QTest::mouseClick(f.child(QStringLiteral("Option2_1")), Qt::LeftButton); // "Tutti"
     const QStringList all = listed(f);
@@ -389,8 +412,8 @@ TEST(PatientWorkflow, ActivationRunsAgainOnlyAfterAnotherWindowOfTheProgram)
         other->close();
         EXPECT_TRUE(focusOn(f.window.get()));
     };
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Velk"), QStringLiteral("messaggio"), QMessageBox::Ok,
-                    f.window.get());
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Velk"), QStringLiteral("messaggio"),
+                    QMessageBox::Ok, f.window.get());
     returnTo(&box);
     EXPECT_EQ(listed(f).size(), narrowed); // a message is not a window of its own
 
@@ -405,8 +428,11 @@ TEST(PatientWorkflow, CommandLineCodeLoadsItsPatientOnce)
     const QString code = QStringLiteral("MW0000000000000000001A");
     WindowFixture f;
     f.fill([&code](ArchiveDb &a) {
-        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("LINKED"), .cognome = QStringLiteral("VERDI"),
-                                   .nome = QStringLiteral("LUCA"), .milleImport = true, .milleCodice = code}));
+        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("LINKED"),
+                                   .cognome = QStringLiteral("VERDI"),
+                                   .nome = QStringLiteral("LUCA"),
+                                   .milleImport = true,
+                                   .milleCodice = code}));
     });
     ASSERT_TRUE(f.open(QStringLiteral(" ") + code));
     EXPECT_EQ(f.session->patient.currentId, QStringLiteral("LINKED"));
@@ -428,9 +454,11 @@ TEST(PatientWorkflow, HintLineFollowsThePointer)
         const char *control;
         const char *hint;
     } fixed[] = {
-        {"Text4", "casella ricerca: digitare il cognome e nome del paziente richiesto. Spazio per richiamare la lista completa"},
+        {"Text4", "casella ricerca: digitare il cognome e nome del paziente richiesto. Spazio per richiamare "
+                  "la lista completa"},
         {"Command1", "carica il primo elemento della lista"},
-        {"Text1_0", "immettere la dose settimanale che il paziente sta assumendo. Premere [F4] per il modulo di inserimento assistito"},
+        {"Text1_0", "immettere la dose settimanale che il paziente sta assumendo. Premere [F4] per il modulo "
+                    "di inserimento assistito"},
         {"Text1_3", "immettere l'età in anni del paziente - campo opzionale -"},
         {"Text2", "recapiti telefonici assistito. Campo correntemente vuoto."},
         {"Option1_0", "farmaco selezionato: warfarin"},
@@ -442,11 +470,14 @@ TEST(PatientWorkflow, HintLineFollowsThePointer)
     for (const auto &c : fixed)
         EXPECT_EQ(hint(f, QString::fromLatin1(c.control)), QString::fromUtf8(c.hint)) << c.control;
     loadRossi(f);
-    EXPECT_EQ(hint(f, QStringLiteral("Text1_1")), QStringLiteral("il valore del penultimo INR disponibile è pari a  2,3"));
+    EXPECT_EQ(hint(f, QStringLiteral("Text1_1")),
+              QStringLiteral("il valore del penultimo INR disponibile è pari a  2,3"));
     EXPECT_EQ(hint(f, QStringLiteral("Text1_3")), QStringLiteral("l'età del paziente è  di 75 anni"));
-    EXPECT_EQ(hint(f, QStringLiteral("Picture1_8")), QStringLiteral("mostra i precedenti rilievi del paziente"));
+    EXPECT_EQ(hint(f, QStringLiteral("Picture1_8")),
+              QStringLiteral("mostra i precedenti rilievi del paziente"));
     f.child(QStringLiteral("Text2"))->setFocus();
-    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1_7"))->text(), QStringLiteral("nome del paziente - comparirà nel referto -"));
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1_7"))->text(),
+              QStringLiteral("nome del paziente - comparirà nel referto -"));
 }
 
 TEST(PatientWorkflow, TargetArrowsAndLimits)
@@ -461,7 +492,11 @@ TEST(PatientWorkflow, TargetArrowsAndLimits)
         const char *start;
         QWidget *arrow;
         const char *result;
-    } steps[] = {{"2,5", up, "2,6"}, {"2,5", down, "2,4"}, {"4,5", up, "4,5"}, {"1,5", down, "1,5"}, {"", down, "1,5"}};
+    } steps[] = {{"2,5", up, "2,6"},
+                 {"2,5", down, "2,4"},
+                 {"4,5", up, "4,5"},
+                 {"1,5", down, "1,5"},
+                 {"", down, "1,5"}};
     for (const auto &s : steps) {
         target->setText(QString::fromLatin1(s.start));
         QTest::mouseClick(s.arrow, Qt::LeftButton);
@@ -520,14 +555,15 @@ TEST(PatientWorkflow, PatientMenuOpensWithTheRightButtonAndWithTheMenuKeyOnlyFor
     QStringList entries;
     for (QAction *a : menu->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"nuovo record", "mostra rilievi", "segnalazione evento", "modifica record",
-                                    "elimina record", "telefona", "email referto", "lista tutti",
-                                    "rapporto giornaliero", "stampa elenco"}));
+    EXPECT_EQ(entries, (QStringList{"nuovo record", "mostra rilievi", "segnalazione evento",
+                                    "modifica record", "elimina record", "telefona", "email referto",
+                                    "lista tutti", "rapporto giornaliero", "stampa elenco"}));
     auto *list = f.child<QTableView>(QStringLiteral("g1"));
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(list, &key);
     EXPECT_FALSE(menu->isVisible());
-    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            list->viewport()->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(list->viewport(), &mouse);
     EXPECT_TRUE(menu->isVisible());
     menu->hide();

@@ -26,12 +26,15 @@ TEST(StartUp, FirstStartOnAnEmptyFolderCreatesBothDatabases)
 TEST(StartUp, MissingArchiveAfterTheFirstStartEndsWithItsMessage)
 {
     ShellFixture f;
-    { ASSERT_TRUE(f.start()); }
+    {
+        ASSERT_TRUE(f.start());
+    }
     ASSERT_TRUE(QFile::remove(f.folder.file(QStringLiteral("arc2003.db"))));
     EXPECT_FALSE(f.start());
     ASSERT_EQ(f.prompter.messages().size(), 1);
     const QString text = f.prompter.messages().first().text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Attenzione: per ragioni ignote, l'archivio arc2003.db NON è presente")));
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Attenzione: per ragioni ignote, l'archivio arc2003.db NON è presente")));
     EXPECT_TRUE(text.contains(f.folder.path() + QLatin1Char('/')));
     EXPECT_TRUE(text.endsWith(QStringLiteral("Il programma adesso terminerà")));
     // nothing was recreated behind the doctor's back
@@ -41,7 +44,9 @@ TEST(StartUp, MissingArchiveAfterTheFirstStartEndsWithItsMessage)
 TEST(StartUp, MissingServiceDatabaseEndsWithItsMessage)
 {
     ShellFixture f;
-    { ASSERT_TRUE(f.start()); }
+    {
+        ASSERT_TRUE(f.start());
+    }
     ASSERT_TRUE(QFile::remove(f.folder.file(QStringLiteral("service.db"))));
     EXPECT_FALSE(f.start());
     ASSERT_EQ(f.prompter.messages().size(), 1);
@@ -59,8 +64,10 @@ TEST(StartUp, DiagnosticModeAndPasswordSkipFollowTheSettings)
     } cases[] = {{"0", "0", false, false}, {"-1", "-1", true, true}, {"1", "0", true, false}};
     for (const auto &c : cases) {
         ShellFixture f;
-        f.settings().setValue(QStringLiteral("start"), QStringLiteral("diagnostico"), QString::fromLatin1(c.diagnostico));
-        f.settings().setValue(QStringLiteral("start"), QStringLiteral("nopass"), QString::fromLatin1(c.nopass));
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("diagnostico"),
+                              QString::fromLatin1(c.diagnostico));
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("nopass"),
+                              QString::fromLatin1(c.nopass));
         auto session = f.start();
         ASSERT_TRUE(session);
         EXPECT_EQ(session->diagnosticMode, c.diagnostic) << c.diagnostico;
@@ -75,7 +82,8 @@ TEST(StartUp, ASecondInstanceIsRefused)
     auto first = f.start();
     ASSERT_TRUE(first);
     EXPECT_FALSE(f.start());
-    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("una istanza del programma risulta attualmente aperta"));
+    EXPECT_EQ(f.prompter.texts().last(),
+              QStringLiteral("una istanza del programma risulta attualmente aperta"));
     first.reset();
     EXPECT_TRUE(f.start()); // the lock goes with the first instance
 }
@@ -101,7 +109,9 @@ TEST(StartUp, DecimalSeparatorModeComesFromTheLocale)
 TEST(StartUp, PendingRemoteRequestIsAppliedOnceAndCleared)
 {
     ShellFixture f;
-    { ASSERT_TRUE(f.start()); }
+    {
+        ASSERT_TRUE(f.start());
+    }
     const QString remote = f.folder.file(QStringLiteral("remote.db"));
     {
         ASSERT_TRUE(ArchiveDb::create(remote));
@@ -123,13 +133,16 @@ TEST(StartUp, UnreachableRemoteArchiveAsksBeforeOpeningTheLocalOne)
 {
     for (PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
         ShellFixture f;
-        { ASSERT_TRUE(f.start()); }
+        {
+            ASSERT_TRUE(f.start());
+        }
         f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote"), QStringLiteral("1"));
         f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote_path"),
                               f.folder.file(QStringLiteral("share/missing.db")));
         f.prompter.answer(answer);
         auto session = f.start();
-        EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("connessione remota impossibile, aprire il database locale ?"));
+        EXPECT_EQ(f.prompter.texts().last(),
+                  QStringLiteral("connessione remota impossibile, aprire il database locale ?"));
         if (answer == PromptAnswer::Yes) {
             ASSERT_TRUE(session);
             EXPECT_EQ(session->location.archivePath, f.folder.file(QStringLiteral("arc2003.db")));

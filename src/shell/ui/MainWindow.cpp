@@ -21,8 +21,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QProgressDialog>
@@ -43,9 +43,10 @@ const QString kStart = QStringLiteral("start");
 // so closing one of them does not run the Activation again.
 bool isProgramWindow(QWidget *w)
 {
-    return qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w) && !qobject_cast<QInputDialog *>(w)
-        && !qobject_cast<QFileDialog *>(w) && !qobject_cast<QFontDialog *>(w) && !qobject_cast<QColorDialog *>(w)
-        && !qobject_cast<QProgressDialog *>(w) && !qobject_cast<QErrorMessage *>(w);
+    return qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w) &&
+           !qobject_cast<QInputDialog *>(w) && !qobject_cast<QFileDialog *>(w) &&
+           !qobject_cast<QFontDialog *>(w) && !qobject_cast<QColorDialog *>(w) &&
+           !qobject_cast<QProgressDialog *>(w) && !qobject_cast<QErrorMessage *>(w);
 }
 
 } // namespace
@@ -54,7 +55,8 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     : QMainWindow(parent), m_session(session), m_prompter(prompter), m_cues(cues)
 {
     m_ui.setup(this);
-    m_patients = new PatientWorkflow(session, prompter, cues, m_ui, [this] { focusNextPrevChild(true); }, this);
+    m_patients = new PatientWorkflow(
+        session, prompter, cues, m_ui, [this] { focusNextPrevChild(true); }, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();
@@ -122,8 +124,8 @@ void MainWindow::connectCommands()
         m_session.log().write(QStringLiteral("> [start:mod_rec_click]richiesta modifica record attivo"));
         requestPatientWindow(m_session.patient.currentId);
     });
-    for (const char *name : {"mostra_rilievi", "segnalazione_evento", "v_segnalazione_evento", "elimina_record",
-                             "telefona", "email_referto"})
+    for (const char *name : {"mostra_rilievi", "segnalazione_evento", "v_segnalazione_evento",
+                             "elimina_record", "telefona", "email_referto"})
         on(name, &MainWindow::notAvailable);
     connect(m_ui.tool(8), &QToolButton::clicked, this, &MainWindow::notAvailable);
 
@@ -150,14 +152,16 @@ void MainWindow::connectCommands()
 void MainWindow::watchHints()
 {
     const QStringList names = {
-        QStringLiteral("Text4"),      QStringLiteral("Command1"),  QStringLiteral("g1"),        QStringLiteral("Text1_0"),
-        QStringLiteral("Text1_1"),    QStringLiteral("Text1_2"),   QStringLiteral("Text1_3"),   QStringLiteral("Text2"),
-        QStringLiteral("Text5"),      QStringLiteral("Command2_0"), QStringLiteral("Command2_1"), QStringLiteral("Option1_0"),
-        QStringLiteral("Option1_1"),  QStringLiteral("Option2_0"), QStringLiteral("Option2_1"), QStringLiteral("Check1"),
-        QStringLiteral("Check2"),     QStringLiteral("Picture2_0"), QStringLiteral("Picture2_1"), QStringLiteral("Picture2_2"),
-        QStringLiteral("Picture2_3"), QStringLiteral("Frame1"),    QStringLiteral("Frame2"),    QStringLiteral("Frame5"),
-        QStringLiteral("Label1_5"),   QStringLiteral("Label1_6"),  QStringLiteral("Label5"),    QStringLiteral("Label3_0"),
-        QStringLiteral("Label3_1")};
+        QStringLiteral("Text4"),      QStringLiteral("Command1"),   QStringLiteral("g1"),
+        QStringLiteral("Text1_0"),    QStringLiteral("Text1_1"),    QStringLiteral("Text1_2"),
+        QStringLiteral("Text1_3"),    QStringLiteral("Text2"),      QStringLiteral("Text5"),
+        QStringLiteral("Command2_0"), QStringLiteral("Command2_1"), QStringLiteral("Option1_0"),
+        QStringLiteral("Option1_1"),  QStringLiteral("Option2_0"),  QStringLiteral("Option2_1"),
+        QStringLiteral("Check1"),     QStringLiteral("Check2"),     QStringLiteral("Picture2_0"),
+        QStringLiteral("Picture2_1"), QStringLiteral("Picture2_2"), QStringLiteral("Picture2_3"),
+        QStringLiteral("Frame1"),     QStringLiteral("Frame2"),     QStringLiteral("Frame5"),
+        QStringLiteral("Label1_5"),   QStringLiteral("Label1_6"),   QStringLiteral("Label5"),
+        QStringLiteral("Label3_0"),   QStringLiteral("Label3_1")};
     for (const QString &name : names)
         if (QWidget *w = findChild<QWidget *>(name))
             w->installEventFilter(this);
@@ -179,7 +183,9 @@ void MainWindow::applyStartUp()
     const struct {
         const char *name;
         bool on;
-    } mw[] = {{"mw_accertamenti", s.millewinExams}, {"mw_diario", s.millewinDiary}, {"mw_sintetico", s.millewinSummary}};
+    } mw[] = {{"mw_accertamenti", s.millewinExams},
+              {"mw_diario", s.millewinDiary},
+              {"mw_sintetico", s.millewinSummary}};
     for (const auto &m : mw) {
         QAction *a = m_ui.action(QString::fromLatin1(m.name));
         const QSignalBlocker block(a);
@@ -249,8 +255,9 @@ void MainWindow::activate()
     if (code.size() == 22 && s.archive()) {
         const std::optional<QString> id = PatientList(*s.archive()).idForMillewinCode(code);
         if (!id) {
-            m_prompter.inform(QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
-                                             "Eseguire la procedura di importazione."));
+            m_prompter.inform(
+                QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
+                               "Eseguire la procedura di importazione."));
             s.commandLine.clear();
             return;
         }
@@ -392,7 +399,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         setHint(hintFor(watched, false));
     else if (type == QEvent::FocusIn)
         setHint(hintFor(watched, true));
-    if ((watched == m_ui.commaIndicator || watched == m_ui.pointIndicator) && type == QEvent::MouseButtonDblClick)
+    if ((watched == m_ui.commaIndicator || watched == m_ui.pointIndicator) &&
+        type == QEvent::MouseButtonDblClick)
         regionalSettings();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -403,8 +411,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::chiusura()
 {
     if (m_prompter.ask({QStringLiteral("chiudere?"), QStringLiteral("fine lavoro"), PromptButtons::YesNo,
-                        PromptIcon::None})
-        == PromptAnswer::Yes)
+                        PromptIcon::None}) == PromptAnswer::Yes)
         close();
 }
 
@@ -436,8 +443,8 @@ void MainWindow::unload()
     const QSize screen = this->screen() ? this->screen()->size() : QSize(1024, 768);
     const int t = WindowPlacement::twipsPerPixel;
     const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
-    WindowPlacement{g.x() * t, g.y() * t, g.width() * t, g.height() * t, state}
-        .save(s.settings(), kStart, screen.width() * t, screen.height() * t);
+    WindowPlacement{g.x() * t, g.y() * t, g.width() * t, g.height() * t, state}.save(
+        s.settings(), kStart, screen.width() * t, screen.height() * t);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -496,7 +503,8 @@ void MainWindow::togglePasswordSkip()
 void MainWindow::toggleMillewinSwitch(const QString &key, bool on)
 {
     // The Millewin switches are written as "1" and "0".
-    m_session.settings().setValue(QStringLiteral("millewindb"), key, on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_session.settings().setValue(QStringLiteral("millewindb"), key,
+                                  on ? QStringLiteral("1") : QStringLiteral("0"));
     if (key == QLatin1String("Accertamenti"))
         m_session.millewinExams = on;
     else if (key == QLatin1String("Diario"))
@@ -507,25 +515,28 @@ void MainWindow::toggleMillewinSwitch(const QString &key, bool on)
 
 void MainWindow::regionalSettings()
 {
-    const QString text = m_session.decimalPointMode
-        ? QStringLiteral("Attualmente il sistema è impostato per lingua inglese, con uso di punto decimale.\n"
-                         "Si desidera cambiare?\n"
-                         "Sarà necessario riavviare il programma per rendere effettiva l'eventuale modifica")
-        : QStringLiteral("Attualmente il sistema è impostato per lingua italiana, con uso di virgola decimale.\n"
-                         "Si desidera cambiare tale impostazione ?\n"
-                         "Sarà necessario riavviare il programma dopo eventuale modifica");
-    if (m_prompter.ask({text, QStringLiteral("Impostazioni regionali del sistema"), PromptButtons::YesNoCancel,
-                        PromptIcon::Question})
-        == PromptAnswer::Yes)
+    const QString text =
+        m_session.decimalPointMode
+            ? QStringLiteral(
+                  "Attualmente il sistema è impostato per lingua inglese, con uso di punto decimale.\n"
+                  "Si desidera cambiare?\n"
+                  "Sarà necessario riavviare il programma per rendere effettiva l'eventuale modifica")
+            : QStringLiteral(
+                  "Attualmente il sistema è impostato per lingua italiana, con uso di virgola decimale.\n"
+                  "Si desidera cambiare tale impostazione ?\n"
+                  "Sarà necessario riavviare il programma dopo eventuale modifica");
+    if (m_prompter.ask({text, QStringLiteral("Impostazioni regionali del sistema"),
+                        PromptButtons::YesNoCancel, PromptIcon::Question}) == PromptAnswer::Yes)
         desktopSettingNotice();
 }
 
 void MainWindow::desktopSettingNotice()
 {
     // Linux has no system dialogs of this kind to open from a program.
-    m_prompter.inform(QStringLiteral("Questa impostazione appartiene al sistema: si modifica dalle impostazioni "
-                                     "del desktop (lingua e formati, rete, informazioni sul sistema)."),
-                      QStringLiteral("Velk"), PromptIcon::Information);
+    m_prompter.inform(
+        QStringLiteral("Questa impostazione appartiene al sistema: si modifica dalle impostazioni "
+                       "del desktop (lingua e formati, rete, informazioni sul sistema)."),
+        QStringLiteral("Velk"), PromptIcon::Information);
 }
 
 void MainWindow::restoreSize()

@@ -48,7 +48,10 @@ public:
     /// A menu command by its object name (tests).
     QAction *action(const QString &name) const { return m_ui.action(name); }
     /// The font dialog of "font caselle di testo" (tests replace it).
-    void setFontChooser(std::function<std::optional<QFont>(const QFont &)> chooser) { m_chooseFont = std::move(chooser); }
+    void setFontChooser(std::function<std::optional<QFont>(const QFont &)> chooser)
+    {
+        m_chooseFont = std::move(chooser);
+    }
     /// Shows the remote indicator as the archive location says (also every 500 ms).
     void updateRemoteIndicator();
 

@@ -26,8 +26,8 @@
 #include <QTextOption>
 #include <QToolButton>
 
-QAction *MainWindowUi::add(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
-                           bool enabled)
+QAction *MainWindowUi::add(QMenu *menu, const QString &name, const QString &text,
+                           const QKeySequence &shortcut, bool enabled)
 {
     QAction *a = menu->addAction(text);
     a->setObjectName(name);
@@ -71,7 +71,8 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     QMenu *config = bar->addMenu(QStringLiteral("&Configurazione"));
     add(config, QStringLiteral("generale"), QStringLiteral("generale"), Qt::Key_F2);
     add(config, QStringLiteral("testi_referto"), QStringLiteral("testi referto"));
-    add(config, QStringLiteral("suoni"), QStringLiteral("attiva/disattiva suoni"), Qt::Key_F3, true)->setCheckable(true);
+    add(config, QStringLiteral("suoni"), QStringLiteral("attiva/disattiva suoni"), Qt::Key_F3, true)
+        ->setCheckable(true);
     add(config, QStringLiteral("margini"), QStringLiteral("margini e font"));
     add(config, QStringLiteral("patologie"), QStringLiteral("quadro patologie"));
     add(config, QStringLiteral("taratura_modello"), QStringLiteral("taratura modello"));
@@ -84,12 +85,14 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     add(config, QStringLiteral("diagnostico"), QStringLiteral("diagnostico"), {}, true)->setCheckable(true);
     add(config, QStringLiteral("nopass"), QStringLiteral("No Pass"), {}, true)->setCheckable(true);
     add(config, QStringLiteral("aggiornamento_prontuario"), QStringLiteral("Aggiornamento prontuario"));
-    add(config, QStringLiteral("esegui_amministratore"), QStringLiteral("Esegui come amministratore"), {}, true);
+    add(config, QStringLiteral("esegui_amministratore"), QStringLiteral("Esegui come amministratore"), {},
+        true);
     QMenu *mw = config->addMenu(QStringLiteral("Allacciamento Mw"));
     mw->setObjectName(QStringLiteral("allacciamento_mw"));
     add(mw, QStringLiteral("mw_accertamenti"), QStringLiteral("scrivi risultati in accertamenti"), {}, true)
         ->setCheckable(true);
-    add(mw, QStringLiteral("mw_diario"), QStringLiteral("scrivi referto completo nel diario"), {}, true)->setCheckable(true);
+    add(mw, QStringLiteral("mw_diario"), QStringLiteral("scrivi referto completo nel diario"), {}, true)
+        ->setCheckable(true);
     add(mw, QStringLiteral("mw_sintetico"), QStringLiteral("scrivi referto sintetico nel diario"), {}, true)
         ->setCheckable(true);
     QMenu *patch = config->addMenu(QStringLiteral("Patch"));
@@ -119,7 +122,8 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     add(archive, QStringLiteral("backup_archivio"), QStringLiteral("backup archivio"));
     add(archive, QStringLiteral("sincronizza"), QStringLiteral("sincronizza"));
     add(archive, QStringLiteral("aggiorna_da_remoto"), QStringLiteral("aggiorna da archivio remoto"));
-    add(archive, QStringLiteral("trasferisci_su_remoto"), QStringLiteral("trasferisci su archivio remoto"), {}, true);
+    add(archive, QStringLiteral("trasferisci_su_remoto"), QStringLiteral("trasferisci su archivio remoto"),
+        {}, true);
     add(archive, QStringLiteral("indica_database"), QStringLiteral("indica database attivo"), {}, true);
     add(archive, QStringLiteral("compatta_database"), QStringLiteral("compatta database"));
     add(archive, QStringLiteral("report_fcsa"), QStringLiteral("Report FCSA "));
@@ -132,7 +136,8 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     add(view, QStringLiteral("ripristina_dimensioni"), QStringLiteral("ripristina dimensioni"),
         QKeySequence(Qt::SHIFT | Qt::Key_F12), true);
     add(view, QStringLiteral("cambia_layout"), QStringLiteral("cambia layout  referto"));
-    add(view, QStringLiteral("anteprima"), QStringLiteral("anteprima di stampa"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(view, QStringLiteral("anteprima"), QStringLiteral("anteprima di stampa"),
+        QKeySequence(Qt::CTRL | Qt::Key_P));
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     add(help, QStringLiteral("manuale"), QStringLiteral("manuale di Velk"), Qt::Key_F1);
@@ -143,12 +148,14 @@ void MainWindowUi::buildMenus(QMainWindow *window)
 
     QMenu *infoMenu = bar->addMenu(QStringLiteral("&Info"));
     add(infoMenu, QStringLiteral("statistiche"), QStringLiteral("statistiche"));
-    add(infoMenu, QStringLiteral("informazioni_sistema"), QStringLiteral("informazioni sul sistema"), {}, true);
+    add(infoMenu, QStringLiteral("informazioni_sistema"), QStringLiteral("informazioni sul sistema"), {},
+        true);
     add(infoMenu, QStringLiteral("proprieta_internet"), QStringLiteral("proprietà internet"), {}, true);
     add(infoMenu, QStringLiteral("drivers_odbc"), QStringLiteral("drivers ODBC installati"));
 
     QMenu *fcsa = bar->addMenu(QStringLiteral("FCSA"));
-    add(fcsa, QStringLiteral("report_xml"), QStringLiteral("Generazione Report Xml"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    add(fcsa, QStringLiteral("report_xml"), QStringLiteral("Generazione Report Xml"),
+        QKeySequence(Qt::CTRL | Qt::Key_R));
 }
 
 void MainWindowUi::buildPatientMenu(QMainWindow *window)
@@ -287,7 +294,8 @@ QWidget *MainWindowUi::buildInputs(QWidget *parent)
     auto *box = new QGroupBox(parent);
     box->setObjectName(QStringLiteral("Frame1"));
     auto *grid = new QGridLayout(box);
-    const char *tips[] = {"DOSE settimanale", "precedente valore INR", "nuovo valore INR", "Eta' dell'assistito"};
+    const char *tips[] = {"DOSE settimanale", "precedente valore INR", "nuovo valore INR",
+                          "Eta' dell'assistito"};
     const char *labels[] = {"mg/sett", "preced.", "ultimo", "età"};
     for (int i = 0; i < 4; ++i) {
         inputs[i] = new NumericLineEdit(box);

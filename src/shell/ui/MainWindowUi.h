@@ -36,30 +36,30 @@ struct MainWindowUi {
     QMap<int, QToolButton *> tools; ///< Picture1(0..12)
     QMenu *patientMenu = nullptr;   ///< arc_clienti, the patient list's pop-up menu
 
-    QLineEdit *search = nullptr;           ///< Text4
-    QPushButton *loadFirst = nullptr;      ///< Command1
-    QRadioButton *listMode[2] = {};        ///< Option2(0) "Attivi", Option2(1) "Tutti"
-    QTableView *list = nullptr;            ///< g1
+    QLineEdit *search = nullptr;      ///< Text4
+    QPushButton *loadFirst = nullptr; ///< Command1
+    QRadioButton *listMode[2] = {};   ///< Option2(0) "Attivi", Option2(1) "Tutti"
+    QTableView *list = nullptr;       ///< g1
     PatientListModel *listModel = nullptr;
-    NumericLineEdit *inputs[4] = {};       ///< Text1(0..3)
-    NumericLineEdit *target = nullptr;     ///< Text5
-    QPushButton *targetArrow[2] = {};      ///< Command2(0) down, Command2(1) up
-    QLineEdit *name = nullptr;             ///< Text2
-    QRadioButton *drug[2] = {};            ///< Option1(0) warfarin, Option1(1) acenocoumarol
-    QCheckBox *noQuarters = nullptr;       ///< Check1
-    QCheckBox *noHistory = nullptr;        ///< Check2
-    QLabel *lastReportDate = nullptr;      ///< Label7
-    QToolButton *contact[4] = {};          ///< Picture2(0..3): telephone, e-mail, remote indicator
-    QFrame *coverageBar = nullptr;         ///< Shape2, the bar's background
-    QFrame *coverageGreen = nullptr;       ///< Shape1
-    QFrame *coverageRed = nullptr;         ///< Shape3
-    QLabel *coveragePercent = nullptr;     ///< Label5
-    QLabel *coverageDays[2] = {};          ///< Label3(0), Label3(1)
-    QLabel *hint = nullptr;                ///< Label1(7)
-    QLabel *commaIndicator = nullptr;      ///< Picture6
-    QLabel *pointIndicator = nullptr;      ///< Picture5
-    QTextEdit *report = nullptr;           ///< RichTextBox1
-    QLabel *panels[3] = {};                ///< StatusBar1
+    NumericLineEdit *inputs[4] = {};   ///< Text1(0..3)
+    NumericLineEdit *target = nullptr; ///< Text5
+    QPushButton *targetArrow[2] = {};  ///< Command2(0) down, Command2(1) up
+    QLineEdit *name = nullptr;         ///< Text2
+    QRadioButton *drug[2] = {};        ///< Option1(0) warfarin, Option1(1) acenocoumarol
+    QCheckBox *noQuarters = nullptr;   ///< Check1
+    QCheckBox *noHistory = nullptr;    ///< Check2
+    QLabel *lastReportDate = nullptr;  ///< Label7
+    QToolButton *contact[4] = {};      ///< Picture2(0..3): telephone, e-mail, remote indicator
+    QFrame *coverageBar = nullptr;     ///< Shape2, the bar's background
+    QFrame *coverageGreen = nullptr;   ///< Shape1
+    QFrame *coverageRed = nullptr;     ///< Shape3
+    QLabel *coveragePercent = nullptr; ///< Label5
+    QLabel *coverageDays[2] = {};      ///< Label3(0), Label3(1)
+    QLabel *hint = nullptr;            ///< Label1(7)
+    QLabel *commaIndicator = nullptr;  ///< Picture6
+    QLabel *pointIndicator = nullptr;  ///< Picture5
+    QTextEdit *report = nullptr;       ///< RichTextBox1
+    QLabel *panels[3] = {};            ///< StatusBar1
 
 private:
     void buildMenus(QMainWindow *window);

@@ -16,7 +16,9 @@ bool isSeparator(QChar c)
 // one separator, turned into the user's one.
 class DecimalValidator : public QValidator {
 public:
-    DecimalValidator(const NumericLineEdit *box) : QValidator(const_cast<NumericLineEdit *>(box)), m_box(box) {}
+    DecimalValidator(const NumericLineEdit *box) : QValidator(const_cast<NumericLineEdit *>(box)), m_box(box)
+    {
+    }
 
     State validate(QString &input, int &) const override
     {

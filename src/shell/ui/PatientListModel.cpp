@@ -27,11 +27,16 @@ QVariant PatientListModel::data(const QModelIndex &index, int role) const
     const PatientListRow &r = m_rows.at(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case Number: return index.row() + 1;
-        case Name: return r.completo;
-        case Birth: return r.nascita.toString(QStringLiteral("dd/MM/yyyy"));
-        case Id: return r.id;
-        default: return {};
+        case Number:
+            return index.row() + 1;
+        case Name:
+            return r.completo;
+        case Birth:
+            return r.nascita.toString(QStringLiteral("dd/MM/yyyy"));
+        case Id:
+            return r.id;
+        default:
+            return {};
         }
     }
     if (role == Qt::BackgroundRole && (index.column() == Name || index.column() == Birth))
@@ -48,10 +53,15 @@ QVariant PatientListModel::headerData(int section, Qt::Orientation orientation, 
     if (role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case Number: return QStringLiteral("n");
-    case Name: return QStringLiteral("assistito");
-    case Birth: return QStringLiteral("nascita");
-    case Id: return QStringLiteral("id");
-    default: return {};
+    case Number:
+        return QStringLiteral("n");
+    case Name:
+        return QStringLiteral("assistito");
+    case Birth:
+        return QStringLiteral("nascita");
+    case Id:
+        return QStringLiteral("id");
+    default:
+        return {};
     }
 }

@@ -10,8 +10,8 @@
 #include "PatientList.h"
 #include "PatientListModel.h"
 #include "PatientLoader.h"
-#include "RichText.h"
 #include "Prompter.h"
+#include "RichText.h"
 #include "Session.h"
 #include "WindowPlacement.h"
 
@@ -42,7 +42,8 @@ bool isEnter(QEvent *event)
 
 PatientWorkflow::PatientWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
                                  std::function<void()> focusNext, QObject *parent)
-    : QObject(parent), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui), m_focusNext(std::move(focusNext))
+    : QObject(parent), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui),
+      m_focusNext(std::move(focusNext))
 {
     connect(m_ui.search, &QLineEdit::textChanged, this, &PatientWorkflow::searchChanged);
     connect(m_ui.loadFirst, &QPushButton::clicked, this, [this] { loadFirstRow(false); });
@@ -71,8 +72,8 @@ PatientWorkflow::PatientWorkflow(Session &session, Prompter &prompter, CuePlayer
     m_ui.target->setCues(&m_cues);
     for (QObject *o : {static_cast<QObject *>(m_ui.search), static_cast<QObject *>(m_ui.name),
                        static_cast<QObject *>(m_ui.target), static_cast<QObject *>(m_ui.list),
-                       static_cast<QObject *>(m_ui.list->viewport()), static_cast<QObject *>(m_ui.listMode[0]),
-                       static_cast<QObject *>(m_ui.listMode[1])})
+                       static_cast<QObject *>(m_ui.list->viewport()),
+                       static_cast<QObject *>(m_ui.listMode[0]), static_cast<QObject *>(m_ui.listMode[1])})
         o->installEventFilter(this);
 }
 
@@ -131,7 +132,8 @@ void PatientWorkflow::loadRow(int row, bool editInactive)
 {
     if (row < 0 || row >= listCount() || !m_session.archive())
         return;
-    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(m_ui.listModel->row(row).id);
+    const std::optional<LoadedPatient> patient =
+        PatientLoader(*m_session.archive()).load(m_ui.listModel->row(row).id);
     if (!patient)
         return;
     carica_cliente(*patient);
@@ -275,10 +277,10 @@ void PatientWorkflow::drawCoverage(const Coverage &c)
     m_ui.coverageGreen->setVisible(c.coverage != 0);
     // The red tail ends where the green part ends: the covered time spent above the range.
     m_ui.coverageRed->setGeometry(green - red, 0, red, height);
-    m_ui.coveragePercent->setText(c.coverage == 0
-                                      ? QStringLiteral("0,0")
-                                      : NumberFormat::pattern(c.coverage, QStringLiteral("###.0#"),
-                                                              m_session.decimalSeparator()));
+    m_ui.coveragePercent->setText(
+        c.coverage == 0
+            ? QStringLiteral("0,0")
+            : NumberFormat::pattern(c.coverage, QStringLiteral("###.0#"), m_session.decimalSeparator()));
     m_ui.coverageDays[0]->setText(QString::number(c.daysAtOrAboveMin));
     m_ui.coverageDays[1]->setText(QString::number(c.totalDays));
 }
@@ -377,10 +379,12 @@ void PatientWorkflow::checkTarget()
 {
     float value = float(NumberFormat::parseOrZero(m_ui.target->text()));
     if (value < 1.5f) {
-        m_prompter.inform(QStringLiteral("target INR inferiore al minimo consentito. Verrà adottato il valore 1,5"));
+        m_prompter.inform(
+            QStringLiteral("target INR inferiore al minimo consentito. Verrà adottato il valore 1,5"));
         value = 1.5f;
     } else if (value > 4.5f) {
-        m_prompter.inform(QStringLiteral("target INR superiore al massimo consentito. Verrà adottato il valore 4,5"));
+        m_prompter.inform(
+            QStringLiteral("target INR superiore al massimo consentito. Verrà adottato il valore 4,5"));
         value = 4.5f;
     }
     m_ui.target->setText(NumberFormat::pattern(value, QStringLiteral("#.#"), m_session.decimalSeparator()));
@@ -438,8 +442,8 @@ bool PatientWorkflow::eventFilter(QObject *watched, QEvent *event)
         }
         // At most 35 characters typed; a longer text put there on loading stays whole.
         const QString typed = key->text();
-        if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)
-            && m_ui.name->text().size() - m_ui.name->selectedText().size() >= 35)
+        if (typed.size() == 1 && typed.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier) &&
+            m_ui.name->text().size() - m_ui.name->selectedText().size() >= 35)
             return true;
     }
     if ((watched == m_ui.listMode[0] || watched == m_ui.listMode[1]) && isEnter(event)) {
