@@ -48,6 +48,7 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
         p.fourMgOnly = v.isNull() || v.toBool();
     }
     p.noQuarters = flag("res_log_1");
+    p.alwaysAvailable = flag("res_log_2");
     p.active = flag("status");
     p.comments = text("commenti");
     p.report = text("referto");

@@ -31,6 +31,7 @@ struct LoadedPatient {
     QDate birthDate;
     bool fourMgOnly = false; ///< `res_log_3`; acenocoumarol only, true when unreadable
     bool noQuarters = false; ///< `res_log_1`
+    bool alwaysAvailable = false; ///< `res_log_2`: the control can be done on any day
     bool active = false;     ///< `status`
     QString comments;        ///< `commenti` (rich text)
     QString report;          ///< `referto`

@@ -1,32 +1,26 @@
 #pragma once
 
+#include "EngineConfig.h"
+
 #include <QString>
-#include <array>
 
 class ServiceDb;
 
 /// The practice's configuration records read once at start-up and kept in memory; the
 /// configuration windows change both the record and these values.
 struct AppConfig {
-    struct Message {
-        QString text;
-        bool on = false;
-    };
+    /// The records the dose calculation reads (messages 4-10, intervals 11-16, the
+    /// confirmation switches 17-19, the extra days 42, the minimise switch 48, the
+    /// bleeding-risk texts 50-51): one reading serves the engine and the windows.
+    EngineConfig engine;
 
     bool logo = false; ///< record 1
     QString logoFile;
     bool usePrinter = false; ///< record 2
     QString printer;
     bool sounds = true;              ///< record 3
-    std::array<Message, 7> messages; ///< records 4-10 (working copies)
-    std::array<int, 9> intervals{};  ///< slots 0-5 from records 11-16; 6, 7, 8 fixed
-    bool confirmCalculation = true;  ///< record 17
-    bool confirmNextControl = true;  ///< record 18
-    bool summaryLine = true;         ///< record 19
     bool askBeforeMillewin = true;   ///< record 20
-    int extraDays = 0;               ///< record 42 (0 to 4)
     bool printDialog = true;         ///< record 44
-    bool minimiseReentry = false;    ///< record 48
     bool millewinAccessMode = false; ///< record 57
     QString inputFontName;           ///< record 61 ("" = designed fonts)
     int inputFontSize = 14;          ///< record 62

@@ -28,6 +28,7 @@ struct PatientInHand {
     QDate birthDate;
     bool fourMgOnly = false;
     bool noQuarters = false;
+    bool alwaysAvailable = false; ///< "controllo INR sempre disponibile"
     QString comments; ///< `commenti`
     QString report;   ///< `referto`, the last report of the patient
 

@@ -5,6 +5,8 @@
 #include "CalcState.h"
 #include "Clock.h"
 #include "DiagnosticLog.h"
+#include "DoseModel.h"
+#include "HtmlLayout.h"
 #include "PatientInHand.h"
 
 #include <QDate>
@@ -58,6 +60,10 @@ public:
     PatientInHand patient;
     /// The calculation in progress (inputs, results, decisions, schedule).
     CalcState calc;
+    /// The dose model read at start-up (the model editor may change it).
+    DoseModel model;
+    /// The report page's layout read at start-up (the layout editor changes it).
+    HtmlLayout htmlLayout;
 
     // Millewin exam codes read at start-up.
     QString inrMwCode, inrNtCode, inrDescr, inrOrigin, tpMwinCode, tpDescr, milleMode;

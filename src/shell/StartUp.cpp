@@ -70,9 +70,17 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     QString error;
     s.archive()->ensureEventi(&error);
 
-    // 21, 24-26: the configuration records
+    // 21, 24-26: the configuration records, the dose model and the page layout. Without
+    // the model no dose can be computed: its failure is shown and ends the program
+    // (only the Millewin connection may fail quietly).
     readConfiguration();
     s.log().write(QStringLiteral(">[start:frm_load]pronto a caricare dati dall'archivio assistiti"));
+    if (!s.model.carica_modello(s.service()->db(), &error) || !s.htmlLayout.carica_layout(s.service()->db(), false, &error)) {
+        m_prompter.ask({QStringLiteral("Impossibile caricare il modello di calcolo o il layout del referto dal database di "
+                                       "servizio:\n") + error,
+                        QStringLiteral("Impossibile proseguire"), PromptButtons::Ok, PromptIcon::Critical});
+        return Outcome::End;
+    }
     s.log().write(QStringLiteral(">[start:frm_load]dati caricati"));
     s.pazienteCaricato = false;
     s.log().write(QStringLiteral(">[start:frm_load]ricerca eventuale logo grafico"));
@@ -99,4 +107,5 @@ bool StartUp::openDatabases(bool firstStart)
 void StartUp::readConfiguration()
 {
     m_session.config = AppConfig::read(*m_session.service(), m_session.doctorName);
+    m_session.config.engine.decimalSeparator = m_session.decimalSeparator();
 }

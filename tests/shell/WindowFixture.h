@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ArchiveDb.h"
+#include "CalcDialogs.h"
+#include "CalculationRunner.h"
+#include "CalculationWorkflow.h"
 #include "CuePlayer.h"
 #include "MainWindow.h"
 #include "Paths.h"
@@ -27,6 +30,8 @@ struct WindowFixture : ShellFixture {
     std::unique_ptr<Session> session;
     CountingCues cues;
     std::unique_ptr<MainWindow> window;
+    /// The calculation's windows answer as a doctor accepting every proposal.
+    AcceptingDialogs dialogs;
 
     /// Puts patients into the archive before the window starts (a first start makes the
     /// data folder).
@@ -46,6 +51,7 @@ struct WindowFixture : ShellFixture {
         if (!session)
             return false;
         window = std::make_unique<MainWindow>(*session, prompter, cues);
+        window->calculation().runner().useDialogs(dialogs.all());
         window->applyStartUp();
         window->show();
         window->activateWindow();

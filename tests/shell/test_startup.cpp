@@ -15,9 +15,9 @@ TEST(StartUp, FirstStartOnAnEmptyFolderCreatesBothDatabases)
     EXPECT_TRUE(QFile::exists(f.folder.file(QStringLiteral("service.db"))));
     EXPECT_TRUE(session->archive()->database().hasTable(QStringLiteral("eventi")));
     EXPECT_EQ(session->doctorCode.size(), 8);
-    EXPECT_EQ(session->config.intervals[0], 28);
-    EXPECT_EQ(session->config.intervals[6], 2);
-    EXPECT_EQ(session->config.intervals[8], 1);
+    EXPECT_EQ(session->config.engine.intervals[0], 28);
+    EXPECT_EQ(session->config.engine.intervals[6], 2);
+    EXPECT_EQ(session->config.engine.intervals[8], 1);
     EXPECT_TRUE(f.prompter.messages().isEmpty());
     const QString log = f.folder.read(QStringLiteral("velklog.txt"));
     EXPECT_TRUE(log.contains(QStringLiteral(">[start:frm_load]dati caricati")));

@@ -30,6 +30,13 @@ CalculationRunner::CalculationRunner(const CalculationSetup &setup, QWidget *par
         m_windows.dialogs());
 }
 
+void CalculationRunner::useDialogs(CalcDialogs dialogs)
+{
+    m_engine = std::make_unique<DoseEngine>(
+        *m_setup.state, *m_setup.model, *m_setup.config,
+        EngineServices{m_setup.prompter, m_setup.tables, m_setup.clock, m_setup.log, m_setup.cues}, dialogs);
+}
+
 BrainOutcome CalculationRunner::calculate(const CalcInputs &inputs)
 {
     return m_engine->brain(inputs);

@@ -39,6 +39,9 @@ public:
     std::optional<float> enterWeeklyDose();
 
     QtCalcDialogs &windows() { return m_windows; }
+    /// Answers the calculation's windows with `dialogs` instead of the real windows
+    /// (tests of the main window, which must not wait on a modal window).
+    void useDialogs(CalcDialogs dialogs);
     DoseEngine &engine() { return *m_engine; }
 
 private:

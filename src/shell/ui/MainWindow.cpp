@@ -1,10 +1,15 @@
 #include "MainWindow.h"
 
+#include "AdverseEvent.h"
 #include "ArchiveCopy.h"
 #include "ArchiveDb.h"
+#include "CalculationWorkflow.h"
 #include "CuePlayer.h"
+#include "EventiWindow.h"
+#include "FrmHtml.h"
 #include "MainWindowHints.h"
 #include "NumericLineEdit.h"
+#include "PatologiaWindow.h"
 #include "PatientList.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
@@ -57,6 +62,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     m_ui.setup(this);
     m_patients = new PatientWorkflow(
         session, prompter, cues, m_ui, [this] { focusNextPrevChild(true); }, this);
+    m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();
@@ -124,8 +130,24 @@ void MainWindow::connectCommands()
         m_session.log().write(QStringLiteral("> [start:mod_rec_click]richiesta modifica record attivo"));
         requestPatientWindow(m_session.patient.currentId);
     });
-    for (const char *name : {"mostra_rilievi", "segnalazione_evento", "v_segnalazione_evento",
-                             "elimina_record", "telefona", "email_referto"})
+    // The calculation: F5 and the toolbar; F4 and its button for the weekly dose entry.
+    on("genera_prospetto", &MainWindow::requestCalculation);
+    connect(m_ui.tool(4), &QToolButton::clicked, this, &MainWindow::requestCalculation);
+    on("calcola_dose", [this] { m_calc->enterWeeklyDose(); });
+    connect(m_ui.tool(3), &QToolButton::clicked, this, [this] { m_calc->enterWeeklyDose(); });
+    for (const char *name : {"genera_prospetto", "calcola_dose"})
+        m_ui.action(QString::fromLatin1(name))->setEnabled(true);
+    for (int i : {3, 4})
+        m_ui.tool(i)->setEnabled(true);
+
+    for (const char *name : {"segnalazione_evento", "v_segnalazione_evento"})
+        on(name, &MainWindow::openEvents);
+    connect(m_ui.tool(12), &QToolButton::clicked, this, &MainWindow::openEvents);
+    on("patologie", &MainWindow::openIndications);
+    m_ui.action(QStringLiteral("patologie"))->setEnabled(true);
+    on("cambia_layout", &MainWindow::openLayoutEditor);
+    m_ui.action(QStringLiteral("cambia_layout"))->setEnabled(true);
+    for (const char *name : {"mostra_rilievi", "elimina_record", "telefona", "email_referto"})
         on(name, &MainWindow::notAvailable);
     connect(m_ui.tool(8), &QToolButton::clicked, this, &MainWindow::notAvailable);
 
@@ -222,7 +244,7 @@ void MainWindow::applyStartUp()
         caption += QStringLiteral(" - ") + s.doctorName;
     setWindowTitle(caption + QLatin1Char(' ') + s.startDate.toString(QStringLiteral("dd/MM/yyyy")));
     m_ui.target->setText(s.defaultTargetText());
-    s.calc.reset(s.clock().today(), s.config.minimiseReentry, s.config.extraDays);
+    s.calc.reset(s.clock().today(), s.config.engine.minimiseReentry, s.config.engine.extraDays);
 }
 
 void MainWindow::activate()
@@ -247,8 +269,8 @@ void MainWindow::activate()
     m_patients->listActivePatients();
     // 5: the default printer comes with printing. 6: the extra days after the control.
     if (s.service()) {
-        s.config.extraDays = AppConfig::readExtraDays(*s.service());
-        s.calc.extra_days = s.config.extraDays;
+        s.config.engine.extraDays = AppConfig::readExtraDays(*s.service());
+        s.calc.extra_days = s.config.engine.extraDays;
     }
     // 7: a Millewin patient code from the command line, used once.
     const QString code = s.commandLine.trimmed();
@@ -346,10 +368,38 @@ void MainWindow::azzera_modulo()
 
 void MainWindow::requestCalculation()
 {
-    if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::calculationRequested)))
-        Q_EMIT calculationRequested();
-    else
-        notAvailable();
+    Q_EMIT calculationRequested();
+    m_calc->calculate();
+}
+
+void MainWindow::openEvents()
+{
+    Session &s = m_session;
+    if (!s.pazienteCaricato || !s.archive())
+        return;
+    EventiWindow window(s.archive()->db(), s.patient.currentId, m_prompter, s.clock(), this);
+    window.setSettings(&s.settings());
+    window.exec();
+    // The mark follows what the register now holds.
+    const std::optional<QString> mark = AdverseEvents::controlla_eventi(s.archive()->db(), s.patient.currentId);
+    m_ui.tool(12)->setVisible(mark.has_value());
+    m_ui.tool(12)->setToolTip(mark.value_or(QString()));
+}
+
+void MainWindow::openIndications()
+{
+    Session &s = m_session;
+    PatologiaWindow window(s.service()->db(), m_prompter, m_cues, s.decimalSeparator(), this);
+    window.setSettings(&s.settings());
+    window.exec();
+}
+
+void MainWindow::openLayoutEditor()
+{
+    Session &s = m_session;
+    FrmHtml window(s.htmlLayout, s.service()->db(), m_prompter, s.config.engine.messages[0].text, this);
+    window.setSettings(&s.settings());
+    window.exec();
 }
 
 void MainWindow::requestPatientWindow(const QString &id)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class CalculationWorkflow;
 class CuePlayer;
 class Prompter;
 class QTimer;
@@ -52,13 +53,15 @@ public:
     {
         m_chooseFont = std::move(chooser);
     }
+    /// The calculation of the window (tests answer its windows).
+    CalculationWorkflow &calculation() { return *m_calc; }
     /// Shows the remote indicator as the archive location says (also every 500 ms).
     void updateRemoteIndicator();
 
 Q_SIGNALS:
     /// The patient window should open on this patient for editing.
     void patientWindowRequested(const QString &id);
-    /// The doctor asked for a new calculation (Enter in the last INR or in the name).
+    /// A calculation is about to run (Enter in the last INR or in the name, F5).
     void calculationRequested();
 
 protected:
@@ -77,6 +80,9 @@ private:
     void requestCalculation();
     void requestPatientWindow(const QString &id);
     void notAvailable();
+    void openEvents();
+    void openIndications();
+    void openLayoutEditor();
 
     QString hintFor(QObject *control, bool focus) const;
     void setHint(const QString &text);
@@ -95,6 +101,7 @@ private:
     CuePlayer &m_cues;
     MainWindowUi m_ui;
     PatientWorkflow *m_patients = nullptr;
+    CalculationWorkflow *m_calc = nullptr;
     QTimer *m_indicatorTimer = nullptr;
     bool m_focusInProgramWindow = false; ///< another window of the program had the focus last
     std::function<std::optional<QFont>(const QFont &)> m_chooseFont;

@@ -1,5 +1,7 @@
 #include "PatientWorkflow.h"
 
+#include <algorithm>
+
 #include "AdverseEvent.h"
 #include "ArchiveDb.h"
 #include "Coverage.h"
@@ -193,6 +195,7 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     // 3: the drug of an archived patient is changed only in the patient window.
     h.fourMgOnly = p.acenocoumarol && p.fourMgOnly;
     h.noQuarters = p.noQuarters;
+    h.alwaysAvailable = p.alwaysAvailable;
     m_ui.noQuarters->setChecked(p.noQuarters);
     m_ui.drug[p.acenocoumarol ? 1 : 0]->setChecked(true);
     m_ui.drug[0]->setEnabled(false);
@@ -271,8 +274,10 @@ void PatientWorkflow::drawCoverage(const Coverage &c)
 {
     // 3000 twips stand for 100 %: 30 twips, two pixels, for each percent.
     const int height = m_ui.coverageBar->height();
-    const int green = qRound(c.coverage * 30 / WindowPlacement::twipsPerPixel);
-    const int red = qRound(c.overRange * 30 / WindowPlacement::twipsPerPixel);
+    // Readings entered out of date order can push the figures past 100 %: the bar stops
+    // at its full width.
+    const int green = qRound(std::clamp(double(c.coverage), 0.0, 100.0) * 30 / WindowPlacement::twipsPerPixel);
+    const int red = std::min(green, qRound(std::clamp(double(c.overRange), 0.0, 100.0) * 30 / WindowPlacement::twipsPerPixel));
     m_ui.coverageGreen->setGeometry(0, 0, green, height);
     m_ui.coverageGreen->setVisible(c.coverage != 0);
     // The red tail ends where the green part ends: the covered time spent above the range.
@@ -293,7 +298,7 @@ void PatientWorkflow::azzera_modulo()
 
     // 1, and the calculation state of 3: everything of the last calculation goes, the
     // report starts today and the minimise-variability switch is the practice's again.
-    s.calc.reset(today, s.config.minimiseReentry, s.config.extraDays);
+    s.calc.reset(today, s.config.engine.minimiseReentry, s.config.engine.extraDays);
     s.calc.next_control = today;
     h.clear();
 
