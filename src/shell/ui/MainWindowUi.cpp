@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -382,6 +383,15 @@ QWidget *MainWindowUi::buildInputs(QWidget *parent)
     auto *covLayout = new QGridLayout(coverage);
     covLayout->setContentsMargins(2, 2, 2, 2);
     auto *scale = new QLabel(QStringLiteral("0+++++++25++++++50++++++75++++++100"), coverage);
+    // The scale stands exactly over the bar, so the doctor reads the percent off it.
+    {
+        const int width = 3000 / WindowPlacement::twipsPerPixel;
+        QFont f = scale->font();
+        while (f.pointSizeF() > 5 && QFontMetrics(f).horizontalAdvance(scale->text()) > width)
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        scale->setFont(f);
+        scale->setFixedWidth(width);
+    }
     scale->setObjectName(QStringLiteral("Label1_5"));
     auto *caption = new QLabel(QStringLiteral("copertura terapeutica"), coverage);
     caption->setObjectName(QStringLiteral("Label1_6"));
