@@ -50,6 +50,8 @@ int main(int argc, char **argv)
     prompter.setParent(&window);
     window.applyStartUp();
     window.show();
+    window.raise();
+    window.activateWindow();
     window.activate();
     return app.exec();
 }

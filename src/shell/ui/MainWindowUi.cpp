@@ -1,7 +1,10 @@
 #include "MainWindowUi.h"
 
+#include <algorithm>
+
 #include "NumericLineEdit.h"
 #include "PatientListModel.h"
+#include "RichTextEdit.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
@@ -271,7 +274,7 @@ QWidget *MainWindowUi::buildCentral(QMainWindow *window)
     top->addWidget(buildInputs(central), 4);
     outer->addWidget(buildReport(central, outer), 0);
 
-    report = new QTextEdit(central);
+    report = new RichTextEdit(central);
     report->setObjectName(QStringLiteral("RichTextBox1"));
     // The report's columns: tab stops at 4000, 7300 and 8900 twips.
     QTextOption option = report->document()->defaultTextOption();
@@ -383,14 +386,15 @@ QWidget *MainWindowUi::buildInputs(QWidget *parent)
     auto *covLayout = new QGridLayout(coverage);
     covLayout->setContentsMargins(2, 2, 2, 2);
     auto *scale = new QLabel(QStringLiteral("0+++++++25++++++50++++++75++++++100"), coverage);
-    // The scale stands exactly over the bar, so the doctor reads the percent off it.
+    // The scale stands exactly over the bar, so the doctor reads the percent off it: a
+    // small font, and the bar as long as the scale when the scale needs more room.
+    int barWidth = 3000 / WindowPlacement::twipsPerPixel;
     {
-        const int width = 3000 / WindowPlacement::twipsPerPixel;
         QFont f = scale->font();
-        while (f.pointSizeF() > 5 && QFontMetrics(f).horizontalAdvance(scale->text()) > width)
-            f.setPointSizeF(f.pointSizeF() - 0.5);
+        f.setPointSizeF(7.5);
         scale->setFont(f);
-        scale->setFixedWidth(width);
+        barWidth = std::max(barWidth, QFontMetrics(f).horizontalAdvance(scale->text()));
+        scale->setFixedWidth(barWidth);
     }
     scale->setObjectName(QStringLiteral("Label1_5"));
     auto *caption = new QLabel(QStringLiteral("copertura terapeutica"), coverage);
@@ -398,7 +402,7 @@ QWidget *MainWindowUi::buildInputs(QWidget *parent)
     coverageBar = new QFrame(coverage);
     coverageBar->setObjectName(QStringLiteral("Shape2"));
     coverageBar->setFrameShape(QFrame::Box);
-    coverageBar->setFixedSize(3000 / WindowPlacement::twipsPerPixel, 14);
+    coverageBar->setFixedSize(barWidth, 14);
     coverageGreen = new QFrame(coverageBar);
     coverageGreen->setObjectName(QStringLiteral("Shape1"));
     coverageGreen->setStyleSheet(QStringLiteral("background: #2e9b3a"));
@@ -449,7 +453,7 @@ QWidget *MainWindowUi::buildReport(QWidget *parent, QBoxLayout *)
     frame5->setObjectName(QStringLiteral("Frame5"));
     auto *bar = new QHBoxLayout(frame5);
     bar->setContentsMargins(0, 0, 0, 0);
-    const char *formatting[] = {"G", "C", "S", "B", "A", "+", "-", "⇤", "↔", "⇥", "T", "✂", "⎘"};
+    const char *formatting[] = {"A+", "A-", "N+", "↔", "Inc", "⇤", "⇥", "Σ", "Cop", "⌨", "St", "Tx", "Del"};
     for (int i = 0; i <= 12; ++i) {
         auto *b = new QToolButton(frame5);
         b->setObjectName(QStringLiteral("Command4_%1").arg(i));
@@ -457,15 +461,18 @@ QWidget *MainWindowUi::buildReport(QWidget *parent, QBoxLayout *)
         b->setEnabled(false);
         b->setAutoRaise(true);
         bar->addWidget(b);
+        reportTools[i] = b;
     }
-    auto *command3 = new QPushButton(QStringLiteral("stampa"), frame5);
-    command3->setObjectName(QStringLiteral("Command3"));
-    command3->setEnabled(false);
-    auto *command5 = new QPushButton(QStringLiteral("anteprima"), frame5);
-    command5->setObjectName(QStringLiteral("Command5"));
-    command5->setEnabled(false);
-    auto *printers = new QComboBox(frame5);
+    viewSwitch = new QPushButton(QStringLiteral("testo"), frame5);
+    viewSwitch->setObjectName(QStringLiteral("Command3"));
+    viewSwitch->setToolTip(QStringLiteral("passa alla modalità testo"));
+    viewSwitch->setEnabled(false);
+    preview = new QPushButton(QStringLiteral("anteprima"), frame5);
+    preview->setObjectName(QStringLiteral("Command5"));
+    preview->setEnabled(false);
+    printers = new QComboBox(frame5);
     printers->setObjectName(QStringLiteral("Combo1"));
+    printers->setToolTip(QStringLiteral("stampante"));
     printers->setEnabled(false);
     pointIndicator = new QLabel(QStringLiteral("EN ."), frame5);
     pointIndicator->setObjectName(QStringLiteral("Picture5"));
@@ -477,8 +484,8 @@ QWidget *MainWindowUi::buildReport(QWidget *parent, QBoxLayout *)
         l->hide();
     }
     bar->addStretch(1);
-    bar->addWidget(command3);
-    bar->addWidget(command5);
+    bar->addWidget(viewSwitch);
+    bar->addWidget(preview);
     bar->addWidget(printers);
     bar->addWidget(pointIndicator);
     bar->addWidget(commaIndicator);

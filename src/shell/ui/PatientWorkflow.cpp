@@ -5,6 +5,7 @@
 #include "AdverseEvent.h"
 #include "ArchiveDb.h"
 #include "Coverage.h"
+#include "CoverageBar.h"
 #include "CuePlayer.h"
 #include "DoseRounding.h"
 #include "NumberFormat.h"
@@ -13,9 +14,9 @@
 #include "PatientListModel.h"
 #include "PatientLoader.h"
 #include "Prompter.h"
+#include "ReportWorkflow.h"
 #include "RichText.h"
 #include "Session.h"
-#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,8 +44,8 @@ bool isEnter(QEvent *event)
 } // namespace
 
 PatientWorkflow::PatientWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
-                                 std::function<void()> focusNext, QObject *parent)
-    : QObject(parent), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui),
+                                 ReportWorkflow &report, std::function<void()> focusNext, QObject *parent)
+    : QObject(parent), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui), m_report(report),
       m_focusNext(std::move(focusNext))
 {
     connect(m_ui.search, &QLineEdit::textChanged, this, &PatientWorkflow::searchChanged);
@@ -262,32 +263,12 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     // 12: the coverage bar, and the mark of an adverse event still open.
     h.coverage = check_copertura(readCoverageReadings(s.archive()->db(), p.id), h.min, h.max);
     if (h.coverage)
-        drawCoverage(*h.coverage);
+        CoverageBar::draw(m_ui, *h.coverage, sep);
     if (const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->db(), p.id)) {
         m_ui.tool(12)->setToolTip(*event);
         m_ui.tool(12)->show();
     }
     // 13: the HTML report view, when it is the default, comes with the report page.
-}
-
-void PatientWorkflow::drawCoverage(const Coverage &c)
-{
-    // 3000 twips stand for 100 %: 30 twips, two pixels, for each percent.
-    const int height = m_ui.coverageBar->height();
-    // Readings entered out of date order can push the figures past 100 %: the bar stops
-    // at its full width.
-    const int green = qRound(std::clamp(double(c.coverage), 0.0, 100.0) * 30 / WindowPlacement::twipsPerPixel);
-    const int red = std::min(green, qRound(std::clamp(double(c.overRange), 0.0, 100.0) * 30 / WindowPlacement::twipsPerPixel));
-    m_ui.coverageGreen->setGeometry(0, 0, green, height);
-    m_ui.coverageGreen->setVisible(c.coverage != 0);
-    // The red tail ends where the green part ends: the covered time spent above the range.
-    m_ui.coverageRed->setGeometry(green - red, 0, red, height);
-    m_ui.coveragePercent->setText(
-        c.coverage == 0
-            ? QStringLiteral("0,0")
-            : NumberFormat::pattern(c.coverage, QStringLiteral("###.0#"), m_session.decimalSeparator()));
-    m_ui.coverageDays[0]->setText(QString::number(c.daysAtOrAboveMin));
-    m_ui.coverageDays[1]->setText(QString::number(c.totalDays));
 }
 
 void PatientWorkflow::azzera_modulo()
@@ -323,15 +304,11 @@ void PatientWorkflow::azzera_modulo()
     m_ui.drug[0]->setChecked(true);
     m_ui.target->setText(s.defaultTargetText());
 
-    // 5
-    m_ui.coverageGreen->setGeometry(0, 0, 0, m_ui.coverageBar->height());
-    m_ui.coverageRed->setGeometry(0, 0, 0, m_ui.coverageBar->height());
-    m_ui.coveragePercent->clear();
-    m_ui.coverageDays[0]->clear();
-    m_ui.coverageDays[1]->clear();
+    // 5, and the report of 3 with its flags.
+    CoverageBar::clear(m_ui);
     m_ui.contact[0]->hide();
     m_ui.contact[1]->hide();
-    m_ui.report->clear();
+    m_report.clearReport();
     // The event mark belongs to the patient: a free calculation never shows another's.
     m_ui.tool(12)->hide();
 
@@ -396,13 +373,11 @@ void PatientWorkflow::checkTarget()
 }
 
 // ---------------------------------------------------------------------------------------
-// Hooks for the parts of the program that come later
+// The report in hand
 
 bool PatientWorkflow::offerUnsavedReport()
 {
-    // A report that was neither printed nor stored is offered for storing here; no
-    // report can be composed yet, so there is never one to offer.
-    return true;
+    return m_report.richiedi_salvataggio();
 }
 
 // ---------------------------------------------------------------------------------------
