@@ -192,6 +192,23 @@ bool HtmlPage::chiusura_htm(QString &page, QString *error) const
     return true;
 }
 
+bool HtmlPage::compose(const QList<HtmlCalendarRow> &rows, bool pictures, const QString &nextControl, QString &page,
+                       QString *error)
+{
+    if (!testa_htm(page, error))
+        return false;
+    for (const HtmlCalendarRow &row : rows) {
+        if (row.suspension)
+            page += linea_htm(row.day, QStringLiteral("sospendere il trattamento"));
+        else if (pictures && !m_in.acenocoumarol)
+            page += linea_htm_pillola(row.day, row.text, row.picture);
+        else
+            page += linea_htm(row.day, row.text);
+    }
+    page += fondo_htm(nextControl);
+    return chiusura_htm(page, error);
+}
+
 QString HtmlPage::previewPage(const HtmlLayout &layout, const QString &heading, const QDateTime &now)
 {
     HtmlPageInputs in;

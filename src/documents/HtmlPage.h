@@ -31,6 +31,14 @@ struct HtmlPageInputs {
     QChar separator = QLatin1Char(',');
 };
 
+/// One calendar row of the page.
+struct HtmlCalendarRow {
+    QString day;        ///< the day as the report writes it ("lunedì 2 marzo")
+    QString text;       ///< what to take that day
+    QString picture;    ///< tablet picture file, empty for none
+    bool suspension = false;
+};
+
 /// The report page ("referto tabellare"): fixed HTML pieces filled from the layout.
 /// Text from outside (names, messages, notes) is escaped, so it can never break the page.
 class HtmlPage {
@@ -53,6 +61,13 @@ public:
     QString serie_inr() const;
     /// The chart script with its placeholders filled.
     bool grafico_htm(QString &script, QString *error = nullptr) const;
+
+    /// The whole page in its order: head, one row per day (suspension days read
+    /// "sospendere il trattamento"; tablet pictures for warfarin when `pictures`), the
+    /// next-control row and footer, the summary box. False when a shipped script is
+    /// missing (the reason in `error`).
+    bool compose(const QList<HtmlCalendarRow> &rows, bool pictures, const QString &nextControl, QString &page,
+                 QString *error = nullptr);
 
     /// The preview page of the layout editor.
     static QString previewPage(const HtmlLayout &layout, const QString &heading, const QDateTime &now);
