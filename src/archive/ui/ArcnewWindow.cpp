@@ -111,10 +111,20 @@ void ArcnewWindow::buildForm()
     auto label = [this](const QString &text) { return new QLabel(text, this); };
     auto caption = [](int i) { return QString::fromUtf8(kText1[i].caption); };
 
+    // Short boxes are as wide as their longest text.
+    auto sized = [this, &box](int i, int characters) {
+        QLineEdit *b = box(i);
+        const int width = b->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0'))) + 16;
+        if (characters <= 10)
+            b->setFixedWidth(width);
+        else
+            b->setMinimumWidth(width);
+        return b;
+    };
     person->addWidget(label(caption(0)), 0, 0);
-    person->addWidget(box(0), 0, 1, 1, 3);
+    person->addWidget(box(0), 0, 1);
     person->addWidget(label(caption(1)), 1, 0);
-    person->addWidget(box(1), 1, 1, 1, 3);
+    person->addWidget(box(1), 1, 1);
 
     person->addWidget(label(QStringLiteral("sesso biol")), 2, 0);
     auto *sexRow = new QHBoxLayout;
@@ -128,32 +138,37 @@ void ArcnewWindow::buildForm()
         sexRow->addWidget(m_sex[i]);
     }
     sexRow->addStretch(1);
+    sexRow->addWidget(label(caption(kBirthBox)));
+    sexRow->addWidget(sized(kBirthBox, 10));
     person->addLayout(sexRow, 2, 1);
-    person->addWidget(label(caption(kBirthBox)), 2, 2);
-    person->addWidget(box(kBirthBox), 2, 3);
 
     person->addWidget(label(caption(3)), 3, 0);
-    person->addWidget(box(3), 3, 1, 1, 3);
+    person->addWidget(box(3), 3, 1);
     person->addWidget(label(caption(6)), 4, 0);
-    person->addWidget(box(6), 4, 1);
     auto *placeRow = new QHBoxLayout;
+    placeRow->addWidget(box(6), 1);
     placeRow->addWidget(label(caption(7)));
-    placeRow->addWidget(box(7));
+    placeRow->addWidget(sized(7, 2));
     placeRow->addWidget(label(caption(kCapBox)));
-    placeRow->addWidget(box(kCapBox));
-    person->addLayout(placeRow, 4, 2, 1, 2);
+    placeRow->addWidget(sized(kCapBox, 5));
+    person->addLayout(placeRow, 4, 1);
     person->addWidget(label(caption(8)), 5, 0);
-    person->addWidget(box(8), 5, 1);
-    person->addWidget(box(9), 5, 2, 1, 2);
+    auto *phoneRow = new QHBoxLayout;
+    phoneRow->addWidget(sized(8, 12));
+    phoneRow->addWidget(sized(9, 12));
+    person->addLayout(phoneRow, 5, 1);
     person->addWidget(label(caption(kEmailBox)), 6, 0);
-    person->addWidget(box(kEmailBox), 6, 1, 1, 3);
+    person->addWidget(box(kEmailBox), 6, 1);
     person->addWidget(label(caption(kTaxCodeBox)), 7, 0);
-    person->addWidget(box(kTaxCodeBox), 7, 1, 1, 2);
+    auto *taxRow = new QHBoxLayout;
+    taxRow->addWidget(sized(kTaxCodeBox, 20));
     m_millewinMark = new QLabel(QStringLiteral("Millewin"), this);
     m_millewinMark->setObjectName(QStringLiteral("Image1"));
     m_millewinMark->setToolTip(QStringLiteral("connesso Millewin©"));
     m_millewinMark->hide();
-    person->addWidget(m_millewinMark, 7, 3);
+    taxRow->addWidget(m_millewinMark);
+    taxRow->addStretch(1);
+    person->addLayout(taxRow, 7, 1);
 
     // The therapy.
     auto *therapy = new QGridLayout;
