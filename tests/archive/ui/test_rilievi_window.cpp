@@ -549,3 +549,46 @@ TEST(RilieviOnPostgres, ListsCorrectsAndFiltersByDate)
     window.setLastYearOnly(false);
     EXPECT_EQ(grid->rowCount(), 3);
 }
+
+TEST_F(RilieviFixture, MenuKeysAndTheRightButtonOnTheList)
+{
+    reading(QDate(2026, 2, 2), 2.1);
+    reading(QDate(2026, 3, 2), 2.4);
+    open();
+    QApplication::setActiveWindow(window.get());
+    QStringList help;
+    window->setHelpOpener([&](const QString &page) { help << page; });
+    QList<int> reports;
+    window->setReportOpener([&](int codice, const QString &) { reports << codice; });
+
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_EQ(help, QStringList{QStringLiteral("rilievi.htm")});
+    grid()->setCurrentCell(1, 1);
+    QTest::keyClick(window.get(), Qt::Key_F9);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.last(), stored()[1].codice);
+
+    // the right button on a row opens that row's report
+    const QRect first = grid()->visualItemRect(grid()->item(0, 1));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, first.center(),
+                           grid()->viewport()->mapToGlobal(first.center()));
+    QApplication::sendEvent(grid()->viewport(), &menu);
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports.last(), stored()[0].codice);
+
+    // Ctrl+C in a box copies the box, not the list
+    box(1)->setText(QStringLiteral("2,7"));
+    box(1)->setFocus();
+    box(1)->selectAll();
+    const qsizetype shown = prompter.messages().size();
+    QTest::keyClick(box(1), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2,7"));
+    EXPECT_EQ(prompter.messages().size(), shown);
+
+    window->resize(1000, 400);
+    window->restoreSize();
+    EXPECT_EQ(window->size(), QSize(800, 600)); // 12000 x 9000 twips
+
+    QTest::keyClick(window.get(), Qt::Key_F12);
+    EXPECT_FALSE(window->isVisible());
+}
