@@ -4,7 +4,10 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
@@ -144,6 +147,23 @@ void ArcnewNotes::removeFormatting()
     left.setAlignment(Qt::AlignLeft);
     all.mergeBlockFormat(left);
     mergeCurrentCharFormat(f);
+}
+
+bool ArcnewNotes::event(QEvent *event)
+{
+    // The formatting keys of the window's menu (Ctrl+C centres) win over the box's own
+    // meaning of the same keys; cut, paste and undo stay the box's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        static const int formatting[] = {Qt::Key_A, Qt::Key_B, Qt::Key_I, Qt::Key_E, Qt::Key_R,
+                                         Qt::Key_S, Qt::Key_C, Qt::Key_D};
+        if (key->modifiers() == Qt::ControlModifier
+            && std::find(std::begin(formatting), std::end(formatting), key->key()) != std::end(formatting)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
 }
 
 bool ArcnewNotes::canInsertFromMimeData(const QMimeData *source) const

@@ -536,3 +536,30 @@ TEST_F(ArcnewFixture, TheMenuKeyOpensTheFormattingMenuOnlyOverText)
     EXPECT_TRUE(menu->isVisible());
     menu->close();
 }
+
+TEST_F(ArcnewFixture, InTheNotesTheMenuKeysFormatAndCtrlXStillCuts)
+{
+    openNew();
+    ArcnewNotes *n = notes();
+    n->setFocus();
+    QTest::keyClicks(n, QStringLiteral("nota breve"));
+    QTest::keyClick(n, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(n->textCursor().selectedText(), QStringLiteral("nota breve"));
+    QTest::keyClick(n, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(n, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(n, Qt::Key_C, Qt::ControlModifier);
+    QTextCursor c(n->document());
+    c.setPosition(3);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(c.charFormat().fontPointSize(), 10);
+    EXPECT_EQ(n->document()->firstBlock().blockFormat().alignment(), Qt::AlignHCenter);
+
+    // Ctrl+X closes the window elsewhere, but in the notes it cuts: typed text is not lost
+    QTest::keyClick(n, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(n->toPlainText().isEmpty());
+    option("Option2_0")->setFocus();
+    QTest::keyClick(option("Option2_0"), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->result());
+}
