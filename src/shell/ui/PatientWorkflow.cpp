@@ -16,6 +16,7 @@
 #include "Prompter.h"
 #include "ReportWorkflow.h"
 #include "RichText.h"
+#include "RichTextEdit.h"
 #include "Session.h"
 
 #include <QAction>
@@ -437,7 +438,8 @@ bool PatientWorkflow::eventFilter(QObject *watched, QEvent *event)
             m_ui.list->selectRow(row);
         return true;
     }
-    if ((watched == m_ui.list || watched == m_ui.list->viewport()) && type == QEvent::ContextMenu) {
+    // The type first: the list is asked for its viewport only while it is whole.
+    if (type == QEvent::ContextMenu && (watched == m_ui.list || watched == m_ui.list->viewport())) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         if (menuEvent->reason() != QContextMenuEvent::Keyboard || m_session.pazienteCaricato)
             showPatientMenu(menuEvent->globalPos());
