@@ -10,7 +10,7 @@ enum class PatientWindowMode { New = 1, Edit = 2 };
 /// One row of `clienti` as the patient window reads and writes it. `last_check`,
 /// `last_inr` and `referto` belong to the saving of readings and are left alone.
 struct PatientRecord {
-    QString id;    ///< the tax code, 16 characters for every patient made here
+    QString id; ///< the tax code, 16 characters for every patient made here
     QString cognome;
     QString nome;
     bool milleImport = false;
@@ -28,7 +28,7 @@ struct PatientRecord {
     float min = 0;
     float target = 0;
     float max = 0;
-    QString commenti; ///< the notes, as RTF (older rows may hold plain text)
+    QString commenti;             ///< the notes, as RTF (older rows may hold plain text)
     bool acenocoumarol = false;   ///< `ace`
     bool noQuarters = false;      ///< `res_log_1`
     bool alwaysAvailable = false; ///< `res_log_2`
@@ -37,9 +37,9 @@ struct PatientRecord {
     bool active = true; ///< `status`
     QString milleCodice;
     QString milleUserId;
-    QString milleProblemCode; ///< `mille_pb_code`
-    QString doctorCode;       ///< `res_txt_1`
-    QString taxCode;          ///< `res_edit_1`, the tax code as the box held it
+    QString milleProblemCode;     ///< `mille_pb_code`
+    QString doctorCode;           ///< `res_txt_1`
+    QString taxCode;              ///< `res_edit_1`, the tax code as the box held it
     std::optional<double> weight; ///< `res_num_2`, kg
     std::optional<double> height; ///< `res_nun_3`, cm or m
 

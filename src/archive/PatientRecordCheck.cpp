@@ -10,26 +10,40 @@ namespace PatientRecordCheck {
 QString message(PatientCheckCode code)
 {
     switch (code) {
-    case PatientCheckCode::Valid: return {};
-    case PatientCheckCode::Surname: return QStringLiteral("errore nella indicazione del campo cognome");
-    case PatientCheckCode::Name: return QStringLiteral("errore nella indicazione del campo nome");
-    case PatientCheckCode::BirthDate: return QStringLiteral("errore nella data di nascita");
-    case PatientCheckCode::Sex: return QStringLiteral("precisare sesso paziente");
-    case PatientCheckCode::TargetOutOfBounds: return QStringLiteral("valore target fuori dal range ammissibile");
-    case PatientCheckCode::TargetNotAboveMin: return QStringLiteral("incongruenza tra target e valore minimo INR");
-    case PatientCheckCode::TargetNotBelowMax: return QStringLiteral("incongruenza tra target e valore massimo INR");
-    case PatientCheckCode::RangeTooNarrow: return QStringLiteral("range inr selezionato troppo limitato");
-    case PatientCheckCode::Drug: return QStringLiteral("occorre selezionare il tipo di farmaco da utilizzare");
-    case PatientCheckCode::Cap: return QStringLiteral("CAP non valido");
-    case PatientCheckCode::TaxCodeMissing: return QStringLiteral("Manca codice fiscale...");
-    case PatientCheckCode::TaxCodeFormat: return QStringLiteral("Formato codice fiscale non valido...");
+    case PatientCheckCode::Valid:
+        return {};
+    case PatientCheckCode::Surname:
+        return QStringLiteral("errore nella indicazione del campo cognome");
+    case PatientCheckCode::Name:
+        return QStringLiteral("errore nella indicazione del campo nome");
+    case PatientCheckCode::BirthDate:
+        return QStringLiteral("errore nella data di nascita");
+    case PatientCheckCode::Sex:
+        return QStringLiteral("precisare sesso paziente");
+    case PatientCheckCode::TargetOutOfBounds:
+        return QStringLiteral("valore target fuori dal range ammissibile");
+    case PatientCheckCode::TargetNotAboveMin:
+        return QStringLiteral("incongruenza tra target e valore minimo INR");
+    case PatientCheckCode::TargetNotBelowMax:
+        return QStringLiteral("incongruenza tra target e valore massimo INR");
+    case PatientCheckCode::RangeTooNarrow:
+        return QStringLiteral("range inr selezionato troppo limitato");
+    case PatientCheckCode::Drug:
+        return QStringLiteral("occorre selezionare il tipo di farmaco da utilizzare");
+    case PatientCheckCode::Cap:
+        return QStringLiteral("CAP non valido");
+    case PatientCheckCode::TaxCodeMissing:
+        return QStringLiteral("Manca codice fiscale...");
+    case PatientCheckCode::TaxCodeFormat:
+        return QStringLiteral("Formato codice fiscale non valido...");
     }
     return {};
 }
 
 std::optional<QDate> parseBirthDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})[-/.](\\d{1,2})[-/.](\\d{4})\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,2})[-/.](\\d{1,2})[-/.](\\d{4})\\s*$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -65,8 +79,8 @@ std::optional<double> measure(const QString &text)
     return value;
 }
 
-PatientRecord record(const PatientForm &form, const PatientCheck &check, PatientRecord base, const QDate &today,
-                     const QString &doctorCode)
+PatientRecord record(const PatientForm &form, const PatientCheck &check, PatientRecord base,
+                     const QDate &today, const QString &doctorCode)
 {
     PatientRecord r = std::move(base);
     r.id = check.id;
@@ -119,8 +133,8 @@ PatientCheck verifica_input(const PatientForm &form, const QDate &today)
         return fail(PatientCheckCode::Name, PatientField::Name);
 
     const std::optional<QDate> birth = form.nascita.contains(QLatin1Char('_'))
-        ? std::nullopt
-        : PatientRecordCheck::parseBirthDate(form.nascita);
+                                           ? std::nullopt
+                                           : PatientRecordCheck::parseBirthDate(form.nascita);
     if (!birth || birth->year() < 1900 || *birth > today)
         return fail(PatientCheckCode::BirthDate, PatientField::BirthDate);
     c.birthDate = *birth;

@@ -15,18 +15,22 @@ namespace {
 // The columns the patient window writes, in the order of `values()`.
 const QStringList &writtenColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("id"),           QStringLiteral("cognome"),     QStringLiteral("nome"),
-        QStringLiteral("mille_import"), QStringLiteral("completo"),    QStringLiteral("nascita"),
-        QStringLiteral("sesso"),        QStringLiteral("indirizzo"),   QStringLiteral("cap"),
-        QStringLiteral("comune"),       QStringLiteral("provincia"),   QStringLiteral("telefono"),
-        QStringLiteral("cellulare"),    QStringLiteral("email"),       QStringLiteral("diagnosi"),
-        QStringLiteral("data_avvio"),   QStringLiteral("min"),         QStringLiteral("target"),
-        QStringLiteral("max"),          QStringLiteral("commenti"),    QStringLiteral("ace"),
-        QStringLiteral("res_log_1"),    QStringLiteral("res_log_2"),   QStringLiteral("res_log_3"),
-        QStringLiteral("status"),       QStringLiteral("mille_codice"), QStringLiteral("mille_userid"),
-        QStringLiteral("mille_pb_code"), QStringLiteral("res_txt_1"),  QStringLiteral("res_edit_1"),
-        QStringLiteral("res_num_2"),    QStringLiteral("res_nun_3")};
+    static const QStringList columns = {QStringLiteral("id"),           QStringLiteral("cognome"),
+                                        QStringLiteral("nome"),         QStringLiteral("mille_import"),
+                                        QStringLiteral("completo"),     QStringLiteral("nascita"),
+                                        QStringLiteral("sesso"),        QStringLiteral("indirizzo"),
+                                        QStringLiteral("cap"),          QStringLiteral("comune"),
+                                        QStringLiteral("provincia"),    QStringLiteral("telefono"),
+                                        QStringLiteral("cellulare"),    QStringLiteral("email"),
+                                        QStringLiteral("diagnosi"),     QStringLiteral("data_avvio"),
+                                        QStringLiteral("min"),          QStringLiteral("target"),
+                                        QStringLiteral("max"),          QStringLiteral("commenti"),
+                                        QStringLiteral("ace"),          QStringLiteral("res_log_1"),
+                                        QStringLiteral("res_log_2"),    QStringLiteral("res_log_3"),
+                                        QStringLiteral("status"),       QStringLiteral("mille_codice"),
+                                        QStringLiteral("mille_userid"), QStringLiteral("mille_pb_code"),
+                                        QStringLiteral("res_txt_1"),    QStringLiteral("res_edit_1"),
+                                        QStringLiteral("res_num_2"),    QStringLiteral("res_nun_3")};
     return columns;
 }
 
@@ -42,40 +46,14 @@ QVariant numberOrNull(const std::optional<double> &value)
 
 QVariantList values(const PatientRecord &r)
 {
-    return {r.id,
-            r.cognome,
-            r.nome,
-            r.milleImport,
-            r.completo(),
-            r.nascita,
-            r.sesso,
-            r.indirizzo,
-            r.cap,
-            r.comune,
-            r.provincia,
-            r.telefono,
-            r.cellulare,
-            r.email,
-            r.diagnosi,
-            r.dataAvvio,
-            double(r.min),
-            double(r.target),
-            double(r.max),
-            r.commenti,
-            r.acenocoumarol,
-            r.noQuarters,
-            r.alwaysAvailable,
-            r.fourMgOnly ? QVariant(*r.fourMgOnly) : QVariant(QMetaType(QMetaType::Bool)),
-            r.active,
-            textOrNull(r.milleCodice),
-            textOrNull(r.milleUserId),
-            textOrNull(r.milleProblemCode),
+    return {r.id, r.cognome, r.nome, r.milleImport, r.completo(), r.nascita, r.sesso, r.indirizzo, r.cap,
+            r.comune, r.provincia, r.telefono, r.cellulare, r.email, r.diagnosi, r.dataAvvio, double(r.min),
+            double(r.target), double(r.max), r.commenti, r.acenocoumarol, r.noQuarters, r.alwaysAvailable,
+            r.fourMgOnly ? QVariant(*r.fourMgOnly) : QVariant(QMetaType(QMetaType::Bool)), r.active,
+            textOrNull(r.milleCodice), textOrNull(r.milleUserId), textOrNull(r.milleProblemCode),
             // A null doctor code means "nobody yet", which the copy from the server copy
             // tells apart from a code.
-            textOrNull(r.doctorCode),
-            r.taxCode,
-            numberOrNull(r.weight),
-            numberOrNull(r.height)};
+            textOrNull(r.doctorCode), r.taxCode, numberOrNull(r.weight), numberOrNull(r.height)};
 }
 
 // A column that is missing (an older archive) reads as null.
@@ -194,7 +172,9 @@ std::optional<PatientRecord> PatientRecordStore::load(const QString &id) const
 
 bool PatientRecordStore::exists(const QString &id) const
 {
-    return m_archive.database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti WHERE id = ?"), {id}).toInt() > 0;
+    return m_archive.database()
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM clienti WHERE id = ?"), {id})
+               .toInt() > 0;
 }
 
 bool PatientRecordStore::isEmpty() const
@@ -264,7 +244,8 @@ PatientSaveOutcome PatientRecordStore::update(const QString &previousId, const P
     QVariantList bound = values(record);
     bound << previousId;
     int rows = 0;
-    if (!run(q, QStringLiteral("UPDATE clienti SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
+    if (!run(q,
+             QStringLiteral("UPDATE clienti SET %1 WHERE id = ?").arg(assignments.join(QStringLiteral(", "))),
              bound, &out.error, &rows))
         return out;
     if (rows == 0) {
@@ -274,11 +255,12 @@ PatientSaveOutcome PatientRecordStore::update(const QString &previousId, const P
     if (idChanged) {
         // The readings and the adverse events are the patient's only through his id:
         // they move with the row or not at all.
-        if (!run(q, QStringLiteral("UPDATE rilievi SET id = ? WHERE id = ?"), {record.id, previousId}, &out.error))
+        if (!run(q, QStringLiteral("UPDATE rilievi SET id = ? WHERE id = ?"), {record.id, previousId},
+                 &out.error))
             return out;
-        if (m_archive.database().hasTable(QStringLiteral("eventi"))
-            && !run(q, QStringLiteral("UPDATE eventi SET id_cliente = ? WHERE id_cliente = ?"),
-                    {record.id, previousId}, &out.error))
+        if (m_archive.database().hasTable(QStringLiteral("eventi")) &&
+            !run(q, QStringLiteral("UPDATE eventi SET id_cliente = ? WHERE id_cliente = ?"),
+                 {record.id, previousId}, &out.error))
             return out;
     }
     if (t.commit(&out.error))
@@ -314,10 +296,11 @@ EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id,
     if (nameText.trimmed().isEmpty())
         return EliminaResult::Nothing;
     const PromptAnswer answer = prompter.ask(
-        {QStringLiteral("Eliminare definitivamente il paziente ") + nameText
-             + QStringLiteral(" e i rilievi relativi? Attenzione, non sarà possibile annullare la cancellazione! "
-                              "In alternativa è possibile porre il paziente in stato inattivo, con conservazione "
-                              "dei dati per storico (agire su modifica record)"),
+        {QStringLiteral("Eliminare definitivamente il paziente ") + nameText +
+             QStringLiteral(
+                 " e i rilievi relativi? Attenzione, non sarà possibile annullare la cancellazione! "
+                 "In alternativa è possibile porre il paziente in stato inattivo, con conservazione "
+                 "dei dati per storico (agire su modifica record)"),
          QString(), PromptButtons::YesNoCancel, PromptIcon::Critical});
     if (answer != PromptAnswer::Yes)
         return EliminaResult::Nothing;
@@ -326,12 +309,14 @@ EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id,
     if (out.result == PatientDeleteResult::NotFound)
         return EliminaResult::Nothing;
     if (out.result == PatientDeleteResult::Failed) {
-        prompter.inform(QStringLiteral("Il paziente non è stato eliminato: errore del database.\n") + out.error,
+        prompter.inform(QStringLiteral("Il paziente non è stato eliminato: errore del database.\n") +
+                            out.error,
                         QString(), PromptIcon::Critical);
         return EliminaResult::Nothing;
     }
     if (store.isEmpty())
         return EliminaResult::DeletedArchiveEmpty;
-    prompter.inform(QStringLiteral("il cliente ") + nameText + QStringLiteral(" è stato rimosso dall'archivio"));
+    prompter.inform(QStringLiteral("il cliente ") + nameText +
+                    QStringLiteral(" è stato rimosso dall'archivio"));
     return EliminaResult::Deleted;
 }

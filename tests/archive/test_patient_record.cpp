@@ -52,7 +52,8 @@ TEST(PatientCheck, EachRuleInItsOrder)
     };
     const CheckCase cases[] = {
         {"valid", [](PatientForm &) {}, C::Valid, F::None},
-        {"one-letter surname", [](PatientForm &f) { f.cognome = QStringLiteral(" R  "); }, C::Surname, F::Surname},
+        {"one-letter surname", [](PatientForm &f) { f.cognome = QStringLiteral(" R  "); }, C::Surname,
+         F::Surname},
         {"one-letter name", [](PatientForm &f) { f.nome = QStringLiteral("M "); }, C::Name, F::Name},
         {"surname before name",
          [](PatientForm &f) {
@@ -60,13 +61,19 @@ TEST(PatientCheck, EachRuleInItsOrder)
              f.nome = QString();
          },
          C::Surname, F::Surname},
-        {"born 31-12-1899", [](PatientForm &f) { f.nascita = QStringLiteral("31-12-1899"); }, C::BirthDate, F::BirthDate},
-        {"born 01-01-1900", [](PatientForm &f) { f.nascita = QStringLiteral("01-01-1900"); }, C::Valid, F::None},
-        {"born tomorrow", [](PatientForm &f) { f.nascita = QStringLiteral("11-03-2026"); }, C::BirthDate, F::BirthDate},
+        {"born 31-12-1899", [](PatientForm &f) { f.nascita = QStringLiteral("31-12-1899"); }, C::BirthDate,
+         F::BirthDate},
+        {"born 01-01-1900", [](PatientForm &f) { f.nascita = QStringLiteral("01-01-1900"); }, C::Valid,
+         F::None},
+        {"born tomorrow", [](PatientForm &f) { f.nascita = QStringLiteral("11-03-2026"); }, C::BirthDate,
+         F::BirthDate},
         {"born today", [](PatientForm &f) { f.nascita = QStringLiteral("10-03-2026"); }, C::Valid, F::None},
-        {"mask blanks", [](PatientForm &f) { f.nascita = QStringLiteral("15-06-19__"); }, C::BirthDate, F::BirthDate},
-        {"30 February", [](PatientForm &f) { f.nascita = QStringLiteral("30-02-1950"); }, C::BirthDate, F::BirthDate},
-        {"two-digit year", [](PatientForm &f) { f.nascita = QStringLiteral("15-06-50"); }, C::BirthDate, F::BirthDate},
+        {"mask blanks", [](PatientForm &f) { f.nascita = QStringLiteral("15-06-19__"); }, C::BirthDate,
+         F::BirthDate},
+        {"30 February", [](PatientForm &f) { f.nascita = QStringLiteral("30-02-1950"); }, C::BirthDate,
+         F::BirthDate},
+        {"two-digit year", [](PatientForm &f) { f.nascita = QStringLiteral("15-06-50"); }, C::BirthDate,
+         F::BirthDate},
         {"slashes", [](PatientForm &f) { f.nascita = QStringLiteral("5/6/1950"); }, C::Valid, F::None},
         {"no sex", [](PatientForm &f) { f.sesso.clear(); }, C::Sex, F::Sex},
         {"target 1.3", range("0,8", "1,3", "1,8"), C::Valid, F::None},
@@ -103,7 +110,8 @@ TEST(PatientCheck, EachRuleInItsOrder)
          },
          C::Drug, F::Drug},
         {"no tax code", [](PatientForm &f) { f.taxCode.clear(); }, C::TaxCodeMissing, F::TaxCode},
-        {"blank tax code", [](PatientForm &f) { f.taxCode = QStringLiteral("   "); }, C::TaxCodeMissing, F::TaxCode},
+        {"blank tax code", [](PatientForm &f) { f.taxCode = QStringLiteral("   "); }, C::TaxCodeMissing,
+         F::TaxCode},
         {"15-character tax code", [](PatientForm &f) { f.taxCode = QStringLiteral("RSSMRA50H15H501"); },
          C::TaxCodeFormat, F::TaxCode},
         {"17-character tax code", [](PatientForm &f) { f.taxCode = QStringLiteral("RSSMRA50H15H501XY"); },
@@ -187,7 +195,8 @@ TEST(PatientCheck, AValidFormBecomesTheRecordToWrite)
     EXPECT_FALSE(r.height);
 
     form.acenocoumarol = true;
-    EXPECT_EQ(PatientRecordCheck::record(form, check, base, kToday, {}).fourMgOnly, std::optional<bool>(true));
+    EXPECT_EQ(PatientRecordCheck::record(form, check, base, kToday, {}).fourMgOnly,
+              std::optional<bool>(true));
 }
 
 TEST(PatientRecord, HeightInMetresOrCentimetresGivesTheSameBmi)
@@ -238,7 +247,8 @@ int patients(ArchiveDb &a, const QString &id)
 void addEvent(ArchiveDb &a, const QString &id)
 {
     ASSERT_TRUE(a.database().exec(
-        QStringLiteral("INSERT INTO eventi (id_cliente, data_evento, tipo_evento, status) VALUES (?, ?, 'EMO', 'A')"),
+        QStringLiteral(
+            "INSERT INTO eventi (id_cliente, data_evento, tipo_evento, status) VALUES (?, ?, 'EMO', 'A')"),
         {id, QDate(2026, 1, 5)}));
 }
 
@@ -246,8 +256,10 @@ void addEvent(ArchiveDb &a, const QString &id)
 void fillTwo(ArchiveDb &a)
 {
     PatientRecordStore store(a);
-    ASSERT_EQ(store.salva_record(PatientWindowMode::New, {}, recordFor(kOld)).result, PatientSaveResult::Saved);
-    ASSERT_EQ(store.salva_record(PatientWindowMode::New, {}, recordFor(kOther)).result, PatientSaveResult::Saved);
+    ASSERT_EQ(store.salva_record(PatientWindowMode::New, {}, recordFor(kOld)).result,
+              PatientSaveResult::Saved);
+    ASSERT_EQ(store.salva_record(PatientWindowMode::New, {}, recordFor(kOther)).result,
+              PatientSaveResult::Saved);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(addReading(a, kOld, QDate(2026, 1, 1).addDays(21 * i), 2.4, 30));
     ASSERT_TRUE(addReading(a, kOther, QDate(2026, 1, 1), 2.1, 25));
@@ -332,8 +344,10 @@ void deletionTakesTheExactIdAndAllItsReadings(ArchiveDb &a)
 {
     // An older row with small letters, and a patient whose id differs only in case.
     const QString small = QStringLiteral("rssmra50h15h501x");
-    ASSERT_TRUE(addPatient(a, {.id = small, .cognome = QStringLiteral("Rossi"), .nome = QStringLiteral("Mario")}));
-    ASSERT_TRUE(addPatient(a, {.id = kOld, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
+    ASSERT_TRUE(
+        addPatient(a, {.id = small, .cognome = QStringLiteral("Rossi"), .nome = QStringLiteral("Mario")}));
+    ASSERT_TRUE(
+        addPatient(a, {.id = kOld, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(addReading(a, small, QDate(2026, 1, 1).addDays(7 * i), 2.5, 30));
     ASSERT_TRUE(addReading(a, kOld, QDate(2026, 1, 1), 2.5, 30));
@@ -445,27 +459,30 @@ struct EliminaCase {
 TEST(Elimina, AsksThenDeletesTheLoadedPatient)
 {
     const QString name = QStringLiteral("ROSSI MARIO 0612345678 ");
-    const QString question =
-        QStringLiteral("Eliminare definitivamente il paziente ROSSI MARIO 0612345678  e i rilievi relativi? "
-                       "Attenzione, non sarà possibile annullare la cancellazione! In alternativa è possibile "
-                       "porre il paziente in stato inattivo, con conservazione dei dati per storico (agire su "
-                       "modifica record)");
+    const QString question = QStringLiteral(
+        "Eliminare definitivamente il paziente ROSSI MARIO 0612345678  e i rilievi relativi? "
+        "Attenzione, non sarà possibile annullare la cancellazione! In alternativa è possibile "
+        "porre il paziente in stato inattivo, con conservazione dei dati per storico (agire su "
+        "modifica record)");
     const QString done = QStringLiteral("il cliente ROSSI MARIO 0612345678  è stato rimosso dall'archivio");
     const EliminaCase cases[] = {
         {"blank name box", QStringLiteral("   "), std::nullopt, true, EliminaResult::Nothing, 0, {}},
         {"No", name, PromptAnswer::No, true, EliminaResult::Nothing, 1, question},
         {"Cancel", name, PromptAnswer::Cancel, true, EliminaResult::Nothing, 1, question},
         {"Yes", name, PromptAnswer::Yes, true, EliminaResult::Deleted, 2, done},
-        {"Yes, the last patient", name, PromptAnswer::Yes, false, EliminaResult::DeletedArchiveEmpty, 1, question},
+        {"Yes, the last patient", name, PromptAnswer::Yes, false, EliminaResult::DeletedArchiveEmpty, 1,
+         question},
     };
     for (const EliminaCase &c : cases) {
         TempFolder folder;
         auto a = sqliteArchive(folder);
         ASSERT_TRUE(a);
-        ASSERT_TRUE(addPatient(*a, {.id = kOld, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
+        ASSERT_TRUE(addPatient(
+            *a, {.id = kOld, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
         ASSERT_TRUE(addReading(*a, kOld, QDate(2026, 1, 1), 2.5, 30));
         if (c.bothPatients) {
-            ASSERT_TRUE(addPatient(*a, {.id = kOther, .cognome = QStringLiteral("BIANCHI"), .nome = QStringLiteral("LAURA")}));
+            ASSERT_TRUE(addPatient(
+                *a, {.id = kOther, .cognome = QStringLiteral("BIANCHI"), .nome = QStringLiteral("LAURA")}));
         }
         ScriptedPrompter prompter;
         if (c.answer)
@@ -488,7 +505,8 @@ TEST(Elimina, APatientDeletedElsewhereIsNothing)
     TempFolder folder;
     auto a = sqliteArchive(folder);
     ASSERT_TRUE(a);
-    ASSERT_TRUE(addPatient(*a, {.id = kOther, .cognome = QStringLiteral("BIANCHI"), .nome = QStringLiteral("LAURA")}));
+    ASSERT_TRUE(addPatient(
+        *a, {.id = kOther, .cognome = QStringLiteral("BIANCHI"), .nome = QStringLiteral("LAURA")}));
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer::Yes);
     EXPECT_EQ(elimina(prompter, *a, kOld, QStringLiteral("ROSSI MARIO")), EliminaResult::Nothing);

@@ -88,7 +88,8 @@ void ArcnewNotes::merge(const QTextCharFormat &format)
 
 void ArcnewNotes::toggleBold()
 {
-    const bool allBold = wholeSelection([](const QTextCharFormat &f) { return f.fontWeight() > QFont::Normal; });
+    const bool allBold =
+        wholeSelection([](const QTextCharFormat &f) { return f.fontWeight() > QFont::Normal; });
     QTextCharFormat f;
     f.setFontWeight(allBold ? QFont::Normal : QFont::Bold);
     merge(f);
@@ -155,10 +156,10 @@ bool ArcnewNotes::event(QEvent *event)
     // meaning of the same keys; cut, paste and undo stay the box's.
     if (event->type() == QEvent::ShortcutOverride) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        static const int formatting[] = {Qt::Key_A, Qt::Key_B, Qt::Key_I, Qt::Key_E, Qt::Key_R,
-                                         Qt::Key_S, Qt::Key_C, Qt::Key_D};
-        if (key->modifiers() == Qt::ControlModifier
-            && std::find(std::begin(formatting), std::end(formatting), key->key()) != std::end(formatting)) {
+        static const int formatting[] = {Qt::Key_A, Qt::Key_B, Qt::Key_I, Qt::Key_E,
+                                         Qt::Key_R, Qt::Key_S, Qt::Key_C, Qt::Key_D};
+        if (key->modifiers() == Qt::ControlModifier &&
+            std::find(std::begin(formatting), std::end(formatting), key->key()) != std::end(formatting)) {
             event->ignore();
             return true;
         }

@@ -1,7 +1,7 @@
 #include "ArcnewWindow.h"
 
-#include "ArcnewNotes.h"
 #include "ArchiveDb.h"
+#include "ArcnewNotes.h"
 #include "Clock.h"
 #include "CuePlayer.h"
 #include "NumberFormat.h"
@@ -38,9 +38,9 @@ struct BoxSpec {
     int maxLength;
 };
 const BoxSpec kText1[11] = {
-    {"cognome", 50},       {"nome", 50},  {"nascita (gg-mm-aaaa)", 10}, {"indirizzo-civico", 50},
-    {"email", 50},         {"CAP", 5},    {"comune resid.", 50},        {"prov", 2},
-    {"telef / cell", 25},  {"", 25},      {"codice fiscale", 16},
+    {"cognome", 50},      {"nome", 50}, {"nascita (gg-mm-aaaa)", 10}, {"indirizzo-civico", 50},
+    {"email", 50},        {"CAP", 5},   {"comune resid.", 50},        {"prov", 2},
+    {"telef / cell", 25}, {"", 25},     {"codice fiscale", 16},
 };
 constexpr int kBirthBox = 2;
 constexpr int kEmailBox = 4;
@@ -63,8 +63,9 @@ QString duplicateIdMessage()
 
 } // namespace
 
-ArcnewWindow::ArcnewWindow(ArchiveDb &archive, const QSqlDatabase &service, Prompter &prompter, CuePlayer &cues,
-                           const Clock &clock, const QString &doctorCode, QChar decimalSeparator, QWidget *parent)
+ArcnewWindow::ArcnewWindow(ArchiveDb &archive, const QSqlDatabase &service, Prompter &prompter,
+                           CuePlayer &cues, const Clock &clock, const QString &doctorCode,
+                           QChar decimalSeparator, QWidget *parent)
     : QDialog(parent), m_archive(archive), m_indicationStore(service), m_prompter(prompter), m_cues(cues),
       m_clock(clock), m_doctorCode(doctorCode), m_separator(decimalSeparator)
 {
@@ -284,9 +285,9 @@ void ArcnewWindow::buildForm()
     for (QLineEdit *b : m_measure)
         b->installEventFilter(this);
     QList<QWidget *> others = {m_indication, m_indication->lineEdit()};
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{m_sex[0], m_sex[1], m_drug[0], m_drug[1],
-                                                                       m_check[0], m_check[1], m_check[2],
-                                                                       m_status[0], m_status[1]})
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{m_sex[0], m_sex[1], m_drug[0], m_drug[1], m_check[0],
+                                                  m_check[1], m_check[2], m_status[0], m_status[1]})
         others << b;
     for (QWidget *w : others)
         w->installEventFilter(this);
@@ -307,9 +308,10 @@ void ArcnewWindow::buildMenus(QMenuBar *bar)
     };
 
     QMenu *options = bar->addMenu(QStringLiteral("&Opzioni"));
-    connect(add(options, "salva_ed_esci", QStringLiteral("salva ed esci"), Qt::Key_F12), &QAction::triggered, this,
-            [this] { salvaEdEsci(); });
-    connect(add(options, "annulla_e_chiudi", QStringLiteral("annulla e chiudi"), QKeySequence(Qt::CTRL | Qt::Key_X)),
+    connect(add(options, "salva_ed_esci", QStringLiteral("salva ed esci"), Qt::Key_F12), &QAction::triggered,
+            this, [this] { salvaEdEsci(); });
+    connect(add(options, "annulla_e_chiudi", QStringLiteral("annulla e chiudi"),
+                QKeySequence(Qt::CTRL | Qt::Key_X)),
             &QAction::triggered, this, &ArcnewWindow::reject);
 
     // The Millewin commands come with the Millewin link.
@@ -325,10 +327,13 @@ void ArcnewWindow::buildMenus(QMenuBar *bar)
 
     m_formatMenu = bar->addMenu(QStringLiteral("Formattazione testo"));
     m_formatMenu->setObjectName(QStringLiteral("Formattazione"));
-    connect(add(m_formatMenu, "seleziona_tutto", QStringLiteral("seleziona tutto"), QKeySequence(Qt::CTRL | Qt::Key_A)),
+    connect(add(m_formatMenu, "seleziona_tutto", QStringLiteral("seleziona tutto"),
+                QKeySequence(Qt::CTRL | Qt::Key_A)),
             &QAction::triggered, m_notes, &QTextEdit::selectAll);
-    connect(add(m_formatMenu, "copia", QStringLiteral("copia")), &QAction::triggered, m_notes, &QTextEdit::copy);
-    connect(add(m_formatMenu, "incolla", QStringLiteral("incolla")), &QAction::triggered, m_notes, &QTextEdit::paste);
+    connect(add(m_formatMenu, "copia", QStringLiteral("copia")), &QAction::triggered, m_notes,
+            &QTextEdit::copy);
+    connect(add(m_formatMenu, "incolla", QStringLiteral("incolla")), &QAction::triggered, m_notes,
+            &QTextEdit::paste);
     QMenu *character = m_formatMenu->addMenu(QStringLiteral("carattere"));
     connect(add(character, "grassetto", QStringLiteral("grassetto"), QKeySequence(Qt::CTRL | Qt::Key_B)),
             &QAction::triggered, m_notes, &ArcnewNotes::toggleBold);
@@ -365,12 +370,12 @@ void ArcnewWindow::buildMenus(QMenuBar *bar)
         connect(add(paragraph, a.name, QString::fromLatin1(a.text), QKeySequence(Qt::CTRL | a.key)),
                 &QAction::triggered, this, [this, alignment] { m_notes->align(alignment); });
     }
-    connect(add(m_formatMenu, "rimuovi_formattazione", QStringLiteral("rimuovi formattazione")), &QAction::triggered,
-            m_notes, &ArcnewNotes::removeFormatting);
+    connect(add(m_formatMenu, "rimuovi_formattazione", QStringLiteral("rimuovi formattazione")),
+            &QAction::triggered, m_notes, &ArcnewNotes::removeFormatting);
 
     QMenu *view = bar->addMenu(QStringLiteral("View"));
-    connect(add(view, "ripristina_dimensioni", QStringLiteral("ripristina dimensioni form")), &QAction::triggered,
-            this, &ArcnewWindow::restoreSize);
+    connect(add(view, "ripristina_dimensioni", QStringLiteral("ripristina dimensioni form")),
+            &QAction::triggered, this, &ArcnewWindow::restoreSize);
 
     // The documents for the patient come with their files.
     QMenu *documents = bar->addMenu(QStringLiteral("Documentazione per Assistito"));
@@ -457,7 +462,8 @@ void ArcnewWindow::showRecord(const PatientRecord &r)
     m_text1[0]->setText(r.cognome);
     m_text1[1]->setText(r.nome);
     m_sex[r.sesso == QLatin1String("M") ? 0 : 1]->setChecked(true);
-    m_text1[kBirthBox]->setText(r.nascita.isValid() ? r.nascita.toString(QStringLiteral("dd-MM-yyyy")) : QString());
+    m_text1[kBirthBox]->setText(r.nascita.isValid() ? r.nascita.toString(QStringLiteral("dd-MM-yyyy"))
+                                                    : QString());
     m_text1[3]->setText(r.indirizzo);
     m_text1[kEmailBox]->setText(r.email);
     m_text1[kCapBox]->setText(r.cap);
@@ -508,7 +514,9 @@ PatientForm ArcnewWindow::form() const
     f.cognome = m_text1[0]->text();
     f.nome = m_text1[1]->text();
     f.nascita = m_text1[kBirthBox]->text();
-    f.sesso = m_sex[0]->isChecked() ? QStringLiteral("M") : m_sex[1]->isChecked() ? QStringLiteral("F") : QString();
+    f.sesso = m_sex[0]->isChecked()   ? QStringLiteral("M")
+              : m_sex[1]->isChecked() ? QStringLiteral("F")
+                                      : QString();
     f.indirizzo = m_text1[3]->text();
     f.email = m_text1[kEmailBox]->text();
     f.cap = m_text1[kCapBox]->text();
@@ -537,17 +545,38 @@ void ArcnewWindow::focusField(PatientField field)
 {
     QWidget *w = nullptr;
     switch (field) {
-    case PatientField::None: return;
-    case PatientField::Surname: w = m_text1[0]; break;
-    case PatientField::Name: w = m_text1[1]; break;
-    case PatientField::BirthDate: w = m_text1[kBirthBox]; break;
-    case PatientField::Sex: w = m_sex[0]; break;
-    case PatientField::Min: w = m_range[0]; break;
-    case PatientField::Target: w = m_range[1]; break;
-    case PatientField::Max: w = m_range[2]; break;
-    case PatientField::Drug: w = m_drug[0]; break;
-    case PatientField::Cap: w = m_text1[kCapBox]; break;
-    case PatientField::TaxCode: w = m_text1[kTaxCodeBox]; break;
+    case PatientField::None:
+        return;
+    case PatientField::Surname:
+        w = m_text1[0];
+        break;
+    case PatientField::Name:
+        w = m_text1[1];
+        break;
+    case PatientField::BirthDate:
+        w = m_text1[kBirthBox];
+        break;
+    case PatientField::Sex:
+        w = m_sex[0];
+        break;
+    case PatientField::Min:
+        w = m_range[0];
+        break;
+    case PatientField::Target:
+        w = m_range[1];
+        break;
+    case PatientField::Max:
+        w = m_range[2];
+        break;
+    case PatientField::Drug:
+        w = m_drug[0];
+        break;
+    case PatientField::Cap:
+        w = m_text1[kCapBox];
+        break;
+    case PatientField::TaxCode:
+        w = m_text1[kTaxCodeBox];
+        break;
     }
     w->setFocus(Qt::OtherFocusReason);
 }
@@ -581,15 +610,16 @@ bool ArcnewWindow::salvaEdEsci()
         focusField(PatientField::TaxCode);
         return false;
     case PatientSaveResult::NotFound:
-        m_prompter.inform(QStringLiteral("Il paziente non è più presente in archivio: le modifiche non sono state "
-                                         "salvate."),
-                          QString(), PromptIcon::Warning);
+        m_prompter.inform(
+            QStringLiteral("Il paziente non è più presente in archivio: le modifiche non sono state "
+                           "salvate."),
+            QString(), PromptIcon::Warning);
         return false;
     case PatientSaveResult::Failed:
         break;
     }
-    m_prompter.inform(QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error, QString(),
-                      PromptIcon::Critical);
+    m_prompter.inform(QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error,
+                      QString(), PromptIcon::Critical);
     return false;
 }
 

@@ -46,7 +46,8 @@ class ArcnewWindow : public QDialog {
     Q_OBJECT
 public:
     ArcnewWindow(ArchiveDb &archive, const QSqlDatabase &service, Prompter &prompter, CuePlayer &cues,
-                 const Clock &clock, const QString &doctorCode, QChar decimalSeparator, QWidget *parent = nullptr);
+                 const Clock &clock, const QString &doctorCode, QChar decimalSeparator,
+                 QWidget *parent = nullptr);
     ~ArcnewWindow() override;
 
     /// Where the window stores its placement when it closes.

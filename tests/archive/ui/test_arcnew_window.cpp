@@ -75,7 +75,10 @@ struct ArcnewFixture : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    template <typename T = QLineEdit> T *get(const QString &name) const { return window->findChild<T *>(name); }
+    template <typename T = QLineEdit> T *get(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
     QLineEdit *box(const char *name) const { return get(QString::fromLatin1(name)); }
     QRadioButton *option(const char *name) const { return get<QRadioButton>(QString::fromLatin1(name)); }
     QCheckBox *check(int i) const { return get<QCheckBox>(QStringLiteral("Check%1").arg(i)); }
@@ -102,7 +105,9 @@ struct ArcnewFixture : ::testing::Test {
     }
     int readings(const QString &id) const
     {
-        return archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {id}).toInt();
+        return archive->database()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {id})
+            .toInt();
     }
     int events(const QString &id) const
     {
@@ -204,8 +209,8 @@ TEST_F(ArcnewFixture, EachFailedCheckShowsItsMessageAndMovesTheFocus)
         const char *message;
         const char *focus;
     } cases[] = {
-        {"empty form", [](ArcnewFixture &f) { f.type("Text1_0", {}); }, "errore nella indicazione del campo cognome",
-         "Text1_0"},
+        {"empty form", [](ArcnewFixture &f) { f.type("Text1_0", {}); },
+         "errore nella indicazione del campo cognome", "Text1_0"},
         {"born tomorrow", [](ArcnewFixture &f) { f.type("Text1_2", QStringLiteral("11-03-2026")); },
          "errore nella data di nascita", "Text1_2"},
         {"letters in the target", [](ArcnewFixture &f) { f.type("Text2_1", QStringLiteral("2,a")); },
@@ -219,17 +224,19 @@ TEST_F(ArcnewFixture, EachFailedCheckShowsItsMessageAndMovesTheFocus)
          "range inr selezionato troppo limitato", "Text2_1"},
         {"min over the target", [](ArcnewFixture &f) { f.type("Text2_0", QStringLiteral("2,6")); },
          "incongruenza tra target e valore minimo INR", "Text2_0"},
-        {"four-digit CAP", [](ArcnewFixture &f) { f.type("Text1_5", QStringLiteral("0010")); }, "CAP non valido",
-         "Text1_5"},
+        {"four-digit CAP", [](ArcnewFixture &f) { f.type("Text1_5", QStringLiteral("0010")); },
+         "CAP non valido", "Text1_5"},
         {"15-character tax code", [](ArcnewFixture &f) { f.type("Text1_10", kTax.left(15)); },
          "Formato codice fiscale non valido...", "Text1_10"},
-        {"no tax code", [](ArcnewFixture &f) { f.type("Text1_10", {}); }, "Manca codice fiscale...", "Text1_10"},
+        {"no tax code", [](ArcnewFixture &f) { f.type("Text1_10", {}); }, "Manca codice fiscale...",
+         "Text1_10"},
     };
     for (const auto &c : cases) {
         typeValidPatient();
         c.change(*this);
         save();
-        EXPECT_EQ(prompter.texts().value(prompter.texts().size() - 1), QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(prompter.texts().value(prompter.texts().size() - 1), QString::fromUtf8(c.message))
+            << c.what;
         EXPECT_EQ(QApplication::focusWidget(), box(c.focus)) << c.what;
         EXPECT_TRUE(window->isVisible()) << c.what;
         EXPECT_FALSE(window->result()) << c.what;
@@ -241,14 +248,16 @@ TEST_F(ArcnewFixture, EachFailedCheckShowsItsMessageAndMovesTheFocus)
 
 TEST_F(ArcnewFixture, ATaxCodeAlreadyInTheArchiveClosesTheNewPatientOnTheExistingOne)
 {
-    ASSERT_TRUE(addPatient(*archive, {.id = kTax, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
+    ASSERT_TRUE(addPatient(
+        *archive, {.id = kTax, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
     openNew();
     typeValidPatient();
     type("Text1_1", QStringLiteral("luigi"));
     save();
     EXPECT_EQ(prompter.texts(),
-              QStringList{QStringLiteral("E' già presente in archivio un record con questo identificativo, se si "
-                                         "tratta sicuramente di altro paziente, cambiate qualche carattere nel nome")});
+              QStringList{QStringLiteral(
+                  "E' già presente in archivio un record con questo identificativo, se si "
+                  "tratta sicuramente di altro paziente, cambiate qualche carattere nel nome")});
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(window->result());
     EXPECT_FALSE(window->result()->saved);
@@ -289,7 +298,8 @@ TEST_F(ArcnewFixture, ChangingTheTaxCodeTakesReadingsAndEventsAlong)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(addReading(*archive, kTax, QDate(2026, 1, 5).addDays(14 * i), 3.1, 20));
     ASSERT_TRUE(archive->database().exec(
-        QStringLiteral("INSERT INTO eventi (id_cliente, data_evento, tipo_evento, status) VALUES (?, ?, 'EMO', 'A')"),
+        QStringLiteral(
+            "INSERT INTO eventi (id_cliente, data_evento, tipo_evento, status) VALUES (?, ?, 'EMO', 'A')"),
         {kTax, QDate(2026, 2, 1)}));
     ASSERT_TRUE(openEdit(kTax));
     const QString newTax = QStringLiteral("VRDNNA48B69F205Z");
@@ -317,11 +327,13 @@ TEST_F(ArcnewFixture, AnotherPatientsTaxCodeIsRefusedWhenEditing)
 {
     addFullPatient(kTax, 168);
     ASSERT_TRUE(addReading(*archive, kTax, QDate(2026, 1, 5), 3.1, 20));
-    ASSERT_TRUE(addPatient(*archive, {.id = kOtherTax, .cognome = QStringLiteral("BIANCHI"), .nome = QStringLiteral("LAURA")}));
+    ASSERT_TRUE(addPatient(
+        *archive, {.id = kOtherTax, .cognome = QStringLiteral("BIANCHI"), .nome = QStringLiteral("LAURA")}));
     ASSERT_TRUE(openEdit(kTax));
     type("Text1_10", kOtherTax);
     save();
-    EXPECT_TRUE(prompter.texts().value(0).startsWith(QStringLiteral("E' già presente in archivio un record con questo id")));
+    EXPECT_TRUE(prompter.texts().value(0).startsWith(
+        QStringLiteral("E' già presente in archivio un record con questo id")));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), box("Text1_10"));
     EXPECT_FALSE(window->result());
