@@ -112,7 +112,7 @@ TEST(MainWindow, CommandsStillToComeArePresentAndDisabled)
 {
     WindowFixture f;
     ASSERT_TRUE(f.open());
-    for (const char *name : {"stampa_prospetto", "mostra_rilievi", "elimina_record",
+    for (const char *name : {"mostra_rilievi", "elimina_record",
                              "statistiche", "report_xml", "taratura_modello"}) {
         QAction *a = f.window->action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;

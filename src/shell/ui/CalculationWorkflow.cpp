@@ -6,6 +6,7 @@
 #include "MainWindowUi.h"
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
+#include "ReportWorkflow.h"
 #include "ServiceDb.h"
 #include "Session.h"
 
@@ -13,11 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTextEdit>
 
 CalculationWorkflow::CalculationWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
-                                         QWidget *window)
-    : QObject(window), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui)
+                                         ReportWorkflow &report, QWidget *window)
+    : QObject(window), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui), m_report(report)
 {
     m_tables = std::make_unique<SqlDistributionTables>(session.service()->db());
     CalculationSetup setup;
@@ -46,7 +46,7 @@ void CalculationWorkflow::calculate()
     Session &s = m_session;
     s.calc.drug = m_ui.drug[1]->isChecked() ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
     // A new calculation starts from an empty report area.
-    m_ui.report->clear();
+    m_report.clearReport();
 
     CalcInputs in;
     in.dose = m_ui.inputs[0]->text();
@@ -85,10 +85,7 @@ void CalculationWorkflow::calculate()
     if (!out.status_line.isEmpty())
         m_ui.hint->setText(out.status_line);
     if (out.report_ready) {
-        // Shown as plain text: CR ends a calendar line, CR LF a block.
-        QString text = m_runner->report().text();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        m_ui.report->setPlainText(text);
+        m_report.present(m_runner->report());
         Q_EMIT reportComposed();
     }
 }

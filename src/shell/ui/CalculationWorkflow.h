@@ -7,6 +7,7 @@ class CalculationRunner;
 class CuePlayer;
 class MainWindowUi;
 class Prompter;
+class ReportWorkflow;
 class Session;
 class SqlDistributionTables;
 
@@ -16,10 +17,10 @@ class CalculationWorkflow : public QObject {
     Q_OBJECT
 public:
     CalculationWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
-                        QWidget *window);
+                        ReportWorkflow &report, QWidget *window);
     ~CalculationWorkflow() override;
 
-    /// One calculation for what the boxes hold; the report appears in the report area.
+    /// One calculation for what the boxes hold; the report is laid out in the report area.
     void calculate();
     /// F4: the weekly dose entry; the dose box takes its result, Cancel keeps it.
     void enterWeeklyDose();
@@ -35,6 +36,7 @@ private:
     Prompter &m_prompter;
     CuePlayer &m_cues;
     MainWindowUi &m_ui;
+    ReportWorkflow &m_report;
     std::unique_ptr<SqlDistributionTables> m_tables;
     std::unique_ptr<CalculationRunner> m_runner;
 };

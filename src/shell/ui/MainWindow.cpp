@@ -11,6 +11,7 @@
 #include "NumericLineEdit.h"
 #include "PatologiaWindow.h"
 #include "PatientList.h"
+#include "ReportWorkflow.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
 #include "Session.h"
@@ -60,9 +61,11 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     : QMainWindow(parent), m_session(session), m_prompter(prompter), m_cues(cues)
 {
     m_ui.setup(this);
-    m_patients = new PatientWorkflow(
+    m_report = new ReportWorkflow(
         session, prompter, cues, m_ui, [this] { focusNextPrevChild(true); }, this);
-    m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, this);
+    m_patients = new PatientWorkflow(
+        session, prompter, cues, m_ui, *m_report, [this] { focusNextPrevChild(true); }, this);
+    m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();
@@ -139,6 +142,16 @@ void MainWindow::connectCommands()
         m_ui.action(QString::fromLatin1(name))->setEnabled(true);
     for (int i : {3, 4})
         m_ui.tool(i)->setEnabled(true);
+
+    // The report: print and store (F6 and the toolbar), the print settings, the list.
+    on("stampa_prospetto", [this] { m_report->stampa_referto(); });
+    connect(m_ui.tool(5), &QToolButton::clicked, this, [this] { m_report->stampa_referto(); });
+    on("margini", [this] { m_report->openMargins(); });
+    on("logo", [this] { m_report->openLogo(); });
+    on("stampa_elenco", [this] { m_report->stampa_elenco(); });
+    for (const char *name : {"stampa_prospetto", "margini", "logo", "stampa_elenco"})
+        m_ui.action(QString::fromLatin1(name))->setEnabled(true);
+    m_ui.tool(5)->setEnabled(true);
 
     for (const char *name : {"segnalazione_evento", "v_segnalazione_evento"})
         on(name, &MainWindow::openEvents);
@@ -267,11 +280,14 @@ void MainWindow::activate()
         m_ui.listMode[0]->setChecked(true);
     }
     m_patients->listActivePatients();
-    // 5: the default printer comes with printing. 6: the extra days after the control.
+    // 5: the printer remembered for the practice. 6: the extra days after the control
+    // and the report font.
+    m_report->readPrinterSetting();
     if (s.service()) {
         s.config.engine.extraDays = AppConfig::readExtraDays(*s.service());
         s.calc.extra_days = s.config.engine.extraDays;
     }
+    m_report->applyReportFont();
     // 7: a Millewin patient code from the command line, used once.
     const QString code = s.commandLine.trimmed();
     if (code.size() == 22 && s.archive()) {
@@ -473,6 +489,12 @@ void MainWindow::uscita()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A report neither printed nor stored is offered for storing; Cancel keeps the
+    // window open with the report on screen.
+    if (!m_unloaded && !m_report->richiedi_salvataggio()) {
+        event->ignore();
+        return;
+    }
     unload();
     event->accept();
 }

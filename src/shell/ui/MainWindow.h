@@ -12,6 +12,7 @@ class CalculationWorkflow;
 class CuePlayer;
 class Prompter;
 class QTimer;
+class ReportWorkflow;
 class QWindow;
 class Session;
 struct LoadedPatient;
@@ -55,6 +56,8 @@ public:
     }
     /// The calculation of the window (tests answer its windows).
     CalculationWorkflow &calculation() { return *m_calc; }
+    /// The report area: printing, storing, the print settings (tests).
+    ReportWorkflow &report() { return *m_report; }
     /// Shows the remote indicator as the archive location says (also every 500 ms).
     void updateRemoteIndicator();
 
@@ -100,6 +103,7 @@ private:
     Prompter &m_prompter;
     CuePlayer &m_cues;
     MainWindowUi m_ui;
+    ReportWorkflow *m_report = nullptr;
     PatientWorkflow *m_patients = nullptr;
     CalculationWorkflow *m_calc = nullptr;
     QTimer *m_indicatorTimer = nullptr;

@@ -18,7 +18,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class QTextEdit;
+class RichTextEdit;
 class QToolButton;
 class QWidget;
 
@@ -58,7 +58,11 @@ struct MainWindowUi {
     QLabel *hint = nullptr;            ///< Label1(7)
     QLabel *commaIndicator = nullptr;  ///< Picture6
     QLabel *pointIndicator = nullptr;  ///< Picture5
-    QTextEdit *report = nullptr;       ///< RichTextBox1
+    RichTextEdit *report = nullptr;    ///< RichTextBox1
+    QToolButton *reportTools[13] = {}; ///< Command4(0..12), the report's editing toolbar
+    QPushButton *viewSwitch = nullptr; ///< Command3, text view / page view
+    QPushButton *preview = nullptr;    ///< Command5, print preview of the page view
+    QComboBox *printers = nullptr;     ///< Combo1
     QLabel *panels[3] = {};            ///< StatusBar1
 
 private:

@@ -7,8 +7,8 @@
 
 class CuePlayer;
 class Prompter;
+class ReportWorkflow;
 class Session;
-struct Coverage;
 struct LoadedPatient;
 struct PatientListRow;
 
@@ -20,7 +20,7 @@ class PatientWorkflow : public QObject {
 public:
     /// `focusNext` moves the focus to the next control of the window.
     PatientWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
-                    std::function<void()> focusNext, QObject *parent = nullptr);
+                    ReportWorkflow &report, std::function<void()> focusNext, QObject *parent = nullptr);
 
     void lista_clienti(const QList<PatientListRow> &rows);
     void listActivePatients();
@@ -54,11 +54,11 @@ private:
     void setFreeDrug(bool acenocoumarol);
     void stepTarget(bool up);
     void checkTarget();
-    void drawCoverage(const Coverage &coverage);
 
     Session &m_session;
     Prompter &m_prompter;
     CuePlayer &m_cues;
     MainWindowUi &m_ui;
+    ReportWorkflow &m_report;
     std::function<void()> m_focusNext;
 };

@@ -1,0 +1,501 @@
+#include "ReportWorkflow.h"
+
+#include "ArchiveDb.h"
+#include "CalcReport.h"
+#include "Coverage.h"
+#include "CoverageBar.h"
+#include "CuePlayer.h"
+#include "LogoWindow.h"
+#include "MainWindowUi.h"
+#include "MarginsWindow.h"
+#include "NumericLineEdit.h"
+#include "PatientListPrint.h"
+#include "PatientListModel.h"
+#include "Paths.h"
+#include "PrinterChoice.h"
+#include "PrinterWindow.h"
+#include "Prompter.h"
+#include "ReadingSaver.h"
+#include "ReportEditing.h"
+#include "ReportPrinting.h"
+#include "ReportStartDate.h"
+#include "ReportText.h"
+#include "RichTextEdit.h"
+#include "RtfWriter.h"
+#include "ServiceDb.h"
+#include "Session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const QString kReportEmpty =
+    QStringLiteral("Casella dove verrà presentato il referto dopo il calcolo. Attualmente vuota");
+const QString kReportPresent = QStringLiteral("Casella per elaborazione referto. Tasto destro per opzioni");
+
+struct ToolText {
+    const char *tip;
+    const char *hint; ///< nullptr: the hint line keeps its text
+};
+
+const ToolText toolTexts[13] = {
+    {"ingrandisci carattere", "ingrandisci dimensioni del testo selezionato"},
+    {"riduci carattere", "riduci le dimensioni del testo selezionato"},
+    {"aggiungi nota in calce al referto tabellare", nullptr},
+    {"allinea al centro", "allinea al centro la selezione"},
+    {"incolla il contenuto degli appunti", "incolla il contenuto degli appunti"},
+    {"allinea a sinistra", "allinea a sinistra la selezione"},
+    {"allinea a destra", "allineamento a destra"},
+    {"modulo statistiche", nullptr},
+    {"copia  il testo selezionato negli appunti", "copia la selezione negli appunti"},
+    {"TASTIERA SU SCHERMO", nullptr},
+    {"stampa il testo", "stampa il contenuto della finestra di editing"},
+    {"rimuovi formattazione testo", "rimuovi tutta la formattazione"},
+    {"cancella la selezione", "cancella il testo selezionato"},
+};
+
+} // namespace
+
+ReportWorkflow::ReportWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
+                               std::function<void()> focusNext, QWidget *window)
+    : QObject(window), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui),
+      m_focusNext(std::move(focusNext)), m_window(window)
+{
+    m_printer = PrinterChoice::defaultName();
+    buildToolbar();
+    buildFormatMenu();
+    connect(m_ui.report, &RichTextEdit::menuRequested, this, &ReportWorkflow::showFormatMenu);
+    connect(m_ui.printers, &QComboBox::activated, this,
+            [this](int index) { choosePrinter(m_ui.printers->itemText(index)); });
+    connect(m_ui.tool(11), &QToolButton::clicked, this, &ReportWorkflow::changeStartDate);
+    m_ui.tool(11)->setEnabled(true);
+    m_ui.printers->setEnabled(true);
+
+    for (QWidget *w : {static_cast<QWidget *>(m_ui.report), static_cast<QWidget *>(m_ui.viewSwitch),
+                       static_cast<QWidget *>(m_ui.preview)})
+        w->installEventFilter(this);
+    for (QToolButton *b : m_ui.reportTools)
+        b->installEventFilter(this);
+    carica_stampanti();
+}
+
+// ---------------------------------------------------------------------------------------
+// The composed report
+
+void ReportWorkflow::present(const CalcReport &report)
+{
+    Session &s = m_session;
+    QTextEdit *view = m_ui.report;
+    ReportText::present(*view->document(), report.body, report.summaryLine, s.config.print, &s.log());
+    view->moveCursor(QTextCursor::Start);
+    m_composed = true;
+    if (s.pazienteCaricato && s.patient.email.trimmed().size() > 8)
+        m_ui.action(QStringLiteral("email_referto"))->setEnabled(true);
+    // The page view comes with the report page; until then the text view is in front.
+}
+
+void ReportWorkflow::clearReport()
+{
+    Session &s = m_session;
+    s.log().write(QStringLiteral("> [start:mod_rec_click]azzeramento referto step 1"));
+    m_saved = false;
+    // Nothing composed is left in hand either: a question about an empty report would
+    // store a reading for a calculation that never finished.
+    m_composed = false;
+    s.calc.cancelled = false;
+    m_pageText.clear();
+    m_ui.report->clear();
+    applyReportFont();
+    s.log().write(QStringLiteral("> [start:mod_rec_click]azzeramento referto step 2"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Printing and storing
+
+bool ReportWorkflow::stampa_rtf()
+{
+    if (m_ui.report->document()->isEmpty()) {
+        m_prompter.inform(QStringLiteral("nulla da stampare"), QStringLiteral("bullshit"), PromptIcon::Warning);
+        return false;
+    }
+    const QString printer = m_ui.printers->currentText().isEmpty() ? m_printer : m_ui.printers->currentText();
+    if (!PrinterChoice::SelectPrinter(printer)) {
+        m_prompter.inform(QStringLiteral("problemi con la stampante...\nstampante non disponibile: ") + printer);
+        return true;
+    }
+    m_printer = printer;
+    ReportPrinting::print(*m_ui.report->document(), printer, m_session.config.print.margins, m_prompter);
+    return true;
+}
+
+void ReportWorkflow::stampa_referto()
+{
+    // Nothing on screen: nothing printed, nothing stored.
+    if (!stampa_rtf())
+        return;
+    // "Stampa Prospetto" confirms the report whatever the printer did; a second print of
+    // the same report (a jam, a copy) stores nothing more.
+    if (m_composed && !m_saved && !salva_rilievo())
+        return;
+    m_saved = true;
+    if (m_focusNext)
+        m_focusNext();
+}
+
+bool ReportWorkflow::salva_rilievo()
+{
+    Session &s = m_session;
+    if (!s.pazienteCaricato || !s.archive())
+        return true;
+    const PatientInHand &h = s.patient;
+    const CalcState &c = s.calc;
+    NewReading r;
+    r.patientId = h.currentId;
+    r.date = c.start_date;
+    r.lastInr = c.last_inr;
+    r.currentDose = c.current_dose;
+    r.newDose = c.new_dose;
+    r.interval = c.interval_days;
+    r.nextCheck = c.next_control;
+    r.weekPattern = c.week_pattern;
+    r.adjustment = c.user_adjustment;
+    r.acenocoumarol = h.drug == DrugKind::Acenocoumarol;
+    r.vitaminKAlert = c.vitk_alert;
+    r.reportRtf = RtfWriter::write(*m_ui.report->document());
+    // The patient's last report: the page once there is one, the rich text until then.
+    r.patientReport = m_pageText.isEmpty() ? r.reportRtf : m_pageText;
+    r.doctorCode = s.doctorCode;
+    const SavedReading saved = ::salva_rilievo(*s.archive(), r);
+    if (!saved.ok) {
+        m_prompter.inform(QStringLiteral("Il rilievo non è stato salvato:\n") + saved.error,
+                          QStringLiteral("Velk"), PromptIcon::Critical);
+        return false;
+    }
+    m_saved = true;
+    // A patient without readings when he was loaded has only this one: no coverage yet.
+    if (recomputesCoverage(h.lastReading)) {
+        s.log().write(QStringLiteral(">[start:salva_rilievo]salvataggio eseguito - chiama funzione copertura"));
+        if (const std::optional<Coverage> coverage = nuova_copertura(s.archive()->db(), h.currentId, h.min, h.max)) {
+            s.patient.coverage = coverage;
+            CoverageBar::draw(m_ui, *coverage, s.decimalSeparator());
+        }
+    }
+    Q_EMIT readingSaved();
+    return true;
+}
+
+bool ReportWorkflow::richiedi_salvataggio()
+{
+    if (!m_composed || m_saved)
+        return true;
+    const PromptAnswer answer = m_prompter.ask(
+        {QStringLiteral("Questo referto non è stato stampato e pertanto non è stato salvato.\n"
+                        "Premere [SI] per salvare, [No] per proseguire senza archiviazione, [Cancel] per annullare"),
+         QStringLiteral("Velk  - Attenzione"), PromptButtons::YesNoCancel, PromptIcon::Warning});
+    if (answer == PromptAnswer::Yes)
+        return salva_rilievo(); // a report the archive refused stays on screen
+    return answer == PromptAnswer::No;
+}
+
+// ---------------------------------------------------------------------------------------
+// Start date
+
+void ReportWorkflow::changeStartDate()
+{
+    Session &s = m_session;
+    const QDate today = s.clock().today();
+    const std::optional<QDate> chosen = m_prompter.chooseDate(today);
+    if (chosen) {
+        s.calc.start_date = *chosen;
+        if (m_prompter.ask({ReportStartDate::confirmation(*chosen), QStringLiteral("confermare variazione"),
+                            PromptButtons::YesNo, PromptIcon::Information}) != PromptAnswer::Yes) {
+            s.calc.start_date = today;
+            return;
+        }
+    }
+    if (!ReportStartDate::accepted(chosen.value_or(today), today)) {
+        m_prompter.inform(ReportStartDate::refusal());
+        s.calc.start_date = today;
+    }
+    m_ui.inputs[2]->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Printers and print settings
+
+void ReportWorkflow::carica_stampanti()
+{
+    const QSignalBlocker block(m_ui.printers);
+    m_ui.printers->clear();
+    m_ui.printers->addItems(PrinterChoice::deviceNames());
+    m_ui.printers->setCurrentIndex(std::max(0, m_ui.printers->findText(m_printer)));
+}
+
+void ReportWorkflow::choosePrinter(const QString &name)
+{
+    if (!PrinterChoice::SelectPrinter(name)) {
+        m_prompter.inform(QStringLiteral("problemi con la selezione del dispositivo: stampante non disponibile"));
+        return;
+    }
+    m_printer = name;
+}
+
+void ReportWorkflow::readPrinterSetting()
+{
+    Session &s = m_session;
+    s.log().write(QStringLiteral(">[start: frm_activate]ricerca stampante di default"));
+    if (!s.service())
+        return;
+    s.config.printDialog = s.service()->record(44).switchOn;
+    const ConfigRecord r = s.service()->record(2);
+    s.config.usePrinter = r.switchOn;
+    s.config.printer = r.testo;
+    if (r.switchOn && PrinterChoice::SelectPrinter(r.testo)) {
+        m_printer = r.testo;
+        const QSignalBlocker block(m_ui.printers);
+        m_ui.printers->setCurrentIndex(std::max(0, m_ui.printers->findText(m_printer)));
+    }
+}
+
+void ReportWorkflow::applyReportFont()
+{
+    const PrintSettings &p = m_session.config.print;
+    m_ui.report->document()->setDefaultFont(p.font.font());
+    if (m_ui.report->document()->isEmpty())
+        m_ui.report->setCurrentCharFormat(ReportText::reportFormat(p.font));
+}
+
+void ReportWorkflow::openMargins()
+{
+    Session &s = m_session;
+    if (!s.service())
+        return;
+    MarginsWindow window(s.service()->db(), s.config.print, m_prompter, s.decimalSeparator(), m_window);
+    window.setSettings(&s.settings());
+    window.setLogoOpener([this] { openLogo(); });
+    const bool accepted = window.exec() == QDialog::Accepted;
+    // The font is stored as soon as it is chosen; the rest only with OK.
+    PrintSettings print = accepted ? window.settings() : s.config.print;
+    print.font = window.settings().font;
+    s.config.setPrint(print);
+    applyReportFont();
+}
+
+void ReportWorkflow::openLogo()
+{
+    Session &s = m_session;
+    if (!s.service())
+        return;
+    const QString resources = Paths::resourceFolder();
+    LogoWindow window(*s.service(), m_prompter, resources + QStringLiteral("/logo"), resources, m_window);
+    window.setSettings(&s.settings());
+    window.exec();
+    s.config.logo = window.logoOn();
+    s.config.logoFile = window.logoFile();
+}
+
+void ReportWorkflow::openPrinters()
+{
+    Session &s = m_session;
+    if (!s.service())
+        return;
+    PrinterWindow window(*s.service(), m_prompter, m_printer, m_window);
+    window.setSettings(&s.settings());
+    window.exec();
+    m_printer = window.current();
+    s.config.printDialog = window.showDialog();
+    s.config.usePrinter = !window.remembered().isEmpty();
+    s.config.printer = window.remembered();
+    carica_stampanti();
+}
+
+void ReportWorkflow::stampa_elenco()
+{
+    Session &s = m_session;
+    if (!s.archive() || m_ui.listModel->rowCount() < 1)
+        return;
+    QString error;
+    const QList<PatientListLine> lines = PatientListPrint::read(s.archive()->db(), &error);
+    if (lines.isEmpty())
+        return;
+    if (m_prompter.ask({QStringLiteral("Stampare elenco pazienti su ") + m_printer + QStringLiteral("?"), {},
+                        PromptButtons::YesNo, PromptIcon::Question}) != PromptAnswer::Yes)
+        return;
+    std::unique_ptr<QPrinter> printer = PrinterChoice::open(m_printer, m_prompter, &error);
+    if (!printer) {
+        if (!error.isEmpty())
+            m_prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
+        return;
+    }
+    if (PatientListPrint::print(lines, s.config.engine.messages[0].text, s.clock().today(), *printer,
+                                s.config.print.margins, s.decimalSeparator(), &error) == 0)
+        m_prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing tools
+
+void ReportWorkflow::buildToolbar()
+{
+    for (int i = 0; i < 13; ++i) {
+        QToolButton *b = m_ui.reportTools[i];
+        b->setToolTip(QString::fromUtf8(toolTexts[i].tip));
+        b->setEnabled(true);
+    }
+    QTextEdit *view = m_ui.report;
+    auto on = [this](int i, auto slot) { connect(m_ui.reportTools[i], &QToolButton::clicked, this, slot); };
+    on(0, [this] { changeSize(true); });
+    on(1, [this] { changeSize(false); });
+    on(3, [this] { setAlignment(Qt::AlignHCenter); });
+    on(4, [view] { view->paste(); });
+    on(5, [this] { setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); });
+    on(6, [this] { setAlignment(Qt::AlignRight | Qt::AlignAbsolute); });
+    on(8, [view] { view->copy(); });
+    on(9, [this] { onScreenKeyboard(); });
+    on(10, [this] { stampa_referto(); });
+    on(11, [view] { ReportEditing::removeFormatting(*view->document()); });
+    on(12, [this] { removeSelection(); });
+    // The note under the report page and the statistics come with their own parts.
+    m_ui.reportTools[2]->setEnabled(false);
+    m_ui.reportTools[7]->setEnabled(false);
+}
+
+void ReportWorkflow::buildFormatMenu()
+{
+    QTextEdit *view = m_ui.report;
+    m_formatMenu = new QMenu(QStringLiteral("formattazione"), m_window);
+    m_formatMenu->setObjectName(QStringLiteral("txt_format"));
+    auto add = [](QMenu *menu, const char *name, const char *text, auto receiver, auto slot) {
+        QAction *a = menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        QObject::connect(a, &QAction::triggered, receiver, slot);
+        return a;
+    };
+    add(m_formatMenu, "txt_stampa", "stampa", this, [this] { stampa_referto(); });
+    add(m_formatMenu, "txt_selectall", "seleziona tutto", view, [view] { view->selectAll(); });
+    add(m_formatMenu, "txt_copia", "copia", view, [view] { view->copy(); });
+    add(m_formatMenu, "txt_incolla", "incolla", view, [view] { view->paste(); });
+    add(m_formatMenu, "txt_taglia", "taglia", this, [this] { cut(); });
+    QMenu *align = m_formatMenu->addMenu(QStringLiteral("allinea"));
+    add(align, "tx_left", "sinistra", this, [this] { setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); });
+    add(align, "tx_center", "centro", this, [this] { setAlignment(Qt::AlignHCenter); });
+    add(align, "tx_right", "destra", this, [this] { setAlignment(Qt::AlignRight | Qt::AlignAbsolute); });
+    QMenu *font = m_formatMenu->addMenu(QStringLiteral("carattere"));
+    add(font, "txt_bold", "grassetto", this, [this] {
+        QTextCharFormat f;
+        f.setFontWeight(QFont::Bold);
+        mergeFormat(f);
+    });
+    add(font, "txt_italic", "corsivo", this, [this] {
+        QTextCharFormat f;
+        f.setFontItalic(true);
+        mergeFormat(f);
+    });
+    add(font, "txt_big", "ingrandisci", this, [this] { changeSize(true); });
+    add(font, "txt_little", "riduci", this, [this] { changeSize(false); });
+    QMenu *colour = m_formatMenu->addMenu(QStringLiteral("colore"));
+    const struct {
+        const char *name, *text;
+        QRgb rgb;
+    } colours[] = {{"txt_black", "nero", 0x000000},
+                   {"txt_red", "rosso", 0xFF0000},
+                   {"txt_blue", "blu", 0x0000FF},
+                   {"txt_magenta", "magenta", 0xFF00FF},
+                   {"txt_orange", "arancio", 0xFF8000}};
+    for (const auto &c : colours) {
+        const QColor rgb(c.rgb);
+        add(colour, c.name, c.text, this, [this, rgb] {
+            QTextCharFormat f;
+            f.setForeground(rgb);
+            mergeFormat(f);
+        });
+    }
+}
+
+void ReportWorkflow::showFormatMenu(const QPoint &globalPos)
+{
+    // Only over a report: an empty box has nothing to format.
+    if (!m_ui.report->document()->isEmpty())
+        m_formatMenu->popup(globalPos);
+}
+
+void ReportWorkflow::changeSize(bool larger)
+{
+    QTextCursor cursor = m_ui.report->textCursor();
+    if (cursor.hasSelection()) {
+        ReportEditing::changeSize(cursor, m_session.config.print.font.size, larger);
+        return;
+    }
+    QTextCharFormat f;
+    f.setFontPointSize(ReportEditing::nextSize(ReportEditing::selectionSize(cursor),
+                                               m_session.config.print.font.size, larger));
+    m_ui.report->mergeCurrentCharFormat(f);
+}
+
+void ReportWorkflow::setAlignment(Qt::Alignment alignment)
+{
+    m_ui.report->setAlignment(alignment);
+}
+
+void ReportWorkflow::mergeFormat(const QTextCharFormat &format)
+{
+    m_ui.report->mergeCurrentCharFormat(format);
+}
+
+void ReportWorkflow::removeSelection()
+{
+    QTextCursor cursor = m_ui.report->textCursor();
+    cursor.removeSelectedText();
+    m_ui.report->setTextCursor(cursor);
+}
+
+void ReportWorkflow::cut()
+{
+    // "taglia" takes the selection away, as a doctor expects of it.
+    m_ui.report->cut();
+}
+
+void ReportWorkflow::onScreenKeyboard()
+{
+    // The desktop's on-screen keyboard, when one is installed; nothing otherwise.
+    for (const char *program : {"onboard", "florence", "matchbox-keyboard"})
+        if (QProcess::startDetached(QString::fromLatin1(program), {}, QDir::currentPath()))
+            return;
+}
+
+// ---------------------------------------------------------------------------------------
+// The hint line
+
+std::optional<QString> ReportWorkflow::hintFor(QObject *control) const
+{
+    if (control == m_ui.report)
+        return m_ui.report->document()->isEmpty() ? kReportEmpty : kReportPresent;
+    if (control == m_ui.viewSwitch)
+        return QStringLiteral("mostra referto in modalità testuale - editabile direttamente");
+    if (control == m_ui.preview)
+        return QStringLiteral("mostra anteprima di stampa");
+    for (int i = 0; i < 13; ++i)
+        if (control == m_ui.reportTools[i] && toolTexts[i].hint)
+            return QString::fromUtf8(toolTexts[i].hint);
+    return std::nullopt;
+}
+
+bool ReportWorkflow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter)
+        if (const std::optional<QString> hint = hintFor(watched))
+            m_ui.hint->setText(*hint);
+    return QObject::eventFilter(watched, event);
+}

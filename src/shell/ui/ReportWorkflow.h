@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTextCharFormat>
+#include <functional>
+#include <optional>
+
+class CuePlayer;
+class MainWindowUi;
+class Prompter;
+class QMenu;
+class QWidget;
+class Session;
+struct CalcReport;
+
+/// The report area of the main window: the composed report in the text view with its
+/// editing tools and pop-up menu, the start date of the report, the printer list,
+/// printing, storing the reading when the report is printed (`salva_rilievo`) and the
+/// question about a report that would be lost; the print settings windows and the
+/// printed patient list.
+class ReportWorkflow : public QObject {
+    Q_OBJECT
+public:
+    /// `focusNext` moves the focus to the next control of the window.
+    ReportWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
+                   std::function<void()> focusNext, QWidget *window);
+
+    /// Lays a composed report out in the text view (report font, tab stops, summary line,
+    /// bold runs) and marks it composed.
+    void present(const CalcReport &report);
+    /// Empties the report before a calculation and on reset: the text, the page text and
+    /// the flags.
+    void clearReport();
+
+    bool composed() const { return m_composed; }
+    bool saved() const { return m_saved; }
+
+    /// Prints the text view on the printer of the list, after asking. False when there
+    /// was nothing to print.
+    bool stampa_rtf();
+    /// "Stampa Prospetto": prints, then stores the composed report's reading once.
+    void stampa_referto();
+    /// Stores the reading of the composed report for the patient in hand; false when
+    /// the archive refused it (the doctor was told).
+    bool salva_rilievo();
+    /// Asks about a composed report neither printed nor stored: true to go on (after
+    /// storing on Yes), false when the doctor cancels.
+    bool richiedi_salvataggio();
+
+    /// `Picture1(11)`: the first day of the report's calendar.
+    void changeStartDate();
+
+    /// Fills the printer list and selects the printer in use.
+    void carica_stampanti();
+    /// The printer the reports go to.
+    QString currentPrinter() const { return m_printer; }
+    /// Activation: the printer remembered for the practice and the print-dialog switch.
+    void readPrinterSetting();
+    /// Activation: the report font becomes the text view's insertion format.
+    void applyReportFont();
+
+    /// "margini e font", "inserimento logo", the printer window, "stampa elenco".
+    void openMargins();
+    void openLogo();
+    void openPrinters();
+    void stampa_elenco();
+
+    /// The pop-up menu `txt_format` of the text view.
+    QMenu *formatMenu() const { return m_formatMenu; }
+
+Q_SIGNALS:
+    /// A reading was stored for the patient in hand.
+    void readingSaved();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildToolbar();
+    void buildFormatMenu();
+    void showFormatMenu(const QPoint &globalPos);
+    void changeSize(bool larger);
+    void setAlignment(Qt::Alignment alignment);
+    void mergeFormat(const QTextCharFormat &format);
+    void removeSelection();
+    void cut();
+    void onScreenKeyboard();
+    void choosePrinter(const QString &name);
+    std::optional<QString> hintFor(QObject *control) const;
+
+    Session &m_session;
+    Prompter &m_prompter;
+    CuePlayer &m_cues;
+    MainWindowUi &m_ui;
+    std::function<void()> m_focusNext;
+    QWidget *m_window;
+    QMenu *m_formatMenu = nullptr;
+    bool m_composed = false;
+    bool m_saved = false;
+    QString m_pageText; ///< the report page; filled once the page view is part of the program
+    QString m_printer;
+};
