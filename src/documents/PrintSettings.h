@@ -41,7 +41,7 @@ struct PrintSettings {
     bool doseColumn = true;     ///< `tb_stampa` 4, "indicazione in milligrammi"
     bool doubleSpacing = false; ///< `tb_stampa` 5, "interlinea"
     ReportFont font;
-    std::array<int, 4> tabStops{{210, 390, 570, 640}};
+    std::array<int, 4> tabStops{{210, 390, 480, 500}};
 
     static constexpr int maxTabStop = 500;
 

@@ -20,6 +20,7 @@
 #include "ReportPrinting.h"
 #include "ReportStartDate.h"
 #include "ReportText.h"
+#include "ReportWindow.h"
 #include "RichTextEdit.h"
 #include "RtfWriter.h"
 #include "ServiceDb.h"
@@ -319,6 +320,15 @@ void ReportWorkflow::openPrinters()
     s.config.usePrinter = !window.remembered().isEmpty();
     s.config.printer = window.remembered();
     carica_stampanti();
+}
+
+void ReportWorkflow::openStoredReport(const QString &storedReport)
+{
+    Session &s = m_session;
+    ReportWindow window(storedReport, s.config.print.margins, m_prompter, [this] { return m_printer; }, m_window);
+    window.setSettings(&s.settings());
+    window.setLog(&s.log());
+    window.exec();
 }
 
 void ReportWorkflow::stampa_elenco()

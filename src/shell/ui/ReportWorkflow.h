@@ -65,6 +65,8 @@ public:
     void openLogo();
     void openPrinters();
     void stampa_elenco();
+    /// The window `report` on a reading's stored report (the readings browser opens it).
+    void openStoredReport(const QString &storedReport);
 
     /// The pop-up menu `txt_format` of the text view.
     QMenu *formatMenu() const { return m_formatMenu; }
