@@ -43,7 +43,8 @@ public:
     void line(const QList<std::pair<int, QString>> &cells)
     {
         const QFontMetricsF metrics(m_font, &m_device);
-        const double column = metrics.averageCharWidth();
+        // A column is as wide as an average letter of the font in use.
+        const double column = metrics.horizontalAdvance(QStringLiteral("abcdefghijklmnopqrstuvwxyz")) / 26.0;
         m_y += metrics.ascent();
         for (const auto &[at, text] : cells)
             m_painter.drawText(QPointF(m_origin.x() + (at - 1) * column, m_y), text);
