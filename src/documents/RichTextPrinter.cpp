@@ -65,7 +65,9 @@ int print(const QTextDocument &document, QPagedPaintDevice &device, const PageMa
         painter.save();
         painter.setClipRect(rect);
         painter.translate(rect.left(), rect.top() - page * rect.height());
-        const QRectF view(0, page * rect.height(), rect.width(), rect.height());
+        // The layout draws a line that merely touches the view: half a unit in from each
+        // edge, the line that starts the next page is drawn there only.
+        const QRectF view(0, page * rect.height() + 0.5, rect.width(), rect.height() - 1);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = view;
         context.palette.setColor(QPalette::Text, Qt::black);
