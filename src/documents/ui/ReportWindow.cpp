@@ -12,8 +12,9 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
+#include <memory>
 
 ReportWindow::ReportWindow(const QString &storedReport, const PageMargins &margins, Prompter &prompter,
                            std::function<QString()> printer, QWidget *parent)
@@ -47,6 +48,11 @@ ReportWindow::ReportWindow(const QString &storedReport, const PageMargins &margi
     else
         RichText::load(storedReport, *m_text->document());
     layout->addWidget(m_text);
+    // The usual copy and select-all of a text box.
+    connect(m_text, &RichTextEdit::menuRequested, this, [this](const QPoint &at) {
+        std::unique_ptr<QMenu> menu(m_text->createStandardContextMenu());
+        menu->exec(at);
+    });
     resize(640, 560);
 }
 
