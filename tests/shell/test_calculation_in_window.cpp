@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "Database.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -69,4 +70,27 @@ TEST(CalculationInWindow, EnterInTheNewInrOfALoadedPatientCalculates)
     const QString report = f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Sig. VERDI GIUSEPPE"))) << qPrintable(report);
     EXPECT_TRUE(report.contains(QStringLiteral("confermato dosaggio precedente : [35]"))) << qPrintable(report);
+}
+
+TEST(PatientCommandsInWindow, DeletingTheLoadedPatientResetsTheWindow)
+{
+    LocaleScope locale(QLocale(QLocale::Italian, QLocale::Italy));
+    WindowFixture f;
+    f.fill([](ArchiveDb &a) {
+        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("VRDGPP45A01F205Z"),
+                                   .cognome = QStringLiteral("VERDI"),
+                                   .nome = QStringLiteral("GIUSEPPE")}));
+        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("BNCLRA60B41F205X"),
+                                   .cognome = QStringLiteral("BIANCHI"),
+                                   .nome = QStringLiteral("LAURA")}));
+        ASSERT_TRUE(addReading(a, QStringLiteral("VRDGPP45A01F205Z"), QDate(2026, 2, 2), 2.5, 35));
+    });
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.window->loadPatient(QStringLiteral("VRDGPP45A01F205Z")));
+    f.prompter.answer(PromptAnswer::Yes);
+    f.window->action(QStringLiteral("elimina_record"))->trigger();
+    EXPECT_FALSE(f.session->pazienteCaricato);
+    EXPECT_TRUE(f.child<QLineEdit>(QStringLiteral("Text2"))->text().isEmpty());
+    EXPECT_EQ(f.session->archive()->database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toInt(), 0);
+    EXPECT_EQ(f.session->archive()->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toInt(), 1);
 }

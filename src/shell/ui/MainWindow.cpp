@@ -9,6 +9,7 @@
 #include "FrmHtml.h"
 #include "MainWindowHints.h"
 #include "NumericLineEdit.h"
+#include "PatientCommands.h"
 #include "PatologiaWindow.h"
 #include "PatientList.h"
 #include "ReportWorkflow.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     m_patients = new PatientWorkflow(
         session, prompter, cues, m_ui, *m_report, [this] { focusNextPrevChild(true); }, this);
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
+    m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();
@@ -160,9 +162,16 @@ void MainWindow::connectCommands()
     m_ui.action(QStringLiteral("patologie"))->setEnabled(true);
     on("cambia_layout", &MainWindow::openLayoutEditor);
     m_ui.action(QStringLiteral("cambia_layout"))->setEnabled(true);
-    for (const char *name : {"mostra_rilievi", "elimina_record", "telefona", "email_referto"})
+    // The patient's own windows: record, deletion, readings.
+    on("inserimento_diretto", [this] { m_commands->newPatient(); });
+    connect(m_ui.tool(6), &QToolButton::clicked, this, [this] { m_commands->newPatient(); });
+    m_ui.action(QStringLiteral("inserimento_diretto"))->setEnabled(true);
+    m_ui.tool(6)->setEnabled(true);
+    on("elimina_record", [this] { m_commands->deletePatient(); });
+    on("mostra_rilievi", [this] { m_commands->showReadings(); });
+    connect(m_ui.tool(8), &QToolButton::clicked, this, [this] { m_commands->showReadings(); });
+    for (const char *name : {"telefona", "email_referto"})
         on(name, &MainWindow::notAvailable);
-    connect(m_ui.tool(8), &QToolButton::clicked, this, &MainWindow::notAvailable);
 
     on("indica_database", [this] {
         m_prompter.inform(m_session.location.activeDatabaseText(), QStringLiteral("Database attivo"),
@@ -390,16 +399,7 @@ void MainWindow::requestCalculation()
 
 void MainWindow::openEvents()
 {
-    Session &s = m_session;
-    if (!s.pazienteCaricato || !s.archive())
-        return;
-    EventiWindow window(s.archive()->db(), s.patient.currentId, m_prompter, s.clock(), this);
-    window.setSettings(&s.settings());
-    window.exec();
-    // The mark follows what the register now holds.
-    const std::optional<QString> mark = AdverseEvents::controlla_eventi(s.archive()->db(), s.patient.currentId);
-    m_ui.tool(12)->setVisible(mark.has_value());
-    m_ui.tool(12)->setToolTip(mark.value_or(QString()));
+    m_commands->showEvents();
 }
 
 void MainWindow::openIndications()
@@ -420,10 +420,11 @@ void MainWindow::openLayoutEditor()
 
 void MainWindow::requestPatientWindow(const QString &id)
 {
+    // Someone listening (tests) takes the request; otherwise the patient window opens.
     if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::patientWindowRequested)))
         Q_EMIT patientWindowRequested(id);
     else
-        notAvailable();
+        m_commands->editPatient(id);
 }
 
 void MainWindow::notAvailable()

@@ -10,6 +10,7 @@
 
 class CalculationWorkflow;
 class CuePlayer;
+class PatientCommands;
 class Prompter;
 class QTimer;
 class ReportWorkflow;
@@ -106,6 +107,7 @@ private:
     ReportWorkflow *m_report = nullptr;
     PatientWorkflow *m_patients = nullptr;
     CalculationWorkflow *m_calc = nullptr;
+    PatientCommands *m_commands = nullptr;
     QTimer *m_indicatorTimer = nullptr;
     bool m_focusInProgramWindow = false; ///< another window of the program had the focus last
     std::function<std::optional<QFont>(const QFont &)> m_chooseFont;

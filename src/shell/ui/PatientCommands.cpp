@@ -1,0 +1,139 @@
+#include "PatientCommands.h"
+
+#include "AdverseEvent.h"
+#include "ArcnewWindow.h"
+#include "ArchiveDb.h"
+#include "EventiWindow.h"
+#include "MainWindowUi.h"
+#include "NumberFormat.h"
+#include "NumericLineEdit.h"
+#include "PatientLoader.h"
+#include "PatientRecordStore.h"
+#include "PatientWorkflow.h"
+#include "RilieviWindow.h"
+#include "ServiceDb.h"
+#include "Session.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+
+PatientCommands::PatientCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
+                                 PatientWorkflow &patients, QWidget *window)
+    : QObject(window), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui), m_patients(patients),
+      m_window(window)
+{
+}
+
+void PatientCommands::newPatient()
+{
+    Session &s = m_session;
+    if (!s.archive() || !s.service())
+        return;
+    ArcnewWindow window(*s.archive(), s.service()->db(), m_prompter, m_cues, s.clock(), s.doctorCode,
+                        s.decimalSeparator(), m_window);
+    window.setSettings(&s.settings());
+    window.startNew();
+    // The saved patient, or the one who already has that tax code; cancelling keeps
+    // whatever the doctor had in the main window.
+    if (const std::optional<ArcnewResult> r = window.run())
+        m_patients.loadPatient(r->id);
+}
+
+void PatientCommands::editPatient(const QString &id)
+{
+    Session &s = m_session;
+    if (!s.archive() || !s.service() || id.isEmpty())
+        return;
+    ArcnewWindow window(*s.archive(), s.service()->db(), m_prompter, m_cues, s.clock(), s.doctorCode,
+                        s.decimalSeparator(), m_window);
+    window.setSettings(&s.settings());
+    if (!window.startEdit(id))
+        return; // the row is gone: the window has told the doctor
+    const std::optional<ArcnewResult> r = window.run();
+    if (!r || !r->saved)
+        return; // closed without saving: memory stays as it was
+
+    // Memory follows what was saved, without a reset: a typed INR or a composed report stays.
+    const PatientRecord &p = r->record;
+    PatientInHand &h = s.patient;
+    h.currentId = h.previousId = p.id; // a changed tax code took the readings and events along
+    h.fullName = p.completo();
+    h.target = p.target;
+    h.min = p.min;
+    h.max = p.max;
+    h.drug = p.acenocoumarol ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
+    h.fourMgOnly = p.acenocoumarol && p.fourMgOnly.value_or(true);
+    h.noQuarters = p.noQuarters;
+    h.alwaysAvailable = p.alwaysAvailable;
+    h.sex = p.sesso;
+    h.birthDate = p.nascita;
+    h.indication = p.diagnosi;
+    h.telephone = p.telefono;
+    h.email = p.email;
+    h.comments = p.commenti;
+    s.calc.drug = h.drug;
+    s.calc.no_quarters = h.noQuarters;
+    s.calc.range_min = h.min;
+    s.calc.range_max = h.max;
+    m_ui.drug[p.acenocoumarol ? 1 : 0]->setChecked(true);
+    m_ui.noQuarters->setChecked(p.noQuarters);
+    if (p.target > 0)
+        m_ui.target->setText(NumberFormat::general(p.target, s.decimalSeparator()));
+    m_ui.name->setText(p.completo() + QLatin1Char(' ') + p.telefono + QLatin1Char(' ') + p.cellulare);
+    if (const std::optional<int> age = PatientLoader::completedYears(p.nascita, s.clock().today()))
+        m_ui.inputs[3]->setText(QString::number(*age));
+    // An inactive patient made active (or the other way round) moves in the list.
+    m_patients.listActivePatients();
+}
+
+void PatientCommands::deletePatient()
+{
+    Session &s = m_session;
+    if (!s.archive() || !s.pazienteCaricato)
+        return;
+    switch (elimina(m_prompter, *s.archive(), s.patient.currentId, m_ui.name->text())) {
+    case EliminaResult::Nothing:
+        return;
+    case EliminaResult::DeletedArchiveEmpty:
+    case EliminaResult::Deleted:
+        // The deleted patient never stays loaded.
+        m_patients.azzera_modulo();
+        m_patients.listActivePatients();
+        return;
+    }
+}
+
+void PatientCommands::showReadings()
+{
+    Session &s = m_session;
+    if (!s.pazienteCaricato || !s.archive())
+        return;
+    RilieviWindow window(*s.archive(), s.patient.currentId, m_prompter, m_cues, s.clock(), m_window);
+    window.setSettings(&s.settings());
+    window.setLog(&s.log());
+    window.setDecimalSeparator(s.decimalSeparator());
+    window.exec();
+    if (window.readingsChanged())
+        m_patients.loadPatient(s.patient.currentId); // last reading, dose and coverage as they now are
+}
+
+void PatientCommands::showEvents()
+{
+    Session &s = m_session;
+    if (!s.pazienteCaricato || !s.archive())
+        return;
+    EventiWindow window(s.archive()->db(), s.patient.currentId, m_prompter, s.clock(), m_window);
+    window.setSettings(&s.settings());
+    window.exec();
+    refreshEventMark();
+}
+
+void PatientCommands::refreshEventMark()
+{
+    Session &s = m_session;
+    const std::optional<QString> mark = AdverseEvents::controlla_eventi(s.archive()->db(), s.patient.currentId);
+    m_ui.tool(12)->setVisible(mark.has_value());
+    m_ui.tool(12)->setToolTip(mark.value_or(QString()));
+}
