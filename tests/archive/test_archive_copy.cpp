@@ -1,7 +1,7 @@
 #include "ArchiveCopy.h"
 #include "ArchiveFixture.h"
 #include "ArchiveLocation.h"
-#include "PgScratch.h"
+#include "PgTestServer.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 

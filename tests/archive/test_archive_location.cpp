@@ -1,7 +1,7 @@
 #include "ArchiveDb.h"
 #include "ArchiveLocation.h"
 #include "Paths.h"
-#include "PgScratch.h"
+#include "PgTestServer.h"
 #include "ScriptedPrompter.h"
 #include "ServiceDb.h"
 #include "Settings.h"

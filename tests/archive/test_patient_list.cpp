@@ -1,7 +1,7 @@
 #include "ArchiveFixture.h"
 #include "PatientList.h"
 #include "PatientLoader.h"
-#include "PgScratch.h"
+#include "PgTestServer.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

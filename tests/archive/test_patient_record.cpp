@@ -432,7 +432,7 @@ TEST(PatientRecordStore, OnPostgresTheSameTransactions)
         deletionTakesTheExactIdAndAllItsReadings,
     };
     for (const auto &check : checks) {
-        PgScratchDatabase pg;
+        PgScratch pg;
         auto a = ArchiveDb::create(pg.address());
         ASSERT_TRUE(a);
         check(*a);

@@ -1,6 +1,6 @@
 #include "ArchiveDb.h"
 #include "ArchiveFixture.h"
-#include "PgScratch.h"
+#include "PgTestServer.h"
 #include "Readings.h"
 #include "ReadingsGraph.h"
 

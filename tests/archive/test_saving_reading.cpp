@@ -1,6 +1,6 @@
 #include "ArchiveDb.h"
 #include "ArchiveFixture.h"
-#include "PgScratch.h"
+#include "PgTestServer.h"
 #include "ReadingSaver.h"
 
 #include <QSqlQuery>

@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <memory>
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QString>
@@ -25,31 +27,44 @@ inline QString pgTestAddress()
         }                                                                                  \
     } while (0)
 
-/// A database of its own on the test cluster for one test (test processes run in
-/// parallel), dropped afterwards.
-class PgScratchDatabase {
+/// A PostgreSQL database of its own for one test on the test server, with UTF-8 text and
+/// case rules, dropped afterwards: tests run in parallel and never share tables.
+class PgScratch {
 public:
-    PgScratchDatabase()
+    PgScratch()
     {
+        const QUrl server(pgTestAddress());
         static QAtomicInt counter;
-        m_name = QStringLiteral("velk_t%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
-        auto admin = Database::openPostgres(pgTestAddress());
-        if (admin)
-            admin->exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
-        QUrl url(pgTestAddress());
-        url.setPath(QLatin1Char('/') + m_name);
-        m_address = url.toString();
+        m_name = QStringLiteral("velk_t%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(counter.fetchAndAddRelaxed(1));
+        QUrl maintenance(server);
+        maintenance.setPath(QStringLiteral("/postgres"));
+        m_admin = Database::openPostgres(maintenance.toString(), &m_error);
+        if (!m_admin)
+            return;
+        if (!m_admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                          "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                               .arg(m_name),
+                           {}, &m_error))
+            return;
+        QUrl address(server);
+        address.setPath(QLatin1Char('/') + m_name);
+        m_address = address.toString();
     }
-    ~PgScratchDatabase()
+    ~PgScratch()
     {
-        auto admin = Database::openPostgres(pgTestAddress());
-        if (admin)
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        if (m_admin && !m_address.isEmpty())
+            m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
     }
-    /// postgresql:// address of the scratch database.
+
+    /// The postgresql:// address of the new database (empty when it could not be made).
     QString address() const { return m_address; }
+    QString error() const { return m_error; }
 
 private:
+    std::unique_ptr<Database> m_admin;
     QString m_name;
     QString m_address;
+    QString m_error;
 };

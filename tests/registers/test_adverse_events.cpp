@@ -84,7 +84,7 @@ TEST(AdverseEvents, DateRuleAndUpdates)
 TEST(AdverseEvents, SharedArchiveOnPostgres)
 {
     VELK_REQUIRE_PG();
-    PgScratchDatabase scratch;
+    PgScratch scratch;
     QString error;
     auto archive = ArchiveDb::create(scratch.address(), &error);
     ASSERT_TRUE(archive) << qPrintable(error);

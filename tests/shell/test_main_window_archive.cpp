@@ -1,5 +1,5 @@
 #include "ArchiveFixture.h"
-#include "PgScratch.h"
+#include "PgTestServer.h"
 #include "ServiceDb.h"
 #include "WindowFixture.h"
 

@@ -67,7 +67,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     m_patients = new PatientWorkflow(
         session, prompter, cues, m_ui, *m_report, [this] { focusNextPrevChild(true); }, this);
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
-    m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, this);
+    m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, *m_report, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();

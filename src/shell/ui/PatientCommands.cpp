@@ -10,6 +10,7 @@
 #include "PatientLoader.h"
 #include "PatientRecordStore.h"
 #include "PatientWorkflow.h"
+#include "ReportWorkflow.h"
 #include "RilieviWindow.h"
 #include "ServiceDb.h"
 #include "Session.h"
@@ -20,9 +21,9 @@
 #include <QToolButton>
 
 PatientCommands::PatientCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
-                                 PatientWorkflow &patients, QWidget *window)
+                                 PatientWorkflow &patients, ReportWorkflow &report, QWidget *window)
     : QObject(window), m_session(session), m_prompter(prompter), m_cues(cues), m_ui(ui), m_patients(patients),
-      m_window(window)
+      m_report(report), m_window(window)
 {
 }
 
@@ -114,6 +115,8 @@ void PatientCommands::showReadings()
     window.setSettings(&s.settings());
     window.setLog(&s.log());
     window.setDecimalSeparator(s.decimalSeparator());
+    window.setPrinterName(m_report.currentPrinter());
+    window.setReportOpener([this](int, const QString &stored) { m_report.openStoredReport(stored); });
     window.exec();
     if (window.readingsChanged())
         m_patients.loadPatient(s.patient.currentId); // last reading, dose and coverage as they now are

@@ -7,6 +7,7 @@ class CuePlayer;
 class MainWindowUi;
 class PatientWorkflow;
 class Prompter;
+class ReportWorkflow;
 class QWidget;
 class Session;
 
@@ -16,7 +17,7 @@ class PatientCommands : public QObject {
     Q_OBJECT
 public:
     PatientCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
-                    PatientWorkflow &patients, QWidget *window);
+                    PatientWorkflow &patients, ReportWorkflow &report, QWidget *window);
 
     /// "inserimento diretto" (F7): a new patient, loaded once saved.
     void newPatient();
@@ -37,5 +38,6 @@ private:
     CuePlayer &m_cues;
     MainWindowUi &m_ui;
     PatientWorkflow &m_patients;
+    ReportWorkflow &m_report;
     QWidget *m_window;
 };

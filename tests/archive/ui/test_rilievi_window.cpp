@@ -2,7 +2,7 @@
 #include "Clock.h"
 #include "CuePlayer.h"
 #include "DiagnosticLog.h"
-#include "PgScratch.h"
+#include "PgTestServer.h"
 #include "Readings.h"
 #include "ReadingsGraphView.h"
 #include "RilieviReportViewer.h"
