@@ -9,7 +9,7 @@
 TEST(PostgresArchive, SameSchemaAndEventiRuleAsTheFileArchive)
 {
     VELK_REQUIRE_PG();
-    PgScratchDatabase scratch;
+    PgScratch scratch;
     QString error;
     auto archive = ArchiveDb::create(scratch.address(), &error);
     ASSERT_TRUE(archive) << qPrintable(error);
