@@ -1,34 +1,19 @@
 #include "PatientLoader.h"
 
 #include "ArchiveDb.h"
+#include "PatientRow.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
-// A column that is missing (an older archive) reads as null, like an empty value.
-QVariant column(const QSqlQuery &q, const QSqlRecord &record, const char *name)
-{
-    const int i = record.indexOf(QLatin1String(name));
-    return i < 0 ? QVariant() : q.value(i);
-}
-
-} // namespace
-
 std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
 {
-    QSqlQuery q(m_archive.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT * FROM clienti WHERE id = ?")))
+    const std::optional<PatientRow> row = PatientRow::read(m_archive, id);
+    if (!row)
         return std::nullopt;
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    const QSqlRecord r = q.record();
-    auto text = [&](const char *name) { return column(q, r, name).toString(); };
-    auto flag = [&](const char *name) { return column(q, r, name).toBool(); };
-    auto single = [&](const char *name) { return column(q, r, name).toFloat(); };
+    auto text = [&](const char *name) { return row->value(name).toString(); };
+    auto flag = [&](const char *name) { return row->value(name).toBool(); };
+    auto single = [&](const char *name) { return row->value(name).toFloat(); };
 
     LoadedPatient p;
     p.id = text("id");
@@ -42,9 +27,9 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
     p.telephone = text("telefono");
     p.mobile = text("cellulare");
     p.email = text("email");
-    p.birthDate = column(q, r, "nascita").toDate();
+    p.birthDate = row->value("nascita").toDate();
     if (p.acenocoumarol) {
-        const QVariant v = column(q, r, "res_log_3");
+        const QVariant v = row->value("res_log_3");
         p.fourMgOnly = v.isNull() || v.toBool();
     }
     p.noQuarters = flag("res_log_1");

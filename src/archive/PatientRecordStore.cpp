@@ -2,6 +2,7 @@
 
 #include "ArchiveDb.h"
 #include "Database.h"
+#include "PatientRow.h"
 #include "Prompter.h"
 
 #include <QSqlError>
@@ -54,13 +55,6 @@ QVariantList values(const PatientRecord &r)
             // A null doctor code means "nobody yet", which the copy from the server copy
             // tells apart from a code.
             textOrNull(r.doctorCode), r.taxCode, numberOrNull(r.weight), numberOrNull(r.height)};
-}
-
-// A column that is missing (an older archive) reads as null.
-QVariant column(const QSqlQuery &q, const QSqlRecord &record, const char *name)
-{
-    const int i = record.indexOf(QLatin1String(name));
-    return i < 0 ? QVariant() : q.value(i);
 }
 
 // Runs one statement; on failure keeps the driver's text.
@@ -117,15 +111,10 @@ private:
 
 std::optional<PatientRecord> PatientRecordStore::load(const QString &id) const
 {
-    QSqlQuery q(m_archive.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT * FROM clienti WHERE id = ?")))
+    const std::optional<PatientRow> row = PatientRow::read(m_archive, id);
+    if (!row)
         return std::nullopt;
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    const QSqlRecord rec = q.record();
-    auto value = [&](const char *name) { return column(q, rec, name); };
+    auto value = [&](const char *name) { return row->value(name); };
     auto text = [&](const char *name) { return value(name).toString(); };
     auto flag = [&](const char *name) { return value(name).toBool(); };
     auto measure = [&](const char *name) -> std::optional<double> {
