@@ -1,6 +1,4 @@
-#include "HtmlLayout.h"
-#include "HtmlPage.h"
-#include "ServiceDb.h"
+#include "HtmlPageFixture.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -16,25 +14,9 @@ namespace {
 
 QString composedPage()
 {
-    auto service = ServiceDb::create(QStringLiteral(":memory:"));
-    HtmlLayout layout;
-    EXPECT_TRUE(layout.carica_layout(service->db(), true));
-    HtmlPageInputs in;
-    in.heading = QStringLiteral("Ambulatorio di prova");
-    in.patientId = QStringLiteral("RSSMRA50A01H501U");
-    in.patientName = QStringLiteral("ROSSI MARIO");
-    in.sex = QStringLiteral("M");
-    in.rangeMin = 2.0f;
-    in.rangeMax = 3.0f;
-    in.previousInr = 2.4f;
-    in.lastInr = 3.8f;
-    in.currentDose = 35;
-    in.newDose = 31.25f;
-    in.coverage = 80;
-    in.doctorName = QStringLiteral("Dott. Bianchi");
-    in.now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+    const HtmlLayout layout = factoryLayout();
+    HtmlPageInputs in = inputs();
     in.storedInr = {2.4f, 2.6f, 2.2f};
-    in.resourceFolder = qEnvironmentVariable("VELK_SOURCE_DIR") + QStringLiteral("/resources");
     HtmlPage page(layout, in);
     const QList<HtmlCalendarRow> rows = {
         {QStringLiteral("lunedì 2 marzo"), QStringLiteral("sospendere"), QStringLiteral("0.gif"), true},
