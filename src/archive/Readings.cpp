@@ -94,6 +94,22 @@ std::optional<QString> storedReport(const QSqlDatabase &archive, int codice)
     return q.value(0).toString();
 }
 
+QList<float> latestInr(const QSqlDatabase &archive, const QString &patientId, int count)
+{
+    QList<float> values;
+    QSqlQuery q(archive);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?")))
+        return values;
+    q.addBindValue(patientId);
+    q.addBindValue(count);
+    if (!q.exec())
+        return values;
+    while (q.next())
+        values << q.value(0).toFloat();
+    return values;
+}
+
 std::optional<QDate> parseDate(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));

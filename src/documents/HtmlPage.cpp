@@ -199,7 +199,7 @@ bool HtmlPage::compose(const QList<HtmlCalendarRow> &rows, bool pictures, const 
         return false;
     for (const HtmlCalendarRow &row : rows) {
         if (row.suspension)
-            page += linea_htm(row.day, QStringLiteral("sospendere il trattamento"));
+            page += linea_htm(row.day, row.text);
         else if (pictures && !m_in.acenocoumarol)
             page += linea_htm_pillola(row.day, row.text, row.picture);
         else

@@ -34,7 +34,7 @@ struct HtmlPageInputs {
 /// One calendar row of the page.
 struct HtmlCalendarRow {
     QString day;        ///< the day as the report writes it ("lunedì 2 marzo")
-    QString text;       ///< what to take that day
+    QString text;       ///< what to take that day ("sospendere il trattamento" on a day off)
     QString picture;    ///< tablet picture file, empty for none
     bool suspension = false;
 };
@@ -62,8 +62,8 @@ public:
     /// The chart script with its placeholders filled.
     bool grafico_htm(QString &script, QString *error = nullptr) const;
 
-    /// The whole page in its order: head, one row per day (suspension days read
-    /// "sospendere il trattamento"; tablet pictures for warfarin when `pictures`), the
+    /// The whole page in its order: head, one row per day (no picture on a day off;
+    /// tablet pictures for warfarin when `pictures`), the
     /// next-control row and footer, the summary box. False when a shipped script is
     /// missing (the reason in `error`).
     bool compose(const QList<HtmlCalendarRow> &rows, bool pictures, const QString &nextControl, QString &page,

@@ -11,6 +11,7 @@ struct ScheduleLine {
     QString text;    ///< what the day says, as written in the report line
     QString picture; ///< tablet picture of the HTML report; empty when none
     bool suspension = false;
+    QString pageText; ///< what the day's row of the report page says
 };
 
 /// The report body of one calculation, as plain text: lines end in CR (schedule) or

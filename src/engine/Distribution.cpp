@@ -18,6 +18,16 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 const QString CRLF = QStringLiteral("\r\n");
+
+// The page row of a suspension day. The vitamin-K advice of the day's line goes on the
+// page too: the patient follows the printed page.
+QString suspensionRow(const QString &advice)
+{
+    QString row = QStringLiteral("sospendere il trattamento");
+    if (!advice.isEmpty())
+        row += QStringLiteral(" e prendere ") + advice.trimmed();
+    return row;
+}
 const QString TAB = QStringLiteral("\t");
 const int MaxCalendarDays = 63;
 
@@ -46,10 +56,10 @@ QString DoseEngine::lineEnd() const
 }
 
 void DoseEngine::addLine(const QDate &date, const QString &code, const QString &text, const QString &picture,
-                         bool suspension)
+                         bool suspension, const QString &pageText)
 {
     m_schedule += formatta_data(date, QStringLiteral("S")) + QStringLiteral("[ ]  ") + TAB + text + lineEnd();
-    m_report.schedule.append({date, code, text, picture, suspension});
+    m_report.schedule.append({date, code, text, picture, suspension, pageText.isEmpty() ? text : pageText});
 }
 
 bool DoseEngine::tr_dose(const PatientFacts &patient)
@@ -374,20 +384,18 @@ bool DoseEngine::distribuisci_warfarin()
         const QString advice = veryHigh ? vitkAdvice(s.vitk_code) : QString();
         if (!advice.isEmpty())
             text += QStringLiteral(" Coumadin e prendere ") + advice;
-        addLine(s.start_date, QStringLiteral("n"), text, QStringLiteral("0.gif"), true);
+        addLine(s.start_date, QStringLiteral("n"), text, QStringLiteral("0.gif"), true, suspensionRow(advice));
     }
     if (r == 2)
         addLine(s.start_date.addDays(1), QStringLiteral("n"), QStringLiteral("sospendere"),
-                QStringLiteral("0.gif"), true);
+                QStringLiteral("0.gif"), true, suspensionRow({}));
 
     // 8
-    QString picture;
     for (int k = r + 1; k <= s.calendar_days; ++k) {
         const QString code = row->days.value(k - r - 1);
         const TabletText t = TabletCode::warfarin(code);
-        if (t.known())
-            picture = t.picture; // an unknown code keeps the previous day's picture
-        addLine(s.start_date.addDays(k - 1), code, t.line(m_config.layout.doseColumn), picture, false);
+        // A code without tablets shows no picture, never the previous day's tablets.
+        addLine(s.start_date.addDays(k - 1), code, t.line(m_config.layout.doseColumn), t.picture, false);
     }
 
     // 10, 11
@@ -431,10 +439,11 @@ bool DoseEngine::distribuisci_acenocumarolo(const PatientFacts &patient)
         const QString advice = veryHigh ? vitkAdvice(s.vitk_code) : QString();
         if (!advice.isEmpty())
             text += QStringLiteral(" Sintrom e prendere ") + advice;
-        addLine(s.start_date, QStringLiteral("0"), text, {}, true);
+        addLine(s.start_date, QStringLiteral("0"), text, {}, true, suspensionRow(advice));
     }
     if (r == 2)
-        addLine(s.start_date.addDays(1), QStringLiteral("0"), QStringLiteral("sospendere"), {}, true);
+        addLine(s.start_date.addDays(1), QStringLiteral("0"), QStringLiteral("sospendere"), {}, true,
+                suspensionRow({}));
 
     const AcenocoumarolTextSet set = patient.four_mg_only ? AcenocoumarolTextSet::FourMgOnly
                                      : s.no_quarters      ? AcenocoumarolTextSet::OneMg
@@ -486,7 +495,11 @@ void DoseEngine::scrivi_manuale()
         }
     } else if (first.startsWith(QLatin1Char('k'))) {
         const auto [text, picture] = describe(first, true);
-        addLine(s.start_date, first, text, picture, true);
+        // The page spells the drops out for a warfarin patient.
+        const QString pageText = warfarin ? QStringLiteral("sospendere COUMADIN e prendere ") + first.mid(1) +
+                                                QStringLiteral(" gocce di vit. K")
+                                          : text;
+        addLine(s.start_date, first, text, picture, true, pageText);
         // The six codes after the vitamin-K day repeat for the days beyond them.
         for (int j = 1; j <= s.manual_days; ++j) {
             const QString code = codes.value(1 + (j - 1) % 6);

@@ -102,8 +102,10 @@ private:
     bool distribuisci_warfarin();
     bool distribuisci_acenocumarolo(const PatientFacts &patient);
     void scrivi_manuale();
+    /// One day: its report line, and its page row saying `pageText` (the line's text
+    /// when empty).
     void addLine(const QDate &date, const QString &code, const QString &text, const QString &picture,
-                 bool suspension);
+                 bool suspension, const QString &pageText = {});
     QString lineEnd() const;
     QString num(float value) const;
     QString fmt(float value, const QString &pattern) const;

@@ -1,6 +1,7 @@
 #include "DateFormat.h"
 #include "EngineFixture.h"
 #include "ServiceDb.h"
+#include "TabletCode.h"
 
 #include <gtest/gtest.h>
 
@@ -105,10 +106,13 @@ TEST_F(DistributionTest, HighInrStartsWithASuspensionDay)
     ASSERT_EQ(days.size(), 7);
     EXPECT_TRUE(days[0].suspension);
     EXPECT_EQ(days[0].text, QStringLiteral("sospendere"));
+    EXPECT_EQ(days[0].pageText, QStringLiteral("sospendere il trattamento"));
     const QStringList row = rowDays(QStringLiteral("tb_w5_vhigh"), 35);
     for (int k = 1; k < 7; ++k) {
         EXPECT_EQ(days[k].code, row[k - 1]);
         EXPECT_EQ(days[k].date, today.addDays(k));
+        EXPECT_EQ(days[k].pageText, days[k].text);
+        EXPECT_EQ(days[k].picture, TabletCode::warfarin(days[k].code).picture);
     }
     EXPECT_TRUE(report().body.contains(QStringLiteral("lunedì 2 marzo[ ]  \tsospendere\r")));
 }
@@ -129,6 +133,8 @@ TEST_F(DistributionTest, VitaminKAdviceAndTheResumeLine)
     const QList<ScheduleLine> &days = report().schedule;
     ASSERT_EQ(days.size(), 4);
     EXPECT_EQ(days[0].text, QStringLiteral("sospendere Coumadin e prendere Konakion: 2 gocce "));
+    EXPECT_EQ(days[0].pageText, QStringLiteral("sospendere il trattamento e prendere Konakion: 2 gocce"))
+        << "the printed page keeps the vitamin-K advice";
     EXPECT_EQ(days[1].code, rowDays(QStringLiteral("tb_w5_vhigh"), 35)[0]);
     EXPECT_EQ(state.next_control, today.addDays(2));
     EXPECT_TRUE(report().body.contains(QStringLiteral(
@@ -160,6 +166,25 @@ TEST_F(DistributionTest, InrOfNineSuspendsTwoDaysAndNothingMore)
     ASSERT_EQ(days.size(), 2);
     EXPECT_TRUE(days[0].suspension && days[1].suspension);
     EXPECT_EQ(days[1].date, today.addDays(1));
+}
+
+TEST_F(DistributionTest, ADayWithoutTabletsShowsNoPicture)
+{
+    // Day 2 holds a code the tablets do not know: no picture, not day 1's tablets.
+    QString csv = QStringLiteral("dose");
+    QString row = QStringLiteral("\n35");
+    for (int k = 1; k <= 63; ++k) {
+        csv += QStringLiteral(",g%1").arg(k);
+        row += k == 2 ? QStringLiteral(",x") : QStringLiteral(",u");
+    }
+    ASSERT_TRUE(tables.addTable(QStringLiteral("tb_w5_stand"), csv + row));
+    prepare(2.5f, true, 1);
+    ASSERT_TRUE(engine().tr_dose({}));
+    const QList<ScheduleLine> &days = report().schedule;
+    ASSERT_GE(days.size(), 3);
+    EXPECT_EQ(days[0].picture, QStringLiteral("1c.gif"));
+    EXPECT_EQ(days[1].picture, QString());
+    EXPECT_EQ(days[2].picture, QStringLiteral("1c.gif"));
 }
 
 TEST_F(DistributionTest, UnchangedDoseWithoutQuartersUsesTheStandardTable)

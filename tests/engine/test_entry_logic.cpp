@@ -155,4 +155,29 @@ TEST_F(ManualProposalTest, LowAcenocoumarolDoseIsProposedInWholeMg)
     EXPECT_EQ(report().schedule.first().text, QStringLiteral("mezza comp. da 4 mg"));
 }
 
+TEST_F(ManualProposalTest, VitaminKDayOfAManualWeekOnThePage)
+{
+    // The doctor writes a week that starts with two drops of vitamin K.
+    class VitaminKWeek : public ManualDistributionDialog {
+    public:
+        ManualDistributionAnswer distribute(const ManualDistributionRequest &r) override
+        {
+            return {ManualDistributionAnswer::Outcome::Proceed, QStringLiteral("k2|n|u|u|m|u|u"), 17.5f, 7,
+                    r.start_date.addDays(7)};
+        }
+    };
+    config.confirmCalculation = true;
+    ChooseManual choice;
+    VitaminKWeek window;
+    confirmation = &choice;
+    manual = &window;
+    state.drug = DrugKind::Warfarin;
+    ASSERT_TRUE(engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,5"), QStringLiteral("4,5"))).report_ready);
+    const ScheduleLine &first = report().schedule.first();
+    EXPECT_EQ(first.text, QStringLiteral("sospendere COUMADIN e prendere 2 gtt di vit. K "));
+    EXPECT_EQ(first.pageText, QStringLiteral("sospendere COUMADIN e prendere 2 gocce di vit. K"));
+    EXPECT_TRUE(first.suspension);
+    EXPECT_EQ(report().schedule[1].pageText, report().schedule[1].text);
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "FrmHtml.h"
 
 #include "HtmlPage.h"
+#include "PageView.h"
+#include "Paths.h"
+#include "PrinterChoice.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
 
@@ -13,13 +16,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace {
 
@@ -173,7 +172,7 @@ FrmHtml::FrmHtml(HtmlLayout &layout, const QSqlDatabase &service, Prompter &prom
     connect(findChild<QPushButton *>(QStringLiteral("Command5_4")), &QPushButton::clicked, this, &FrmHtml::loadFactory);
     controls->addLayout(buttons);
 
-    m_preview = new QWebEngineView(this);
+    m_preview = new PageView(Paths::resourceFolder(), this);
     m_preview->setObjectName(QStringLiteral("WebBrowser1"));
     m_preview->setMinimumWidth(380);
     body->addWidget(m_preview, 1);
@@ -236,7 +235,7 @@ void FrmHtml::refresh()
 void FrmHtml::redraw()
 {
     m_previewHtml = HtmlPage::previewPage(m_layout, m_heading, QDateTime::currentDateTime());
-    m_preview->setHtml(m_previewHtml);
+    m_preview->writePage(m_previewHtml);
 }
 
 void FrmHtml::setAlignment(int key, int choice)
@@ -304,11 +303,10 @@ void FrmHtml::printSample()
                         PromptIcon::Question})
         != PromptAnswer::Yes)
         return;
-    static QPrinter defaultPrinter(QPrinter::HighResolution);
-    QPrinter *printer = m_printerProvider ? m_printerProvider() : &defaultPrinter;
-    if (!printer)
-        return;
-    m_preview->print(printer);
+    // The sample goes to the default printer, without the printer dialog.
+    QString error;
+    if (m_preview->print(PrinterChoice::defaultName(), false, m_prompter, &error) == ReportPrinting::Outcome::Failed)
+        m_prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
 }
 
 void FrmHtml::done(int result)

@@ -12,10 +12,9 @@
 
 class Prompter;
 class QLabel;
-class QPrinter;
 class QRadioButton;
 class QSpinBox;
-class QWebEngineView;
+class PageView;
 class Settings;
 
 /// The layout editor `frmHtml`: margins, widths and the style of the six elements of
@@ -25,7 +24,6 @@ class FrmHtml : public QDialog {
 public:
     using FontChooser = std::function<std::optional<QFont>(const QFont &)>;
     using ColourChooser = std::function<std::optional<QColor>(const QColor &)>;
-    using PrinterProvider = std::function<QPrinter *()>;
 
     /// `layout` is the program's layout in memory: edits change it at once, as the
     /// doctor sees them in the preview.
@@ -34,12 +32,11 @@ public:
 
     void setFontChooser(FontChooser chooser) { m_fontChooser = std::move(chooser); }
     void setColourChooser(ColourChooser chooser) { m_colourChooser = std::move(chooser); }
-    void setPrinterProvider(PrinterProvider provider) { m_printerProvider = std::move(provider); }
     void setSettings(Settings *settings) { m_settings = settings; }
 
     /// The preview page as last drawn.
     QString previewHtml() const { return m_previewHtml; }
-    QWebEngineView *preview() const { return m_preview; }
+    PageView *preview() const { return m_preview; }
 
     void save();
     void loadSaved();
@@ -63,9 +60,8 @@ private:
     QString m_heading;
     FontChooser m_fontChooser;
     ColourChooser m_colourChooser;
-    PrinterProvider m_printerProvider;
     Settings *m_settings = nullptr;
-    QWebEngineView *m_preview = nullptr;
+    PageView *m_preview = nullptr;
     QString m_previewHtml;
     bool m_updating = false;
     QList<QPair<QSpinBox *, int>> m_spins;          // spin box, record key

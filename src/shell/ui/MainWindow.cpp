@@ -160,8 +160,8 @@ void MainWindow::connectCommands()
     connect(m_ui.tool(12), &QToolButton::clicked, this, &MainWindow::openEvents);
     on("patologie", &MainWindow::openIndications);
     m_ui.action(QStringLiteral("patologie"))->setEnabled(true);
-    on("cambia_layout", &MainWindow::openLayoutEditor);
-    m_ui.action(QStringLiteral("cambia_layout"))->setEnabled(true);
+    on("layout_grafico", &MainWindow::openLayoutEditor);
+    m_ui.action(QStringLiteral("layout_grafico"))->setEnabled(true);
     // The patient's own windows: record, deletion, readings.
     on("inserimento_diretto", [this] { m_commands->newPatient(); });
     connect(m_ui.tool(6), &QToolButton::clicked, this, [this] { m_commands->newPatient(); });
@@ -272,6 +272,10 @@ void MainWindow::applyStartUp()
 void MainWindow::activate()
 {
     Session &s = m_session;
+    // 1: the page view in front, once: later activations follow every dialog, and must
+    // not hide the report the doctor is working on.
+    if (s.firstActivation)
+        m_report->firstActivation();
     // 2: copying into the local archive only makes sense from the recorded remote one.
     m_ui.action(QStringLiteral("aggiorna_da_remoto"))->setEnabled(s.location.usingRecordedRemote());
     // 3: the drug in force; a loaded patient's drug is changed only in the patient window.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "NumericLineEdit.h"
+#include "PageView.h"
+#include "Paths.h"
 #include "PatientListModel.h"
 #include "RichTextEdit.h"
 #include "WindowPlacement.h"
@@ -81,6 +83,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     add(config, QStringLiteral("patologie"), QStringLiteral("quadro patologie"));
     add(config, QStringLiteral("taratura_modello"), QStringLiteral("taratura modello"));
     add(config, QStringLiteral("logo"), QStringLiteral("inserimento logo"));
+    add(config, QStringLiteral("layout_grafico"), QStringLiteral("layout grafico referto"));
     add(config, QStringLiteral("menu_personalizzato"), QStringLiteral("menù personalizzato"));
     add(config, QStringLiteral("password"), QStringLiteral("password"));
     add(config, QStringLiteral("font_caselle"), QStringLiteral("font caselle di testo"), {}, true);
@@ -284,6 +287,11 @@ QWidget *MainWindowUi::buildCentral(QMainWindow *window)
     option.setTabs(tabs);
     report->document()->setDefaultTextOption(option);
     outer->addWidget(report, 3);
+    // The page view shares the text view's place: one of the two is shown.
+    page = new PageView(Paths::resourceFolder(), central);
+    page->setObjectName(QStringLiteral("WebBrowser1"));
+    page->hide();
+    outer->addWidget(page, 3);
 
     hint = new QLabel(central);
     hint->setObjectName(QStringLiteral("Label1_7"));

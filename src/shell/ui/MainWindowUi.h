@@ -5,6 +5,7 @@
 #include <QString>
 
 class NumericLineEdit;
+class PageView;
 class PatientListModel;
 class QAction;
 class QBoxLayout;
@@ -58,7 +59,8 @@ struct MainWindowUi {
     QLabel *hint = nullptr;            ///< Label1(7)
     QLabel *commaIndicator = nullptr;  ///< Picture6
     QLabel *pointIndicator = nullptr;  ///< Picture5
-    RichTextEdit *report = nullptr;    ///< RichTextBox1
+    RichTextEdit *report = nullptr;    ///< RichTextBox1, the text view of the report
+    PageView *page = nullptr;          ///< WebBrowser1, the page view of the report
     QToolButton *reportTools[13] = {}; ///< Command4(0..12), the report's editing toolbar
     QPushButton *viewSwitch = nullptr; ///< Command3, text view / page view
     QPushButton *preview = nullptr;    ///< Command5, print preview of the page view

@@ -5,10 +5,14 @@
 #include "Coverage.h"
 #include "CoverageBar.h"
 #include "CuePlayer.h"
+#include "DateFormat.h"
+#include "DoseRounding.h"
+#include "HtmlPage.h"
 #include "LogoWindow.h"
 #include "MainWindowUi.h"
 #include "MarginsWindow.h"
 #include "NumericLineEdit.h"
+#include "PageView.h"
 #include "PatientListPrint.h"
 #include "PatientListModel.h"
 #include "Paths.h"
@@ -16,6 +20,7 @@
 #include "PrinterWindow.h"
 #include "Prompter.h"
 #include "ReadingSaver.h"
+#include "Readings.h"
 #include "ReportEditing.h"
 #include "ReportPrinting.h"
 #include "ReportStartDate.h"
@@ -28,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -45,6 +51,16 @@ namespace {
 const QString kReportEmpty =
     QStringLiteral("Casella dove verrà presentato il referto dopo il calcolo. Attualmente vuota");
 const QString kReportPresent = QStringLiteral("Casella per elaborazione referto. Tasto destro per opzioni");
+const QString kPageHint = QStringLiteral("Testo non editabile. Per modificare l'aspetto: F2 F8");
+
+/// The note under the report page: the opening and closing tags of sizes 1 to 5.
+const std::pair<const char *, const char *> kNoteSizes[5] = {
+    {"<p align=center><h1>", "</h1></p>"},
+    {"<p align=center><h2>", "</h2></p>"},
+    {"<p align=center><h3>", "</h3></p>"},
+    {"<p align=center><font face=Times size=3>", "</font></p>"},
+    {"<p align=center><font face=Times size=2>", "</font></p>"},
+};
 
 struct ToolText {
     const char *tip;
@@ -84,6 +100,27 @@ ReportWorkflow::ReportWorkflow(Session &session, Prompter &prompter, CuePlayer &
     m_ui.tool(11)->setEnabled(true);
     m_ui.printers->setEnabled(true);
 
+    // The two views of the report.
+    connect(m_ui.viewSwitch, &QPushButton::clicked, this, &ReportWorkflow::switchView);
+    connect(m_ui.action(QStringLiteral("cambia_layout")), &QAction::triggered, this, &ReportWorkflow::switchView);
+    m_ui.action(QStringLiteral("cambia_layout"))->setEnabled(true);
+    m_ui.viewSwitch->setEnabled(true);
+    connect(m_ui.preview, &QPushButton::clicked, this, [this] {
+        if (m_ui.page->isVisible())
+            preview();
+    });
+    m_ui.preview->setEnabled(true);
+    connect(m_ui.action(QStringLiteral("anteprima")), &QAction::triggered, this, &ReportWorkflow::preview);
+    connect(m_ui.page, &QWebEngineView::loadFinished, this, [this] {
+        if (m_ui.page->isVisible())
+            m_ui.hint->setText(kPageHint);
+    });
+    // The page's own widget takes the focus, not the view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && (now == m_ui.page || m_ui.page->isAncestorOf(now)))
+            m_ui.hint->setText(kPageHint);
+    });
+
     for (QWidget *w : {static_cast<QWidget *>(m_ui.report), static_cast<QWidget *>(m_ui.viewSwitch),
                        static_cast<QWidget *>(m_ui.preview)})
         w->installEventFilter(this);
@@ -104,7 +141,127 @@ void ReportWorkflow::present(const CalcReport &report)
     m_composed = true;
     if (s.pazienteCaricato && s.patient.email.trimmed().size() > 8)
         m_ui.action(QStringLiteral("email_referto"))->setEnabled(true);
-    // The page view comes with the report page; until then the text view is in front.
+
+    s.log().write(QStringLiteral(">[start:tr_dose]valutazione html flag"));
+    QString error;
+    if (!composePage(report, m_pageText, &error)) {
+        // The text report stands; only its page is missing.
+        m_pageText.clear();
+        m_prompter.inform(error + QStringLiteral(" Routine TRASFORMA codice interno da comunicare al supporto: ") +
+                              QString::number(s.calc.error_step),
+                          QStringLiteral("Velk"), PromptIcon::Critical);
+        return;
+    }
+    if (s.config.htmlReport) {
+        m_ui.page->writePage(m_pageText);
+        showPageView(true);
+    }
+}
+
+bool ReportWorkflow::composePage(const CalcReport &report, QString &page, QString *error)
+{
+    Session &s = m_session;
+    const CalcState &c = s.calc;
+    const EngineConfig &e = s.config.engine;
+    HtmlPageInputs in;
+    in.heading = e.messages[0].text;
+    in.message4 = e.messages[4].text;
+    in.message4On = e.messages[4].on;
+    in.logo = s.config.logo;
+    in.logoPath = s.config.logoFile;
+    in.patientName = s.pazienteCaricato ? s.patient.fullName : m_ui.name->text().trimmed();
+    in.sex = s.pazienteCaricato ? s.patient.sex : QString();
+    in.acenocoumarol = c.drug == DrugKind::Acenocoumarol;
+    in.rangeMin = c.range_min;
+    in.rangeMax = c.range_max;
+    in.previousInr = c.previous_inr;
+    in.lastInr = c.last_inr;
+    in.currentDose = c.current_dose;
+    in.newDose = arrotonda_dose(c.new_dose, c.drug, c.stored_dose);
+    in.doctorName = s.doctorName;
+    in.now = s.clock().now();
+    in.resourceFolder = Paths::resourceFolder();
+    in.separator = s.decimalSeparator();
+    if (s.pazienteCaricato) {
+        in.patientId = s.patient.currentId;
+        if (s.patient.coverage)
+            in.coverage = s.patient.coverage->coverage;
+        // The chart's nine latest stored values, read now: a reading stored since the
+        // patient was loaded belongs to it.
+        if (s.archive())
+            in.storedInr = Readings::latestInr(s.archive()->db(), s.patient.currentId, 9);
+    }
+
+    QList<HtmlCalendarRow> rows;
+    rows.reserve(report.schedule.size());
+    for (const ScheduleLine &line : report.schedule)
+        rows.append({formatta_data(line.date, QStringLiteral("S")), line.pageText, line.picture, line.suspension});
+    page.clear();
+    HtmlPage builder(s.htmlLayout, in);
+    return builder.compose(rows, s.config.drawTablets,
+                           QStringLiteral("prossimo controllo: ") + formatta_data(c.next_control, QStringLiteral("S")),
+                           page, error);
+}
+
+bool ReportWorkflow::pageViewShown() const
+{
+    return !m_ui.page->isHidden();
+}
+
+void ReportWorkflow::showPageView(bool shown)
+{
+    m_ui.page->setVisible(shown);
+    m_ui.report->setVisible(!shown);
+    m_ui.action(QStringLiteral("anteprima"))->setEnabled(shown);
+    m_ui.preview->setVisible(shown);
+}
+
+void ReportWorkflow::firstActivation()
+{
+    showPageView(true);
+}
+
+void ReportWorkflow::switchView()
+{
+    if (pageViewShown()) {
+        showPageView(false);
+        return;
+    }
+    showPageView(true);
+    // Written again, so that a note added meanwhile shows.
+    m_ui.page->writePage(m_pageText);
+}
+
+void ReportWorkflow::preview()
+{
+    if (!pageViewShown())
+        return;
+    m_ui.page->preview();
+}
+
+void ReportWorkflow::aggiungi_note()
+{
+    if (!m_composed)
+        return;
+    const std::optional<QString> text = m_prompter.input(
+        QStringLiteral("E' possibile aggiungere una riga di nota in fondo al referto\n"
+                       "Sarà quindi richiesta una indicazione sulle dimensioni dei caratteri da impiegare\n"
+                       "Digitare sotto il testo che comparirà in calce alla pagina"),
+        QStringLiteral("Referto: ulteriori indicazioni"), QString());
+    if (!text || text->isEmpty())
+        return;
+    const std::optional<QString> size = m_prompter.input(
+        QStringLiteral("indicare dimensioni del carattere, con la cifre da  1 (molto grande)  a 5 (normale)\n"
+                       " 0 per annullare. Non sarà possibile correggere il testo!"),
+        QStringLiteral("Scelta carattere per nota aggiuntiva"), QStringLiteral("3"));
+    bool number = false;
+    const int n = size ? size->trimmed().toInt(&number) : 0;
+    if (!number || n < 1 || n > 5)
+        return;
+    // The doctor's words are text, never markup of the page.
+    m_pageText += QString::fromLatin1(kNoteSizes[n - 1].first) + text->toHtmlEscaped() +
+                  QString::fromLatin1(kNoteSizes[n - 1].second);
+    m_ui.page->writePage(m_pageText);
 }
 
 void ReportWorkflow::clearReport()
@@ -119,6 +276,9 @@ void ReportWorkflow::clearReport()
     m_pageText.clear();
     m_ui.report->clear();
     applyReportFont();
+    if (!m_ui.page->pageText().isEmpty())
+        m_ui.page->writePage(QString());
+    showPageView(false);
     s.log().write(QStringLiteral("> [start:mod_rec_click]azzeramento referto step 2"));
 }
 
@@ -137,6 +297,17 @@ bool ReportWorkflow::stampa_rtf()
         return true;
     }
     m_printer = printer;
+    if (m_session.config.htmlReport && pageViewShown()) {
+        // The page as the doctor sees it, through the browser.
+        if (m_prompter.ask({ReportPrinting::question(printer), QStringLiteral("stampa"), PromptButtons::YesNoCancel,
+                            PromptIcon::Question}) != PromptAnswer::Yes)
+            return true;
+        QString error;
+        if (m_ui.page->print(printer, m_session.config.printDialog, m_prompter, &error) ==
+            ReportPrinting::Outcome::Failed)
+            m_prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
+        return true;
+    }
     ReportPrinting::print(*m_ui.report->document(), printer, m_session.config.print.margins, m_prompter);
     return true;
 }
@@ -377,8 +548,8 @@ void ReportWorkflow::buildToolbar()
     on(10, [this] { stampa_referto(); });
     on(11, [view] { ReportEditing::removeFormatting(*view->document()); });
     on(12, [this] { removeSelection(); });
-    // The note under the report page and the statistics come with their own parts.
-    m_ui.reportTools[2]->setEnabled(false);
+    on(2, [this] { aggiungi_note(); });
+    // The statistics come with their own window.
     m_ui.reportTools[7]->setEnabled(false);
 }
 

@@ -35,6 +35,20 @@ public:
 
     bool composed() const { return m_composed; }
     bool saved() const { return m_saved; }
+    /// The report page of the composed report, with the note added under it.
+    QString pageText() const { return m_pageText; }
+    /// True while the page view is in front of the text view.
+    bool pageViewShown() const;
+
+    /// The main window's first activation: the (empty) page view in front.
+    void firstActivation();
+    /// `Command3` and "cambia layout  referto": the text view and the page view change
+    /// places.
+    void switchView();
+    /// `Command5` and "anteprima di stampa": the print preview of the page view.
+    void preview();
+    /// `Command4(2)`: a line of note under the report page, in one of five sizes.
+    void aggiungi_note();
 
     /// Prints the text view on the printer of the list, after asking. False when there
     /// was nothing to print.
@@ -79,6 +93,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The report page of a composed report; false (the reason in `error`) when it
+    /// cannot be built.
+    bool composePage(const CalcReport &report, QString &page, QString *error);
+    void showPageView(bool shown);
     void buildToolbar();
     void buildFormatMenu();
     void showFormatMenu(const QPoint &globalPos);
@@ -100,6 +118,6 @@ private:
     QMenu *m_formatMenu = nullptr;
     bool m_composed = false;
     bool m_saved = false;
-    QString m_pageText; ///< the report page; filled once the page view is part of the program
+    QString m_pageText; ///< the report page, empty until a report is composed
     QString m_printer;
 };

@@ -19,7 +19,7 @@ QString composedPage()
     in.storedInr = {2.4f, 2.6f, 2.2f};
     HtmlPage page(layout, in);
     const QList<HtmlCalendarRow> rows = {
-        {QStringLiteral("lunedì 2 marzo"), QStringLiteral("sospendere"), QStringLiteral("0.gif"), true},
+        {QStringLiteral("lunedì 2 marzo"), QStringLiteral("sospendere il trattamento"), QStringLiteral("0.gif"), true},
         {QStringLiteral("martedì 3 marzo"), QStringLiteral("un quarto di comp."), QStringLiteral("q.gif"), false},
         {QStringLiteral("mercoledì 4 marzo"), QStringLiteral("una comp."), QStringLiteral("1c.gif"), false}};
     QString html;
