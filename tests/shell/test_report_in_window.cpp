@@ -1,4 +1,6 @@
 #include "ArchiveFixture.h"
+#include "DateFormat.h"
+#include "PageView.h"
 #include "ReportWorkflow.h"
 #include "ServiceDb.h"
 #include "WindowFixture.h"
@@ -6,6 +8,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QWebEnginePage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -176,6 +184,8 @@ TEST_F(ReportWindowTest, PrintingToPdfStoresTheReadingOnceAndMovesTheCoverage)
         GTEST_SKIP() << "pdftotext missing";
     calculate(f, kRossi, QStringLiteral("2,6"));
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label3_1"))->text(), QStringLiteral("28"));
+    // The text view in front: the text is printed.
+    f.child<QPushButton>(QStringLiteral("Command3"))->click();
 
     printTo(f, pdf("referto.pdf"));
     const QString text = pdfText(pdf("referto.pdf"));
@@ -190,12 +200,15 @@ TEST_F(ReportWindowTest, PrintingToPdfStoresTheReadingOnceAndMovesTheCoverage)
     EXPECT_FLOAT_EQ(value(f, QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY codice DESC"), kRossi)
                         .toFloat(),
                     2.6f);
-    // The notes stay the notes; the report is kept with the reading and as the last one.
+    // The notes stay the notes; the report is kept with the reading, its page as the
+    // patient's last one.
     EXPECT_EQ(value(f, QStringLiteral("SELECT commenti FROM clienti WHERE id = ?"), kRossi).toString(),
               QStringLiteral("{\\rtf1\\ansi controllare la funzione renale\\par}"));
-    EXPECT_TRUE(value(f, QStringLiteral("SELECT referto FROM clienti WHERE id = ?"), kRossi)
+    EXPECT_TRUE(value(f, QStringLiteral("SELECT referto FROM rilievi WHERE id = ? ORDER BY codice DESC"), kRossi)
                     .toString()
                     .startsWith(QStringLiteral("{\\rtf1")));
+    EXPECT_EQ(value(f, QStringLiteral("SELECT referto FROM clienti WHERE id = ?"), kRossi).toString(),
+              f.window->report().pageText());
     // The coverage now runs from 5 January to today.
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label3_1"))->text(), QStringLiteral("56"));
     EXPECT_EQ(f.logLines(QStringLiteral(">[start:salva_rilievo]salvataggio eseguito - chiama funzione copertura")), 1);
@@ -476,4 +489,205 @@ TEST_F(ReportWindowTest, PatientListPrintsFortyEightLinesAPage)
     const QString second = text.mid(text.indexOf(QStringLiteral("pagina: 2")));
     EXPECT_TRUE(second.contains(QStringLiteral("VERDI GIUSEPPE")));
     EXPECT_FALSE(second.contains(QStringLiteral("ROSSI MARIO")));
+}
+
+// ---------------------------------------------------------------------------------------
+// The report page
+
+namespace {
+
+PageView *pageView(WindowFixture &f)
+{
+    return f.child<PageView>(QStringLiteral("WebBrowser1"));
+}
+
+QVariant runScript(PageView *view, const QString &script)
+{
+    EXPECT_TRUE(view->waitUntilLoaded());
+    QEventLoop loop;
+    QVariant result;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+/// A configuration switch of the data folder's service database, set before the window
+/// opens (the window reads them at start-up).
+void setRecord(WindowFixture &f, int record, bool on)
+{
+    auto service = ServiceDb::open(Paths::serviceFile(f.folder.path()));
+    ASSERT_TRUE(service);
+    QSqlQuery q(service->db());
+    q.prepare(QStringLiteral("UPDATE messaggi SET \"switch\" = ? WHERE numero = ?"));
+    q.addBindValue(on);
+    q.addBindValue(record);
+    ASSERT_TRUE(q.exec());
+}
+
+QPushButton *button(WindowFixture &f, const char *name)
+{
+    return f.child<QPushButton>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST_F(ReportWindowTest, CalculationShowsThePageWithTabletsAndChart)
+{
+    calculate(f, kRossi, QStringLiteral("2,6"));
+    PageView *view = pageView(f);
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_FALSE(reportBox(f)->isVisible());
+    EXPECT_TRUE(f.child<QPushButton>(QStringLiteral("Command5"))->isVisible());
+    EXPECT_TRUE(f.window->action(QStringLiteral("anteprima"))->isEnabled());
+
+    const QString page = f.window->report().pageText();
+    EXPECT_EQ(view->pageText(), page);
+    EXPECT_TRUE(page.contains(QStringLiteral("Sig. ROSSI MARIO")));
+    EXPECT_TRUE(page.contains(QStringLiteral("prossimo controllo: ") +
+                              formatta_data(f.session->calc.next_control, QStringLiteral("S"))));
+    // The chart's series: the two stored values, oldest first, then the new one.
+    EXPECT_TRUE(page.contains(QStringLiteral("(2.9,2.3,2.6)"))) << qPrintable(page);
+    // One row a day, each with its tablets; the chart drew its band and three points.
+    const int days = f.session->calc.calendar_days;
+    EXPECT_EQ(runScript(view, QStringLiteral("document.querySelectorAll('img').length")).toInt(), days);
+    EXPECT_EQ(runScript(view, QStringLiteral("Array.from(document.querySelectorAll('img')).filter(i => "
+                                             "i.complete && i.naturalWidth > 0).length"))
+                  .toInt(),
+              days)
+        << "every tablet picture is found";
+    EXPECT_EQ(runScript(view, QStringLiteral("Array.from(document.querySelectorAll('#myCanvas div')).filter(d => "
+                                             "d.style.width == '3px' && d.style.height == '3px').length"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1_7"))->text(),
+              QStringLiteral("Testo non editabile. Per modificare l'aspetto: F2 F8"));
+}
+
+TEST_F(ReportWindowTest, ViewsChangePlacesAndANoteGoesUnderThePage)
+{
+    calculate(f, kRossi, QStringLiteral("2,6"));
+    PageView *view = pageView(f);
+    QAction *preview = f.window->action(QStringLiteral("anteprima"));
+    button(f, "Command3")->click();
+    EXPECT_TRUE(reportBox(f)->isVisible());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_FALSE(button(f, "Command5")->isVisible());
+    f.window->action(QStringLiteral("cambia_layout"))->trigger();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(reportBox(f)->isVisible());
+    EXPECT_TRUE(preview->isEnabled());
+
+    // Sizes other than 1 to 5, an empty text or a cancelled box add nothing.
+    const QString page = f.window->report().pageText();
+    struct Case {
+        QVariant text;
+        QVariant size;
+    };
+    for (const Case &c : {Case{QString(), {}}, Case{QVariant(), {}}, Case{QStringLiteral("nota"), QStringLiteral("0")},
+                          Case{QStringLiteral("nota"), QStringLiteral("6")},
+                          Case{QStringLiteral("nota"), QStringLiteral("tre")}, Case{QStringLiteral("nota"), QVariant()}}) {
+        f.prompter.reply(c.text);
+        if (!c.text.toString().isEmpty())
+            f.prompter.reply(c.size);
+        f.child<QToolButton>(QStringLiteral("Command4_2"))->click();
+        EXPECT_EQ(f.window->report().pageText(), page) << qPrintable(c.size.toString());
+    }
+    // Size 3: a centred level-3 heading; the doctor's words stay words.
+    f.prompter.reply(QStringLiteral("Portare il <b>libretto</b> & la tessera")).reply(QStringLiteral("3"));
+    f.child<QToolButton>(QStringLiteral("Command4_2"))->click();
+    EXPECT_EQ(f.window->report().pageText(),
+              page + QStringLiteral("<p align=center><h3>Portare il &lt;b&gt;libretto&lt;/b&gt; &amp; la tessera</h3></p>"));
+    EXPECT_EQ(f.prompter.messages().last().title, QStringLiteral("Scelta carattere per nota aggiuntiva"));
+    EXPECT_EQ(runScript(view, QStringLiteral("document.querySelector('h3').textContent")).toString(),
+              QStringLiteral("Portare il <b>libretto</b> & la tessera"));
+    // The note is on the page only, and the page is shown again after a switch.
+    EXPECT_FALSE(reportBox(f)->toPlainText().contains(QStringLiteral("libretto")));
+    button(f, "Command3")->click();
+    button(f, "Command3")->click();
+    EXPECT_EQ(runScript(view, QStringLiteral("document.querySelectorAll('h3').length")).toInt(), 1);
+
+    // A new calculation drops the note and starts from the text view.
+    calculate(f, kRossi, QStringLiteral("2,6"));
+    EXPECT_FALSE(f.window->report().pageText().contains(QStringLiteral("libretto")));
+}
+
+TEST_F(ReportWindowTest, ThePagePrintsToPdfAndIsStoredWithThePatient)
+{
+    if (!havePdfTools())
+        GTEST_SKIP() << "pdftotext missing";
+    calculate(f, kRossi, QStringLiteral("2,6"));
+    f.prompter.reply(QStringLiteral("nota in calce")).reply(QStringLiteral("4"));
+    f.child<QToolButton>(QStringLiteral("Command4_2"))->click();
+    printTo(f, pdf("pagina.pdf"));
+    const QString text = pdfText(pdf("pagina.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Sig. ROSSI MARIO"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("prossimo controllo: ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("nota in calce")));
+    EXPECT_FALSE(text.contains(QStringLiteral("| calendario"))) << "the page, not the text";
+    // Stored: the page as the patient's last report, the text with the reading.
+    EXPECT_EQ(readings(f, kRossi), 3);
+    EXPECT_EQ(value(f, QStringLiteral("SELECT referto FROM clienti WHERE id = ?"), kRossi).toString(),
+              f.window->report().pageText());
+    EXPECT_TRUE(value(f, QStringLiteral("SELECT referto FROM rilievi WHERE id = ? ORDER BY codice DESC"), kRossi)
+                    .toString()
+                    .startsWith(QStringLiteral("{\\rtf1")));
+
+    // The text view in front prints the text.
+    button(f, "Command3")->click();
+    printTo(f, pdf("testo.pdf"));
+    EXPECT_TRUE(pdfText(pdf("testo.pdf")).contains(QStringLiteral("| calendario")));
+}
+
+TEST_F(ReportWindowTest, PreviewShowsThePage)
+{
+    calculate(f, kRossi, QStringLiteral("2,6"));
+    int pages = -1;
+    QTimer watch;
+    int tries = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // The preview dialog is up once its pages are laid out; give up after a while
+        // rather than hang.
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++tries > 600)
+                watch.stop();
+            return;
+        }
+        if (auto *widget = dialog->findChild<QPrintPreviewWidget *>())
+            pages = widget->pageCount();
+        watch.stop();
+        dialog->reject();
+    });
+    watch.start(50);
+    button(f, "Command5")->click();
+    EXPECT_GE(pages, 1);
+
+    // With the text view in front there is no preview.
+    button(f, "Command3")->click();
+    EXPECT_FALSE(f.window->action(QStringLiteral("anteprima"))->isEnabled());
+}
+
+TEST(ReportInWindow, WithoutThePageByDefaultTheTextStaysInFront)
+{
+    LocaleScope locale(kItalian);
+    WindowFixture f;
+    f.fill(patients);
+    setRecord(f, 65, false);
+    ASSERT_TRUE(f.open());
+    // The first activation shows the empty page view.
+    EXPECT_TRUE(pageView(f)->isVisible());
+    calculate(f, kRossi, QStringLiteral("2,6"));
+    EXPECT_TRUE(reportBox(f)->isVisible());
+    EXPECT_FALSE(pageView(f)->isVisible());
+    EXPECT_TRUE(pageView(f)->pageText().isEmpty());
+    // The page is there for the asking.
+    button(f, "Command3")->click();
+    EXPECT_TRUE(pageView(f)->isVisible());
+    EXPECT_EQ(pageView(f)->pageText(), f.window->report().pageText());
+    EXPECT_FALSE(f.window->report().pageText().isEmpty());
 }
