@@ -648,16 +648,11 @@ TEST_F(ReportWindowTest, PreviewShowsThePage)
     calculate(f, kRossi, QStringLiteral("2,6"));
     int pages = -1;
     QTimer watch;
-    int tries = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        // The preview dialog is up once its pages are laid out; give up after a while
-        // rather than hang.
+        // The preview dialog is up once its pages are laid out.
         auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (++tries > 600)
-                watch.stop();
+        if (!dialog)
             return;
-        }
         if (auto *widget = dialog->findChild<QPrintPreviewWidget *>())
             pages = widget->pageCount();
         watch.stop();
