@@ -1,4 +1,5 @@
 #include "CalcCommand.h"
+#include "GenerateCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,7 +10,8 @@ QString usage()
 {
     return QStringLiteral("uso: velk-cli <comando> [opzioni]\n\n"
                           "comandi:\n"
-                          "  calc   calcolo libero della nuova dose settimanale (velk-cli calc --help)\n");
+                          "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
+                          "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n");
 }
 
 } // namespace
@@ -39,6 +41,14 @@ int main(int argc, char **argv)
             return 0;
         }
         return runCalcCommand(rest, out, err);
+    }
+    if (command == QLatin1String("generate")) {
+        const QStringList rest = args.mid(1);
+        if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
+            out << generateCommandUsage();
+            return 0;
+        }
+        return runGenerateCommand(rest, out, err);
     }
     err << "comando sconosciuto: " << command << "\n" << usage();
     return 2;

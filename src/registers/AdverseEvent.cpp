@@ -6,6 +6,13 @@
 
 namespace AdverseEvents {
 
+QVariant storedDate(const QSqlDatabase &db, const QDate &date)
+{
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return QVariant(date.startOfDay());
+    return QVariant(date.toString(Qt::ISODate));
+}
+
 namespace {
 
 const QString kColumns = QStringLiteral("rowid, id_cliente, data_evento, tipo_evento, descr_breve, event_descr, status");
@@ -30,13 +37,6 @@ AdverseEvent fromQuery(const QSqlQuery &q)
     e.event_descr = q.value(5).toString();
     e.status = q.value(6).toString().trimmed();
     return e;
-}
-
-QVariant storedDate(const QSqlDatabase &db, const QDate &date)
-{
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return QVariant(date.startOfDay());
-    return QVariant(date.toString(Qt::ISODate));
 }
 
 void prepareTexts(AdverseEvent &e)

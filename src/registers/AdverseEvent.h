@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class QSqlDatabase;
@@ -41,6 +42,8 @@ bool acceptableDate(const QDate &chosen, const QDate &today);
 /// The message for a date that is not.
 QString refusedDateMessage();
 
+/// An event's date as the archive keeps it: ISO text on SQLite, a timestamp on PostgreSQL.
+QVariant storedDate(const QSqlDatabase &archive, const QDate &date);
 /// Every event of a patient, in archive order.
 QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId);
 std::optional<AdverseEvent> find(const QSqlDatabase &archive, int rowid);
