@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "SqliteFunctions.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
@@ -71,6 +73,8 @@ std::unique_ptr<Database> Database::openSqlite(const QString &path, bool mustExi
         }
         QSqlQuery q(d);
         q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        // The search and the ordering of the patient list fold case with our function.
+        SqliteFunctions::registerOn(d);
     }
     return std::unique_ptr<Database>(new Database(name, path, SqlDialect(SqlDialect::Kind::Sqlite)));
 }

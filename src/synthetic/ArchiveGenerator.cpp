@@ -45,7 +45,7 @@ public:
     // Index into a list whose earlier entries are more frequent (Zipf-like).
     int frequent(int n)
     {
-        const double x = std::pow(real(), 2.2);
+        const double x = std::pow(real(), 1.3);
         return qMin(n - 1, int(x * n));
     }
     template <typename T>

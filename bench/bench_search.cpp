@@ -1,0 +1,71 @@
+// 1. Search as you type: the patient list's query and filling the list model, for one
+// to four letters, against the same query through the bare sqlite3 C API.
+
+#include "ArchiveDb.h"
+#include "BenchData.h"
+#include "BenchMain.h"
+#include "BenchSqlite.h"
+#include "PatientList.h"
+#include "PatientListModel.h"
+#include "SqlDialect.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QStringList kTyped = {QStringLiteral("M"), QStringLiteral("MA"), QStringLiteral("MAR"),
+                            QStringLiteral("MARI")};
+
+std::unique_ptr<ArchiveDb> g_archive;
+std::unique_ptr<BareSqlite> g_bare;
+
+void velk(benchmark::State &state)
+{
+    const QString typed = kTyped.at(state.range(0) - 1);
+    PatientListModel model;
+    for (auto _ : state) {
+        QString error;
+        model.setRows(PatientList(*g_archive).startingWith(typed, &error));
+        if (!error.isEmpty())
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["rows"] = model.rowCount();
+}
+
+void sqlite(benchmark::State &state)
+{
+    const PatientList::Statement statement =
+        PatientList::startingWithStatement(SqlDialect(SqlDialect::Kind::Sqlite), kTyped.at(state.range(0) - 1));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        QList<PatientListRow> list;
+        const bool ok = g_bare->query(statement.sql, statement.values, [&list](sqlite3_stmt *s) {
+            list.append({BareSqlite::text(s, 0), BareSqlite::text(s, 1), BareSqlite::date(s, 2),
+                         sqlite3_column_int(s, 3) != 0});
+        });
+        if (!ok)
+            state.SkipWithError(qPrintable(g_bare->error()));
+        rows = list.size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv, [](QString *error) {
+        g_archive = BenchData::openArchive(error);
+        if (!g_archive)
+            return false;
+        g_bare = std::make_unique<BareSqlite>();
+        if (!g_bare->open(BenchData::archivePath(), error))
+            return false;
+        benchmark::RegisterBenchmark("search/velk", velk)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)
+            ->Iterations(benchIterations());
+        benchmark::RegisterBenchmark("search/sqlite3", sqlite)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)
+            ->Iterations(benchIterations());
+        return true;
+    });
+}
