@@ -99,10 +99,9 @@ int main(int argc, char **argv)
             return false;
         g_config = EngineConfig::fromServiceDb(*g_service);
         const int cases = int(std::size(kCases)) - 1;
-        benchmark::RegisterBenchmark("calc/velk", velk)->DenseRange(0, cases)->Unit(benchmark::kMicrosecond)
-            ->Iterations(benchIterations());
-        benchmark::RegisterBenchmark("calc/tables-in-memory", memory)->DenseRange(0, cases)
-            ->Unit(benchmark::kMicrosecond)->Iterations(benchIterations());
+        iterations(benchmark::RegisterBenchmark("calc/velk", velk)->DenseRange(0, cases)->Unit(benchmark::kMicrosecond));
+        iterations(benchmark::RegisterBenchmark("calc/tables-in-memory", memory)->DenseRange(0, cases)
+            ->Unit(benchmark::kMicrosecond));
         return true;
     });
 }

@@ -91,9 +91,8 @@ int main(int argc, char **argv)
         g_source = BenchData::openArchive(error);
         if (!g_source)
             return false;
-        benchmark::RegisterBenchmark("copy/velk", velk)->Unit(benchmark::kSecond)->Iterations(benchIterations(3));
-        benchmark::RegisterBenchmark("copy/sqlite3-shell", shell)->Unit(benchmark::kSecond)
-            ->Iterations(benchIterations(3));
+        iterations(benchmark::RegisterBenchmark("copy/velk", velk)->Unit(benchmark::kSecond), 3);
+        iterations(benchmark::RegisterBenchmark("copy/sqlite3-shell", shell)->Unit(benchmark::kSecond), 3);
         return true;
     });
 }

@@ -94,8 +94,8 @@ int main(int argc, char **argv)
         g_bare = std::make_unique<BareSqlite>();
         if (g_id.isEmpty() || !g_bare->open(BenchData::archivePath(), error))
             return false;
-        benchmark::RegisterBenchmark("load/velk", velk)->Unit(benchmark::kMicrosecond)->Iterations(benchIterations());
-        benchmark::RegisterBenchmark("load/sqlite3", sqlite)->Unit(benchmark::kMicrosecond)->Iterations(benchIterations());
+        iterations(benchmark::RegisterBenchmark("load/velk", velk)->Unit(benchmark::kMicrosecond));
+        iterations(benchmark::RegisterBenchmark("load/sqlite3", sqlite)->Unit(benchmark::kMicrosecond));
         return true;
     });
 }

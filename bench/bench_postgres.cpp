@@ -148,14 +148,15 @@ void loadLibpq(benchmark::State &state)
     }
 }
 
-// A database of its own on the test server, dropped at the end.
+// A database of its own on the test server, dropped at the end of the run.
 struct Scratch {
     std::unique_ptr<Database> admin;
     QString name;
-    ~Scratch()
+    void drop()
     {
         if (admin && !name.isEmpty())
             admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin.reset();
     }
 };
 
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
         return 77;
     }
     Scratch scratch;
-    const int status = runBenchmarks(argc, argv, [&](QString *error) {
+    return runBenchmarks(argc, argv, [&](QString *error) {
         // An archive already made (VELK_BENCH_PG_ARCHIVE), or a new one on the server.
         QString address = qEnvironmentVariable("VELK_BENCH_PG_ARCHIVE");
         if (address.isEmpty() || benchOptions().smoke) {
@@ -203,17 +204,14 @@ int main(int argc, char **argv)
                 *error += QString::fromUtf8(PQerrorMessage(g_bare));
             return false;
         }
-        benchmark::RegisterBenchmark("pg-search/velk", searchVelk)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)
-            ->Iterations(benchIterations());
-        benchmark::RegisterBenchmark("pg-search/libpq", searchLibpq)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)
-            ->Iterations(benchIterations());
-        benchmark::RegisterBenchmark("pg-load/velk", loadVelk)->Unit(benchmark::kMicrosecond)
-            ->Iterations(benchIterations());
-        benchmark::RegisterBenchmark("pg-load/libpq", loadLibpq)->Unit(benchmark::kMicrosecond)
-            ->Iterations(benchIterations());
+        iterations(benchmark::RegisterBenchmark("pg-search/velk", searchVelk)->DenseRange(1, 4)->Unit(benchmark::kMillisecond));
+        iterations(benchmark::RegisterBenchmark("pg-search/libpq", searchLibpq)->DenseRange(1, 4)->Unit(benchmark::kMillisecond));
+        iterations(benchmark::RegisterBenchmark("pg-load/velk", loadVelk)->Unit(benchmark::kMicrosecond));
+        iterations(benchmark::RegisterBenchmark("pg-load/libpq", loadLibpq)->Unit(benchmark::kMicrosecond));
         return true;
+    }, [&scratch] {
+        PQfinish(g_bare);
+        g_archive.reset();
+        scratch.drop();
     });
-    PQfinish(g_bare);
-    g_archive.reset();
-    return status;
 }

@@ -78,9 +78,8 @@ int main(int argc, char **argv)
         g_bare = std::make_unique<BareSqlite>();
         if (g_id.isEmpty() || !g_bare->open(BenchData::archivePath(), error))
             return false;
-        benchmark::RegisterBenchmark("save/velk", velk)->Unit(benchmark::kMillisecond)->Iterations(benchIterations(50));
-        benchmark::RegisterBenchmark("save/sqlite3", sqlite)->Unit(benchmark::kMillisecond)
-            ->Iterations(benchIterations(50));
+        iterations(benchmark::RegisterBenchmark("save/velk", velk)->Unit(benchmark::kMillisecond), 50);
+        iterations(benchmark::RegisterBenchmark("save/sqlite3", sqlite)->Unit(benchmark::kMillisecond), 50);
         return true;
     });
 }

@@ -1,5 +1,6 @@
 // 1. Search as you type: the patient list's query and filling the list model, for one
-// to four letters, against the same query through the bare sqlite3 C API.
+// to four letters, against the same query through the bare sqlite3 C API; and the list
+// of the active patients the window fills at start and at every activation.
 
 #include "ArchiveDb.h"
 #include "BenchData.h"
@@ -51,6 +52,31 @@ void sqlite(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
+// The list of the active patients the window shows at every activation.
+void activeVelk(benchmark::State &state)
+{
+    PatientListModel model;
+    for (auto _ : state)
+        model.setRows(PatientList(*g_archive).active());
+    state.counters["rows"] = model.rowCount();
+}
+
+void activeSqlite(benchmark::State &state)
+{
+    const PatientList::Statement statement = PatientList::activeStatement(SqlDialect(SqlDialect::Kind::Sqlite));
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        QList<PatientListRow> list;
+        if (!g_bare->query(statement.sql, statement.values, [&list](sqlite3_stmt *s) {
+                list.append({BareSqlite::text(s, 0), BareSqlite::text(s, 1), BareSqlite::date(s, 2),
+                             sqlite3_column_int(s, 3) != 0});
+            }))
+            state.SkipWithError(qPrintable(g_bare->error()));
+        rows = list.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,10 +88,10 @@ int main(int argc, char **argv)
         g_bare = std::make_unique<BareSqlite>();
         if (!g_bare->open(BenchData::archivePath(), error))
             return false;
-        benchmark::RegisterBenchmark("search/velk", velk)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)
-            ->Iterations(benchIterations());
-        benchmark::RegisterBenchmark("search/sqlite3", sqlite)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)
-            ->Iterations(benchIterations());
+        iterations(benchmark::RegisterBenchmark("search/velk", velk)->DenseRange(1, 4)->Unit(benchmark::kMillisecond));
+        iterations(benchmark::RegisterBenchmark("search/sqlite3", sqlite)->DenseRange(1, 4)->Unit(benchmark::kMillisecond));
+        iterations(benchmark::RegisterBenchmark("active-list/velk", activeVelk)->Unit(benchmark::kMillisecond));
+        iterations(benchmark::RegisterBenchmark("active-list/sqlite3", activeSqlite)->Unit(benchmark::kMillisecond));
         return true;
     });
 }

@@ -61,10 +61,13 @@ int main(int argc, char **argv)
         if (!ServiceDb::create(Paths::serviceFile(g_empty.path()), error) ||
             !ArchiveDb::create(Paths::archiveFile(g_empty.path()), error))
             return false;
-        benchmark::RegisterBenchmark("startup/velk", [home](benchmark::State &s) { startup(s, home); })
-            ->Unit(benchmark::kMillisecond)->Iterations(benchIterations(5));
-        benchmark::RegisterBenchmark("startup/empty-archive", [](benchmark::State &s) { startup(s, g_empty.path()); })
-            ->Unit(benchmark::kMillisecond)->Iterations(benchIterations(5));
+        iterations(benchmark::RegisterBenchmark("startup/velk", [home](benchmark::State &s) { startup(s, home); })
+                       ->Unit(benchmark::kMillisecond),
+                   5);
+        iterations(benchmark::RegisterBenchmark("startup/empty-archive",
+                                                [](benchmark::State &s) { startup(s, g_empty.path()); })
+                       ->Unit(benchmark::kMillisecond),
+                   5);
         return true;
     });
 }

@@ -18,6 +18,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            m_failed = m_failed || run.error_occurred;
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const QStringList parts = QString::fromStdString(run.benchmark_name()).split(QLatin1Char('/'));
@@ -25,9 +26,12 @@ public:
                 continue;
             QStringList topic = parts;
             const QString side = topic.takeAt(1);
+            topic.removeIf([](const QString &p) { return p.startsWith(QLatin1String("iterations:")); });
             m_seconds[topic.join(QLatin1Char('/'))][side] = run.real_accumulated_time / double(run.iterations);
         }
     }
+
+    bool failed() const { return m_failed; }
 
     void Finalize() override
     {
@@ -59,6 +63,7 @@ private:
     }
 
     QMap<QString, QMap<QString, double>> m_seconds;
+    bool m_failed = false;
 };
 
 } // namespace
@@ -68,12 +73,14 @@ const BenchOptions &benchOptions()
     return g_options;
 }
 
-int benchIterations(int iterations)
+benchmark::internal::Benchmark *iterations(benchmark::internal::Benchmark *b, int iterations)
 {
-    return g_options.smoke ? 1 : iterations;
+    const int n = g_options.smoke ? 1 : iterations;
+    return n > 0 ? b->Iterations(n) : b;
 }
 
-int runBenchmarks(int argc, char **argv, const std::function<bool(QString *error)> &registerBenchmarks)
+int runBenchmarks(int argc, char **argv, const std::function<bool(QString *error)> &registerBenchmarks,
+                  const std::function<void()> &cleanUp)
 {
     // Our options first; the rest is Google Benchmark's.
     std::vector<char *> rest = {argv[0]};
@@ -103,12 +110,17 @@ int runBenchmarks(int argc, char **argv, const std::function<bool(QString *error
         return 2;
     }
     QString error;
-    if (!registerBenchmarks(&error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
+    const bool registered = registerBenchmarks(&error);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (registered)
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(error));
     benchmark::Shutdown();
-    return 0;
+    if (cleanUp)
+        cleanUp();
+    if (!registered)
+        return 1;
+    // A benchmark that could not do its work fails the run (the smoke tests rely on it).
+    return reporter.failed() ? 1 : 0;
 }

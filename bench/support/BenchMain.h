@@ -19,8 +19,15 @@ const BenchOptions &benchOptions();
 /// Reads the options, calls `registerBenchmarks`, runs the benchmarks and prints, after
 /// Google Benchmark's table, each Velk figure beside its baseline with their ratio.
 /// Benchmarks are named "topic/side[/argument]": side "velk" is Velk, any other side is
-/// a baseline of the same topic. Returns the process's exit status.
-int runBenchmarks(int argc, char **argv, const std::function<bool(QString *error)> &registerBenchmarks);
+/// a baseline of the same topic. `cleanUp`, when given, runs at the end while Qt is still
+/// up. Returns the process's exit status.
+int runBenchmarks(int argc, char **argv, const std::function<bool(QString *error)> &registerBenchmarks,
+                  const std::function<void()> &cleanUp = {});
 
-/// In smoke runs, one iteration; otherwise `iterations` (0: let Google Benchmark decide).
-int benchIterations(int iterations = 0);
+namespace benchmark::internal {
+class Benchmark;
+}
+
+/// In smoke runs one iteration; otherwise `iterations`, or as many as Google Benchmark
+/// decides when 0. Returns `b`.
+benchmark::internal::Benchmark *iterations(benchmark::internal::Benchmark *b, int iterations = 0);

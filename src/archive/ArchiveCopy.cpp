@@ -295,8 +295,10 @@ std::optional<ArchiveCopy::Counts> ArchiveCopy::copy(ArchiveDb &from, ArchiveDb 
         Counts counts;
         bool outOfOrder = false;
         // Whatever stops it leaves the target as it was: row by row then.
-        if (copyInsideSqlite(from, to, rules, counts, &outOfOrder, error))
+        if (copyInsideSqlite(from, to, rules, counts, &outOfOrder, error)) {
+            to.refreshSearchKeys();
             return counts;
+        }
     }
     QSqlDatabase target = to.db();
     if (!target.transaction()) {
@@ -316,6 +318,7 @@ std::optional<ArchiveCopy::Counts> ArchiveCopy::copy(ArchiveDb &from, ArchiveDb 
         target.rollback();
         return std::nullopt;
     }
+    to.refreshSearchKeys();
     return counts;
 }
 

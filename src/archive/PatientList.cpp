@@ -12,10 +12,13 @@ namespace {
 
 PatientList::Statement listStatement(const SqlDialect &dialect, const QString &where, const QVariantList &values)
 {
-    // Surname then first name as the doctor reads them, not upper case before lower.
-    const QString order = dialect.isPostgres()
-                              ? QStringLiteral(" ORDER BY lower(cognome), lower(nome), cognome, nome")
-                              : QStringLiteral(" ORDER BY velk_fold(cognome), velk_fold(nome), cognome, nome");
+    // Surname then first name as the doctor reads them, not upper case before lower. On
+    // SQLite the stored foldings spare a call of the function for each row.
+    const QString order =
+        dialect.isPostgres()
+            ? QStringLiteral(" ORDER BY lower(cognome), lower(nome), cognome, nome")
+            : QStringLiteral(" ORDER BY coalesce(cognome_fold, velk_fold(cognome)), "
+                             "coalesce(nome_fold, velk_fold(nome)), cognome, nome");
     return {QStringLiteral("SELECT id, completo, nascita, mille_import FROM clienti") + where + order, values};
 }
 
@@ -33,8 +36,39 @@ PatientList::Statement PatientList::startingWithStatement(const SqlDialect &dial
                              QStringLiteral(" WHERE ") + dialect.likePrefix(QStringLiteral("completo")) +
                                  QStringLiteral(" AND status <> ?"),
                              {QString(SqlDialect::escapeLike(prefix) + QLatin1Char('%')), false});
-    return listStatement(dialect, QStringLiteral(" WHERE velk_fold(completo) LIKE ? ESCAPE '\\' AND status <> ?"),
-                         {QString(SqlDialect::escapeLike(fold(prefix)) + QLatin1Char('%')), false});
+    // The stored folding sorts as its UTF-8 bytes, so the names that begin with the folded
+    // prefix are exactly those from the prefix up to (not including) the prefix with its
+    // last character moved one on: a range the index serves. A row whose stored folding
+    // is missing is compared through the function, as before there was one.
+    const QString folded = fold(prefix);
+    const std::optional<QString> end = prefixEnd(folded);
+    const QString range = end ? QStringLiteral("completo_fold >= ? AND completo_fold < ?")
+                              : QStringLiteral("completo_fold >= ?");
+    QVariantList values = {folded};
+    if (end)
+        values << *end;
+    values << QString(SqlDialect::escapeLike(folded) + QLatin1Char('%')) << false;
+    return listStatement(dialect,
+                         QStringLiteral(" WHERE ((") + range +
+                             QStringLiteral(") OR (completo_fold IS NULL AND velk_fold(completo) LIKE ? ESCAPE '\\'))"
+                                            " AND status <> ?"),
+                         values);
+}
+
+std::optional<QString> PatientList::prefixEnd(const QString &prefix)
+{
+    QList<uint> points = prefix.toUcs4();
+    while (!points.isEmpty()) {
+        uint last = points.takeLast();
+        if (last >= 0x10FFFF)
+            continue; // nothing after it: move the character before
+        ++last;
+        if (last >= 0xD800 && last <= 0xDFFF)
+            last = 0xE000; // not characters
+        points.append(last);
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+    }
+    return std::nullopt;
 }
 
 QList<PatientListRow> PatientList::run(const Statement &statement, QString *error) const
@@ -61,9 +95,14 @@ QList<PatientListRow> PatientList::run(const Statement &statement, QString *erro
 
 // "status <> false" rather than "= true": a yes/no kept as -1 (as older archives do)
 // is still yes.
+PatientList::Statement PatientList::activeStatement(const SqlDialect &dialect)
+{
+    return listStatement(dialect, QStringLiteral(" WHERE status <> ?"), {false});
+}
+
 QList<PatientListRow> PatientList::active(QString *error) const
 {
-    return run(listStatement(m_archive.database().dialect(), QStringLiteral(" WHERE status <> ?"), {false}), error);
+    return run(activeStatement(m_archive.database().dialect()), error);
 }
 
 QList<PatientListRow> PatientList::all(QString *error) const

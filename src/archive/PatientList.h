@@ -43,6 +43,11 @@ public:
     };
     /// The search `startingWith` runs, for an engine (the benchmarks run it bare).
     static Statement startingWithStatement(const SqlDialect &dialect, const QString &prefix);
+    /// The query of `active`.
+    static Statement activeStatement(const SqlDialect &dialect);
+    /// The first text after every text that begins with `prefix`, in the order of
+    /// Unicode code points; nothing when no such text exists.
+    static std::optional<QString> prefixEnd(const QString &prefix);
 
 private:
     QList<PatientListRow> run(const Statement &statement, QString *error) const;

@@ -469,5 +469,7 @@ std::optional<GeneratedCounts> ArchiveGenerator::write(ArchiveDb &archive, const
         if (progress)
             progress(done);
     }
+    if (!archive.refreshSearchKeys(error))
+        return std::nullopt;
     return counts;
 }
