@@ -28,9 +28,9 @@ void velk(benchmark::State &state)
             state.SkipWithError("patient not loaded");
             break;
         }
-        const QList<CoverageReading> list = readCoverageReadings(g_archive->db(), g_id);
+        const QList<CoverageReading> list = readCoverageReadings(g_archive->database(), g_id);
         const std::optional<Coverage> coverage = check_copertura(list, p->min, p->max);
-        const std::optional<QString> event = AdverseEvents::controlla_eventi(g_archive->db(), g_id);
+        const std::optional<QString> event = AdverseEvents::controlla_eventi(g_archive->database(), g_id);
         benchmark::DoNotOptimize(coverage);
         benchmark::DoNotOptimize(event);
         readings = int(list.size());

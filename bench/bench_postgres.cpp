@@ -101,8 +101,8 @@ void loadVelk(benchmark::State &state)
             break;
         }
         const std::optional<Coverage> coverage =
-            check_copertura(readCoverageReadings(g_archive->db(), g_id), p->min, p->max);
-        const std::optional<QString> event = AdverseEvents::controlla_eventi(g_archive->db(), g_id);
+            check_copertura(readCoverageReadings(g_archive->database(), g_id), p->min, p->max);
+        const std::optional<QString> event = AdverseEvents::controlla_eventi(g_archive->database(), g_id);
         benchmark::DoNotOptimize(coverage);
         benchmark::DoNotOptimize(event);
     }

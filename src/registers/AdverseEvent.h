@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <optional>
 
+class Database;
 class QSqlDatabase;
 
 /// One notable event of a patient's therapy (a row of `eventi`).
@@ -54,6 +55,6 @@ bool remove(const QSqlDatabase &archive, int rowid);
 
 /// The event mark's tooltip for a loaded patient: the earliest active event as
 /// `descr_breve` + " == " + its date; nothing when the patient has no active event.
-std::optional<QString> controlla_eventi(const QSqlDatabase &archive, const QString &patientId);
+std::optional<QString> controlla_eventi(Database &archive, const QString &patientId);
 
 } // namespace AdverseEvents
