@@ -41,13 +41,44 @@ QVariant forColumn(const QVariant &value, const QSqlField &target)
 
 // The same reading in two archives: same patient, same day, same INR. The INR is
 // compared to the thousandth, so a value stored once in single and once in double
-// precision still matches.
-QString readingKey(const QVariant &id, const QVariant &date, const QVariant &inr)
+// precision still matches. A day that is not a date is compared as its text.
+struct ReadingKey {
+    int patient = 0;      ///< the patient's id, numbered in the order first seen
+    qint64 day = 0;       ///< the Julian day, or the number of a text that is no date
+    bool dayIsText = false;
+    qint64 inr = 0;       ///< thousandths
+    bool inrIsNull = false;
+
+    friend bool operator==(const ReadingKey &, const ReadingKey &) = default;
+};
+
+// A value's date as QVariant::toDate reads it, the usual ISO day text read directly.
+QDate dateOf(const QVariant &value)
 {
-    const QDate day = date.toDate();
-    const QString dayText = day.isValid() ? day.toString(Qt::ISODate) : date.toString();
-    const QString inrText = inr.isNull() ? QString() : QString::number(qRound64(inr.toDouble() * 1000.0));
-    return id.toString() + QChar(0x1f) + dayText + QChar(0x1f) + inrText;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        auto digits = [&text](int from, int count) {
+            int n = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0)
+                return QDate(y, m, d);
+        }
+    }
+    return value.toDate();
+}
+
+size_t qHash(const ReadingKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.patient, k.day, k.dayIsText, k.inr, k.inrIsNull);
 }
 
 bool fail(QString *error, const QSqlQuery &q)
@@ -66,9 +97,11 @@ public:
     explicit CopyRules(const std::optional<QString> &doctorCode) : m_doctorCode(doctorCode) {}
 
     void knowPatient(const QString &id) { m_ids.insert(id); }
+    /// Room for this many readings, known and taken, without growing on the way.
+    void expectReadings(qint64 count) { m_readings.reserve(qsizetype(count)); }
     void knowReading(const QVariant &id, const QVariant &date, const QVariant &inr)
     {
-        m_readings.insert(readingKey(id, date, inr));
+        m_readings.insert(key(id, date, inr));
     }
 
     bool takesPatient(const QString &id, const QVariant &doctor)
@@ -88,11 +121,10 @@ public:
     {
         if (m_doctorCode && !m_ids.contains(id.toString()))
             return false;
-        const QString key = readingKey(id, date, inr);
-        if (m_readings.contains(key))
-            return false;
-        m_readings.insert(key);
-        return true;
+        // One look into the table, not two: it may hold millions.
+        const qsizetype before = m_readings.size();
+        m_readings.insert(key(id, date, inr));
+        return m_readings.size() != before;
     }
 
     // What the target holds already.
@@ -114,9 +146,34 @@ public:
     }
 
 private:
+    // Numbers instead of texts: two million readings are held for the length of a copy.
+    ReadingKey key(const QVariant &id, const QVariant &date, const QVariant &inr)
+    {
+        ReadingKey k;
+        k.patient = number(m_patientNumbers, id.toString());
+        const QDate day = dateOf(date);
+        k.dayIsText = !day.isValid();
+        k.day = k.dayIsText ? number(m_dayTexts, date.toString()) : day.toJulianDay();
+        k.inrIsNull = inr.isNull();
+        k.inr = k.inrIsNull ? 0 : qRound64(inr.toDouble() * 1000.0);
+        return k;
+    }
+
+    static int number(QHash<QString, int> &numbers, const QString &text)
+    {
+        const auto found = numbers.constFind(text);
+        if (found != numbers.constEnd())
+            return *found;
+        const int n = int(numbers.size());
+        numbers.insert(text, n);
+        return n;
+    }
+
     std::optional<QString> m_doctorCode;
     QSet<QString> m_ids;
-    QSet<QString> m_readings;
+    QHash<QString, int> m_patientNumbers;
+    QHash<QString, int> m_dayTexts;
+    QSet<ReadingKey> m_readings;
 };
 
 // The columns of `table` that both archives have (all but `skip`), as the source names
@@ -230,6 +287,8 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
     QSqlQuery q(target);
     if (!rules.learnTarget(target, error))
         return false;
+    rules.expectReadings(from.database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong() +
+                         to.database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong());
     if (!q.prepare(QStringLiteral("ATTACH DATABASE ? AS velk_source")))
         return fail(error, q);
     q.addBindValue(from.location());
@@ -237,6 +296,10 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
         return fail(error, q);
     qint64 lastCodice = std::numeric_limits<qint64>::min();
     bool ok = false;
+    // A copy writes far more pages than SQLite keeps by default: with a larger cache for
+    // its length it does not write and read them back before the end.
+    const QVariant cacheSize = to.database().scalar(QStringLiteral("PRAGMA cache_size"));
+    QSqlQuery(target).exec(QStringLiteral("PRAGMA cache_size = -262144"));
     {
         SqliteScalarFunction patient(target, QStringLiteral("velk_copy_patient"), 2, [&rules](const QVariantList &a) {
             return QVariant(rules.takesPatient(a.at(0).toString(), a.at(1)));
@@ -258,6 +321,21 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
         const QString readingList = readingColumns.list(target);
         QSqlQuery insert(target);
         ok = patient.isValid() && reading.isValid() && target.transaction();
+        // Into an empty table the readings go faster without its indexes, made again
+        // afterwards from all the rows at once (each exactly as it was defined).
+        QStringList indexes;
+        if (ok && to.database().scalar(QStringLiteral("SELECT COUNT(*) FROM main.rilievi")).toLongLong() == 0) {
+            ok = insert.exec(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' "
+                                            "AND tbl_name = 'rilievi' AND sql IS NOT NULL"));
+            QStringList names;
+            while (ok && insert.next()) {
+                names << insert.value(0).toString();
+                indexes << insert.value(1).toString();
+            }
+            for (const QString &name : names)
+                ok = ok && insert.exec(QStringLiteral("DROP INDEX main.%1")
+                                           .arg(target.driver()->escapeIdentifier(name, QSqlDriver::TableName)));
+        }
         ok = ok && insert.exec(QStringLiteral("INSERT INTO main.clienti (%1) SELECT %1 FROM velk_source.clienti "
                                               "WHERE velk_copy_patient(id, %2) ORDER BY rowid")
                                    .arg(patientList, hasDoctor ? QStringLiteral("res_txt_1") : QStringLiteral("NULL")));
@@ -268,6 +346,8 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
                                    .arg(readingList));
         if (ok)
             counts.readings = insert.numRowsAffected();
+        for (const QString &index : indexes)
+            ok = ok && insert.exec(index);
         if (!ok) {
             fail(error, insert);
             target.rollback();
@@ -281,6 +361,8 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
         }
     }
     QSqlQuery(target).exec(QStringLiteral("DETACH DATABASE velk_source"));
+    if (cacheSize.isValid())
+        QSqlQuery(target).exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize.toLongLong()));
     return ok && !*outOfOrder;
 }
 
