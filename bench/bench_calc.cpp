@@ -103,5 +103,7 @@ int main(int argc, char **argv)
         iterations(benchmark::RegisterBenchmark("calc/tables-in-memory", memory)->DenseRange(0, cases)
             ->Unit(benchmark::kMicrosecond));
         return true;
+    }, [] {
+        g_service.reset();
     });
 }

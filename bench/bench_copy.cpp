@@ -94,5 +94,7 @@ int main(int argc, char **argv)
         iterations(benchmark::RegisterBenchmark("copy/velk", velk)->Unit(benchmark::kSecond), 3);
         iterations(benchmark::RegisterBenchmark("copy/sqlite3-shell", shell)->Unit(benchmark::kSecond), 3);
         return true;
+    }, [] {
+        g_source.reset();
     });
 }

@@ -97,5 +97,8 @@ int main(int argc, char **argv)
         iterations(benchmark::RegisterBenchmark("load/velk", velk)->Unit(benchmark::kMicrosecond));
         iterations(benchmark::RegisterBenchmark("load/sqlite3", sqlite)->Unit(benchmark::kMicrosecond));
         return true;
+    }, [] {
+        g_archive.reset();
+        g_bare.reset();
     });
 }

@@ -81,5 +81,8 @@ int main(int argc, char **argv)
         iterations(benchmark::RegisterBenchmark("save/velk", velk)->Unit(benchmark::kMillisecond), 50);
         iterations(benchmark::RegisterBenchmark("save/sqlite3", sqlite)->Unit(benchmark::kMillisecond), 50);
         return true;
+    }, [] {
+        g_archive.reset();
+        g_bare.reset();
     });
 }

@@ -93,5 +93,8 @@ int main(int argc, char **argv)
         iterations(benchmark::RegisterBenchmark("active-list/velk", activeVelk)->Unit(benchmark::kMillisecond));
         iterations(benchmark::RegisterBenchmark("active-list/sqlite3", activeSqlite)->Unit(benchmark::kMillisecond));
         return true;
+    }, [] {
+        g_archive.reset();
+        g_bare.reset();
     });
 }
