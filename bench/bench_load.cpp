@@ -3,13 +3,13 @@
 // events), against the same queries through the bare sqlite3 C API with the same
 // coverage arithmetic.
 
-#include "AdverseEvent.h"
 #include "ArchiveDb.h"
 #include "BenchData.h"
 #include "BenchMain.h"
 #include "BenchSqlite.h"
 #include "Coverage.h"
 #include "PatientLoader.h"
+#include "VelkWork.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,21 +21,7 @@ QString g_id;
 
 void velk(benchmark::State &state)
 {
-    int readings = 0;
-    for (auto _ : state) {
-        const std::optional<LoadedPatient> p = PatientLoader(*g_archive).load(g_id);
-        if (!p || !p->lastReading) {
-            state.SkipWithError("patient not loaded");
-            break;
-        }
-        const QList<CoverageReading> list = readCoverageReadings(g_archive->database(), g_id);
-        const std::optional<Coverage> coverage = check_copertura(list, p->min, p->max);
-        const std::optional<QString> event = AdverseEvents::controlla_eventi(g_archive->database(), g_id);
-        benchmark::DoNotOptimize(coverage);
-        benchmark::DoNotOptimize(event);
-        readings = int(list.size());
-    }
-    state.counters["readings"] = readings;
+    VelkWork::load(state, *g_archive, g_id);
 }
 
 void sqlite(benchmark::State &state)
@@ -87,12 +73,7 @@ void sqlite(benchmark::State &state)
 int main(int argc, char **argv)
 {
     return runBenchmarks(argc, argv, [](QString *error) {
-        g_archive = BenchData::openArchive(error);
-        if (!g_archive)
-            return false;
-        g_id = BenchData::patientWithReadings(*g_archive, 300, error);
-        g_bare = std::make_unique<BareSqlite>();
-        if (g_id.isEmpty() || !g_bare->open(BenchData::archivePath(), error))
+        if (!BenchData::openWithPatient(300, g_archive, g_bare, g_id, error))
             return false;
         iterations(benchmark::RegisterBenchmark("load/velk", velk)->Unit(benchmark::kMicrosecond));
         iterations(benchmark::RegisterBenchmark("load/sqlite3", sqlite)->Unit(benchmark::kMicrosecond));

@@ -2,16 +2,15 @@
 // PostgreSQL archive (the private server of the test command, $VELK_TEST_PG), against
 // the same statements through the bare libpq C API.
 
-#include "AdverseEvent.h"
 #include "ArchiveDb.h"
 #include "BenchData.h"
 #include "BenchMain.h"
 #include "Coverage.h"
 #include "Database.h"
 #include "PatientList.h"
-#include "PatientListModel.h"
 #include "PatientLoader.h"
 #include "SqlDialect.h"
+#include "VelkWork.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -20,9 +19,6 @@
 #include <libpq-fe.h>
 
 namespace {
-
-const QStringList kTyped = {QStringLiteral("M"), QStringLiteral("MA"), QStringLiteral("MAR"),
-                            QStringLiteral("MARI")};
 
 std::unique_ptr<ArchiveDb> g_archive;
 PGconn *g_bare = nullptr;
@@ -64,21 +60,13 @@ QString text(PGresult *r, int row, int column)
 
 void searchVelk(benchmark::State &state)
 {
-    const QString typed = kTyped.at(state.range(0) - 1);
-    PatientListModel model;
-    for (auto _ : state) {
-        QString error;
-        model.setRows(PatientList(*g_archive).startingWith(typed, &error));
-        if (!error.isEmpty())
-            state.SkipWithError(qPrintable(error));
-    }
-    state.counters["rows"] = model.rowCount();
+    VelkWork::search(state, *g_archive);
 }
 
 void searchLibpq(benchmark::State &state)
 {
     const PatientList::Statement s =
-        PatientList::startingWithStatement(SqlDialect(SqlDialect::Kind::Postgres), kTyped.at(state.range(0) - 1));
+        PatientList::startingWithStatement(SqlDialect(SqlDialect::Kind::Postgres), VelkWork::typed().at(state.range(0) - 1));
     qsizetype rows = 0;
     for (auto _ : state) {
         QList<PatientListRow> list;
@@ -94,18 +82,7 @@ void searchLibpq(benchmark::State &state)
 
 void loadVelk(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const std::optional<LoadedPatient> p = PatientLoader(*g_archive).load(g_id);
-        if (!p || !p->lastReading) {
-            state.SkipWithError("patient not loaded");
-            break;
-        }
-        const std::optional<Coverage> coverage =
-            check_copertura(readCoverageReadings(g_archive->database(), g_id), p->min, p->max);
-        const std::optional<QString> event = AdverseEvents::controlla_eventi(g_archive->database(), g_id);
-        benchmark::DoNotOptimize(coverage);
-        benchmark::DoNotOptimize(event);
-    }
+    VelkWork::load(state, *g_archive, g_id);
 }
 
 void loadLibpq(benchmark::State &state)

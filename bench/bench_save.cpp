@@ -71,12 +71,7 @@ void sqlite(benchmark::State &state)
 int main(int argc, char **argv)
 {
     return runBenchmarks(argc, argv, [](QString *error) {
-        g_archive = BenchData::openArchive(error);
-        if (!g_archive)
-            return false;
-        g_id = BenchData::patientWithReadings(*g_archive, 300, error);
-        g_bare = std::make_unique<BareSqlite>();
-        if (g_id.isEmpty() || !g_bare->open(BenchData::archivePath(), error))
+        if (!BenchData::openWithPatient(300, g_archive, g_bare, g_id, error))
             return false;
         iterations(benchmark::RegisterBenchmark("save/velk", velk)->Unit(benchmark::kMillisecond), 50);
         iterations(benchmark::RegisterBenchmark("save/sqlite3", sqlite)->Unit(benchmark::kMillisecond), 50);

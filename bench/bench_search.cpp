@@ -9,34 +9,24 @@
 #include "PatientList.h"
 #include "PatientListModel.h"
 #include "SqlDialect.h"
+#include "VelkWork.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const QStringList kTyped = {QStringLiteral("M"), QStringLiteral("MA"), QStringLiteral("MAR"),
-                            QStringLiteral("MARI")};
 
 std::unique_ptr<ArchiveDb> g_archive;
 std::unique_ptr<BareSqlite> g_bare;
 
 void velk(benchmark::State &state)
 {
-    const QString typed = kTyped.at(state.range(0) - 1);
-    PatientListModel model;
-    for (auto _ : state) {
-        QString error;
-        model.setRows(PatientList(*g_archive).startingWith(typed, &error));
-        if (!error.isEmpty())
-            state.SkipWithError(qPrintable(error));
-    }
-    state.counters["rows"] = model.rowCount();
+    VelkWork::search(state, *g_archive);
 }
 
 void sqlite(benchmark::State &state)
 {
     const PatientList::Statement statement =
-        PatientList::startingWithStatement(SqlDialect(SqlDialect::Kind::Sqlite), kTyped.at(state.range(0) - 1));
+        PatientList::startingWithStatement(SqlDialect(SqlDialect::Kind::Sqlite), VelkWork::typed().at(state.range(0) - 1));
     qsizetype rows = 0;
     for (auto _ : state) {
         QList<PatientListRow> list;

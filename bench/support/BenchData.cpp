@@ -4,6 +4,7 @@
 #include "ArchiveGenerator.h"
 #include "BatchInsert.h"
 #include "BenchMain.h"
+#include "BenchSqlite.h"
 #include "Database.h"
 #include "Paths.h"
 #include "ServiceDb.h"
@@ -34,7 +35,14 @@ namespace BenchData {
 
 QString home(QString *error)
 {
-    return benchOptions().smoke ? makeSmokeFolder(error) : QDir(benchOptions().home).absolutePath();
+    if (benchOptions().smoke)
+        return makeSmokeFolder(error);
+    if (benchOptions().home.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("indicare la cartella dei dati: --home CARTELLA (velk-cli generate) o --smoke");
+        return {};
+    }
+    return QDir(benchOptions().home).absolutePath();
 }
 
 QString archivePath()
@@ -103,6 +111,17 @@ QString patientWithReadings(ArchiveDb &archive, int readings, QString *error)
         return {};
     }
     return id;
+}
+
+bool openWithPatient(int readings, std::unique_ptr<ArchiveDb> &archive, std::unique_ptr<BareSqlite> &bare,
+                     QString &id, QString *error)
+{
+    archive = openArchive(error);
+    if (!archive)
+        return false;
+    id = patientWithReadings(*archive, readings, error);
+    bare = std::make_unique<BareSqlite>();
+    return !id.isEmpty() && bare->open(archivePath(), error);
 }
 
 } // namespace BenchData

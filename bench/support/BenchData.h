@@ -4,6 +4,7 @@
 #include <memory>
 
 class ArchiveDb;
+class BareSqlite;
 
 /// The data folder a benchmark measures: the one given with --home, or with --smoke a
 /// small archive generated for the run in a temporary folder.
@@ -20,5 +21,10 @@ bool generate(const QString &location, int patients, int years, QString *error);
 /// The id of a patient with exactly `readings` readings, added to the archive (weekly
 /// readings around the target) when it has none yet.
 QString patientWithReadings(ArchiveDb &archive, int readings, QString *error = nullptr);
+
+/// The folder's archive opened by Velk and through the bare sqlite3 API, with the id of
+/// its patient with `readings` readings (added when missing).
+bool openWithPatient(int readings, std::unique_ptr<ArchiveDb> &archive, std::unique_ptr<BareSqlite> &bare,
+                     QString &id, QString *error);
 
 } // namespace BenchData

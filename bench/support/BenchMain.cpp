@@ -105,10 +105,6 @@ int runBenchmarks(int argc, char **argv, const std::function<bool(QString *error
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 2;
-    if (!g_options.smoke && g_options.home.isEmpty()) {
-        std::fprintf(stderr, "indicare la cartella dei dati: --home CARTELLA (velk-cli generate) o --smoke\n");
-        return 2;
-    }
     QString error;
     const bool registered = registerBenchmarks(&error);
     RatioReporter reporter;

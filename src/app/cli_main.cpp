@@ -34,21 +34,21 @@ int main(int argc, char **argv)
         out << usage();
         return 0;
     }
-    if (command == QLatin1String("calc")) {
+    const struct {
+        const char *name;
+        QString (*usage)();
+        int (*run)(const QStringList &, QTextStream &, QTextStream &);
+    } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
+                    {"generate", generateCommandUsage, runGenerateCommand}};
+    for (const auto &c : commands) {
+        if (command != QLatin1String(c.name))
+            continue;
         const QStringList rest = args.mid(1);
         if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
-            out << calcCommandUsage();
+            out << c.usage();
             return 0;
         }
-        return runCalcCommand(rest, out, err);
-    }
-    if (command == QLatin1String("generate")) {
-        const QStringList rest = args.mid(1);
-        if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
-            out << generateCommandUsage();
-            return 0;
-        }
-        return runGenerateCommand(rest, out, err);
+        return c.run(rest, out, err);
     }
     err << "comando sconosciuto: " << command << "\n" << usage();
     return 2;

@@ -73,23 +73,13 @@ std::optional<QString> PatientList::prefixEnd(const QString &prefix)
 
 QList<PatientListRow> PatientList::run(const Statement &statement, QString *error) const
 {
-    QSqlQuery q(m_archive.db());
-    q.setForwardOnly(true);
     QList<PatientListRow> rows;
-    if (!q.prepare(statement.sql)) {
-        if (error)
-            *error = q.lastError().text();
-        return rows;
-    }
-    for (const QVariant &v : statement.values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return rows;
-    }
-    while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDate(), q.value(3).toBool()});
+    m_archive.database().select(statement.sql, statement.values,
+                                [&rows](const QSqlQuery &q) {
+                                    rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDate(),
+                                                 q.value(3).toBool()});
+                                },
+                                error);
     return rows;
 }
 

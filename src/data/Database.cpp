@@ -112,6 +112,9 @@ std::unique_ptr<Database> Database::openPostgres(const QString &address, QString
             QSqlDatabase::removeDatabase(name);
             return nullptr;
         }
+        // Statements are prepared once and run many times (`select`); planned afresh for
+        // each run's values, the search's LIKE prefix keeps its index.
+        QSqlQuery(d).exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     }
     return std::unique_ptr<Database>(
         new Database(name, address, SqlDialect(SqlDialect::Kind::Postgres)));
