@@ -14,6 +14,7 @@ BenchOptions g_options;
 // Google Benchmark's table, then the ratio of each Velk figure to its baselines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text: the figures go into files
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);

@@ -5,6 +5,7 @@
 #include "BatchInsert.h"
 #include "Database.h"
 #include "Prompter.h"
+#include "SqlDate.h"
 #include "SqliteFunctions.h"
 
 #include <QDate>
@@ -51,30 +52,6 @@ struct ReadingKey {
 
     friend bool operator==(const ReadingKey &, const ReadingKey &) = default;
 };
-
-// A value's date as QVariant::toDate reads it, the usual ISO day text read directly.
-QDate dateOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        auto digits = [&text](int from, int count) {
-            int n = 0;
-            for (int i = from; i < from + count; ++i) {
-                const char16_t c = text.at(i).unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                n = n * 10 + (c - u'0');
-            }
-            return n;
-        };
-        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
-            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-            if (y >= 0 && m >= 0 && d >= 0)
-                return QDate(y, m, d);
-        }
-    }
-    return value.toDate();
-}
 
 size_t qHash(const ReadingKey &k, size_t seed = 0)
 {
@@ -151,7 +128,7 @@ private:
     {
         ReadingKey k;
         k.patient = number(m_patientNumbers, id.toString());
-        const QDate day = dateOf(date);
+        const QDate day = sqlDate(date);
         k.dayIsText = !day.isValid();
         k.day = k.dayIsText ? number(m_dayTexts, date.toString()) : day.toJulianDay();
         k.inrIsNull = inr.isNull();

@@ -1,6 +1,7 @@
 #include "Coverage.h"
 
 #include "Database.h"
+#include "SqlDate.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,7 +134,7 @@ QList<CoverageReading> readCoverageReadings(Database &archive, const QString &pa
     QList<CoverageReading> readings;
     archive.select(QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY codice DESC"), {patientId},
                    [&readings](const QSqlQuery &q) {
-                       const QDate date = q.value(0).toDate();
+                       const QDate date = sqlDate(q.value(0));
                        if (date.isValid())
                            readings.append({date, q.value(1).toFloat()});
                    },

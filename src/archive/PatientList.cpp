@@ -2,6 +2,7 @@
 
 #include "ArchiveDb.h"
 #include "Database.h"
+#include "SqlDate.h"
 #include "SqlDialect.h"
 #include "SqliteFunctions.h"
 
@@ -76,7 +77,7 @@ QList<PatientListRow> PatientList::run(const Statement &statement, QString *erro
     QList<PatientListRow> rows;
     m_archive.database().select(statement.sql, statement.values,
                                 [&rows](const QSqlQuery &q) {
-                                    rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDate(),
+                                    rows.append({q.value(0).toString(), q.value(1).toString(), sqlDate(q.value(2)),
                                                  q.value(3).toBool()});
                                 },
                                 error);

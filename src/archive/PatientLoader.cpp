@@ -2,6 +2,7 @@
 
 #include "ArchiveDb.h"
 #include "Database.h"
+#include "SqlDate.h"
 #include "PatientRow.h"
 
 #include <QSqlQuery>
@@ -49,7 +50,7 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
                                                "ORDER BY codice DESC LIMIT 1"),
                                 {p.id}, [&p](const QSqlQuery &q) {
                                     p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(),
-                                                                q.value(2).toDate(), q.value(3).toBool()};
+                                                                sqlDate(q.value(2)), q.value(3).toBool()};
                                 });
     return p;
 }
