@@ -240,3 +240,28 @@ TEST(PatientList, SearchAndLoadingOnPostgresCanUseTheirIndexes)
     ASSERT_TRUE(archive->database().exec(QStringLiteral("SET enable_seqscan = off")));
     checkPlans(*archive, QStringLiteral("clienti_completo_lower"), QStringLiteral("rilievi_id_codice"));
 }
+
+// The search compares stored foldings of the names: a name changed by another program
+// (which knows nothing of them) must be found by its new name at once, never by the old.
+TEST(PatientList, ANameChangedElsewhereIsFoundByItsNewName)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive);
+    fillNames(*archive);
+    ASSERT_TRUE(archive->refreshSearchKeys());
+    ASSERT_TRUE(archive->database().exec(
+        QStringLiteral("UPDATE clienti SET cognome = 'Zanetti', completo = 'Zanetti MARIO' WHERE id = '1'")));
+    for (bool refreshed : {false, true}) {
+        if (refreshed) {
+            ASSERT_TRUE(archive->refreshSearchKeys());
+        }
+        PatientList list(*archive);
+        EXPECT_EQ(names(list.startingWith(QStringLiteral("ROSSI "))), QStringList()) << refreshed;
+        EXPECT_EQ(names(list.startingWith(QStringLiteral("zan"))), QStringList{"Zanetti MARIO"}) << refreshed;
+        // Among the Z, before the Ñ (a letter of its own, after z).
+        const QStringList all = names(list.active());
+        EXPECT_GT(all.indexOf(QStringLiteral("Zanetti MARIO")), all.indexOf(QStringLiteral("Rossini Anna"))) << refreshed;
+        EXPECT_LT(all.indexOf(QStringLiteral("Zanetti MARIO")), all.indexOf(QString::fromUtf8("Ñañez José"))) << refreshed;
+    }
+}
