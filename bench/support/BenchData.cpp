@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "Paths.h"
 #include "ServiceDb.h"
+#include "TaxCode.h"
 
 #include <QDate>
 #include <QDir>
@@ -83,7 +84,10 @@ bool generate(const QString &location, int patients, int years, QString *error)
 
 QString patientWithReadings(ArchiveDb &archive, int readings, QString *error)
 {
-    const QString id = QStringLiteral("BNCLNG40A01H501%1").arg(QChar(QLatin1Char('A' + readings % 26)));
+    // A patient the generator never makes ("LUNGO" is none of its names), with a tax code
+    // of his own for each count of readings.
+    const QString id = TaxCode::compose(QStringLiteral("BIANCHI"), QStringLiteral("LUNGO"), QDate(1940, 1, 1), false,
+                                        QStringLiteral("H501"), readings % 7 + 1);
     Database &db = archive.database();
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {id}).toInt() == readings)
         return id;
