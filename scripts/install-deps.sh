@@ -9,7 +9,7 @@ packages=(
   qt6-webengine-dev qt6-charts-dev qt6-multimedia-dev libqt6svg6
   libgl-dev libxkbcommon-dev
   libxlsxwriter-dev libsodium-dev
-  postgresql odbc-postgresql unixodbc unixodbc-dev
+  postgresql odbc-postgresql unixodbc unixodbc-dev libpq-dev
   sqlite3 libsqlite3-dev
   xvfb xauth xdotool imagemagick poppler-utils libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev

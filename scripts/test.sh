@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=${VELK_TEST_BUILD:-build-test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_WERROR=ON >/dev/null
+# The benchmarks are built too and each runs once on a small archive (label bench-smoke),
+# so that they keep working; no figure is judged.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELK_WERROR=ON -DVELK_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 pg_folder=$(mktemp -d /tmp/velk-pg.XXXXXX)

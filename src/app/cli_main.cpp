@@ -1,4 +1,5 @@
 #include "CalcCommand.h"
+#include "GenerateCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,7 +10,8 @@ QString usage()
 {
     return QStringLiteral("uso: velk-cli <comando> [opzioni]\n\n"
                           "comandi:\n"
-                          "  calc   calcolo libero della nuova dose settimanale (velk-cli calc --help)\n");
+                          "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
+                          "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n");
 }
 
 } // namespace
@@ -32,13 +34,21 @@ int main(int argc, char **argv)
         out << usage();
         return 0;
     }
-    if (command == QLatin1String("calc")) {
+    const struct {
+        const char *name;
+        QString (*usage)();
+        int (*run)(const QStringList &, QTextStream &, QTextStream &);
+    } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
+                    {"generate", generateCommandUsage, runGenerateCommand}};
+    for (const auto &c : commands) {
+        if (command != QLatin1String(c.name))
+            continue;
         const QStringList rest = args.mid(1);
         if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
-            out << calcCommandUsage();
+            out << c.usage();
             return 0;
         }
-        return runCalcCommand(rest, out, err);
+        return c.run(rest, out, err);
     }
     err << "comando sconosciuto: " << command << "\n" << usage();
     return 2;

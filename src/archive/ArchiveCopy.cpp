@@ -2,9 +2,14 @@
 
 #include "ArchiveDb.h"
 #include "ArchiveLocation.h"
+#include "BatchInsert.h"
+#include "Database.h"
 #include "Prompter.h"
+#include "SqlDate.h"
+#include "SqliteFunctions.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <limits>
 
 namespace {
 
@@ -36,60 +42,21 @@ QVariant forColumn(const QVariant &value, const QSqlField &target)
 
 // The same reading in two archives: same patient, same day, same INR. The INR is
 // compared to the thousandth, so a value stored once in single and once in double
-// precision still matches.
-QString readingKey(const QVariant &id, const QVariant &date, const QVariant &inr)
-{
-    const QDate day = date.toDate();
-    const QString dayText = day.isValid() ? day.toString(Qt::ISODate) : date.toString();
-    const QString inrText = inr.isNull() ? QString() : QString::number(qRound64(inr.toDouble() * 1000.0));
-    return id.toString() + QChar(0x1f) + dayText + QChar(0x1f) + inrText;
-}
+// precision still matches. A day that is not a date is compared as its text.
+struct ReadingKey {
+    int patient = 0;      ///< the patient's id, numbered in the order first seen
+    qint64 day = 0;       ///< the Julian day, or the number of a text that is no date
+    bool dayIsText = false;
+    qint64 inr = 0;       ///< thousandths
+    bool inrIsNull = false;
 
-// An INSERT of the source columns the target also has (all but `skip`), matched by name.
-struct Insert {
-    QSqlQuery query;
-    QList<int> sourceIndex;
-    QList<QSqlField> targetField;
-
-    bool prepare(const QSqlDatabase &target, const QString &table, const QSqlRecord &source,
-                 const QString &skip, QString *error)
-    {
-        const QSqlRecord columns = target.record(table);
-        QStringList names;
-        QStringList marks;
-        for (int i = 0; i < source.count(); ++i) {
-            const QString name = source.fieldName(i);
-            const int t = columns.indexOf(name);
-            if (t < 0 || name.compare(skip, Qt::CaseInsensitive) == 0)
-                continue;
-            names << target.driver()->escapeIdentifier(columns.fieldName(t), QSqlDriver::FieldName);
-            marks << QStringLiteral("?");
-            sourceIndex << i;
-            targetField << columns.field(t);
-        }
-        query = QSqlQuery(target);
-        if (!query.prepare(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))))) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-        return true;
-    }
-
-    bool run(const QSqlQuery &row, QString *error)
-    {
-        for (int k = 0; k < sourceIndex.size(); ++k)
-            query.bindValue(k, forColumn(row.value(sourceIndex[k]), targetField[k]));
-        if (!query.exec()) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-        return true;
-    }
+    friend bool operator==(const ReadingKey &, const ReadingKey &) = default;
 };
+
+size_t qHash(const ReadingKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.patient, k.day, k.dayIsText, k.inr, k.inrIsNull);
+}
 
 bool fail(QString *error, const QSqlQuery &q)
 {
@@ -98,16 +65,139 @@ bool fail(QString *error, const QSqlQuery &q)
     return false;
 }
 
-bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, const std::optional<QString> &doctorCode,
-              ArchiveCopy::Counts &counts, QString *error)
+// What a copy takes: a patient whose id the target lacks (with a doctor code, only one
+// saved by that doctor or by nobody), a reading the target has none of the same patient,
+// day and INR of. Both the row-by-row copy and the one SQLite runs itself ask here, so
+// they decide alike.
+class CopyRules {
+public:
+    explicit CopyRules(const std::optional<QString> &doctorCode) : m_doctorCode(doctorCode) {}
+
+    void knowPatient(const QString &id) { m_ids.insert(id); }
+    /// Room for this many readings, known and taken, without growing on the way.
+    void expectReadings(qint64 count) { m_readings.reserve(qsizetype(count)); }
+    void knowReading(const QVariant &id, const QVariant &date, const QVariant &inr)
+    {
+        m_readings.insert(key(id, date, inr));
+    }
+
+    bool takesPatient(const QString &id, const QVariant &doctor)
+    {
+        if (id.isEmpty() || m_ids.contains(id))
+            return false;
+        if (m_doctorCode) {
+            const QString code = doctor.toString().trimmed();
+            if (!code.isEmpty() && code != *m_doctorCode)
+                return false; // saved by another doctor of the practice
+        }
+        m_ids.insert(id);
+        return true;
+    }
+
+    bool takesReading(const QVariant &id, const QVariant &date, const QVariant &inr)
+    {
+        if (m_doctorCode && !m_ids.contains(id.toString()))
+            return false;
+        // One look into the table, not two: it may hold millions.
+        const qsizetype before = m_readings.size();
+        m_readings.insert(key(id, date, inr));
+        return m_readings.size() != before;
+    }
+
+    // What the target holds already.
+    bool learnTarget(const QSqlDatabase &to, QString *error)
+    {
+        QSqlQuery present(to);
+        present.setForwardOnly(true);
+        if (!present.exec(QStringLiteral("SELECT id FROM clienti")))
+            return fail(error, present);
+        while (present.next())
+            knowPatient(present.value(0).toString());
+        QSqlQuery known(to);
+        known.setForwardOnly(true);
+        if (!known.exec(QStringLiteral("SELECT id, data, valore FROM rilievi")))
+            return fail(error, known);
+        while (known.next())
+            knowReading(known.value(0), known.value(1), known.value(2));
+        return true;
+    }
+
+private:
+    // Numbers instead of texts: two million readings are held for the length of a copy.
+    ReadingKey key(const QVariant &id, const QVariant &date, const QVariant &inr)
+    {
+        ReadingKey k;
+        k.patient = number(m_patientNumbers, id.toString());
+        const QDate day = sqlDate(date);
+        k.dayIsText = !day.isValid();
+        k.day = k.dayIsText ? number(m_dayTexts, date.toString()) : day.toJulianDay();
+        k.inrIsNull = inr.isNull();
+        k.inr = k.inrIsNull ? 0 : qRound64(inr.toDouble() * 1000.0);
+        return k;
+    }
+
+    static int number(QHash<QString, int> &numbers, const QString &text)
+    {
+        const auto found = numbers.constFind(text);
+        if (found != numbers.constEnd())
+            return *found;
+        const int n = int(numbers.size());
+        numbers.insert(text, n);
+        return n;
+    }
+
+    std::optional<QString> m_doctorCode;
+    QSet<QString> m_ids;
+    QHash<QString, int> m_patientNumbers;
+    QHash<QString, int> m_dayTexts;
+    QSet<ReadingKey> m_readings;
+};
+
+// The columns of `table` that both archives have (all but `skip`), as the source names
+// them, with the target's field of each.
+struct SharedColumns {
+    QList<int> sourceIndex;
+    QStringList names;
+    QList<QSqlField> targetField;
+
+    SharedColumns(const QSqlRecord &source, const QSqlRecord &target, const QString &skip)
+    {
+        for (int i = 0; i < source.count(); ++i) {
+            const QString name = source.fieldName(i);
+            const int t = target.indexOf(name);
+            if (t < 0 || name.compare(skip, Qt::CaseInsensitive) == 0)
+                continue;
+            sourceIndex << i;
+            names << target.fieldName(t);
+            targetField << target.field(t);
+        }
+    }
+
+    QVariantList values(const QSqlQuery &row) const
+    {
+        QVariantList out;
+        out.reserve(sourceIndex.size());
+        for (int k = 0; k < sourceIndex.size(); ++k)
+            out << forColumn(row.value(sourceIndex[k]), targetField[k]);
+        return out;
+    }
+
+    QString list(const QSqlDatabase &db) const
+    {
+        QStringList quoted;
+        for (const QString &n : names)
+            quoted << db.driver()->escapeIdentifier(n, QSqlDriver::FieldName);
+        return quoted.join(QStringLiteral(", "));
+    }
+};
+
+// Row by row, between any two archives: the target's own prepared statements, many rows
+// a statement, in the caller's transaction.
+bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, CopyRules &rules, ArchiveCopy::Counts &counts,
+              QString *error)
 {
-    QSet<QString> ids;
-    QSqlQuery present(to);
-    present.setForwardOnly(true);
-    if (!present.exec(QStringLiteral("SELECT id FROM clienti")))
-        return fail(error, present);
-    while (present.next())
-        ids.insert(present.value(0).toString());
+    if (!rules.learnTarget(to, error))
+        return false;
 
     QSqlQuery patients(from);
     patients.setForwardOnly(true);
@@ -116,32 +206,20 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, const std::optio
     const QSqlRecord patientColumns = patients.record();
     const int idColumn = patientColumns.indexOf(QStringLiteral("id"));
     const int doctorColumn = patientColumns.indexOf(QStringLiteral("res_txt_1"));
-    Insert addPatient;
-    if (!addPatient.prepare(to, QStringLiteral("clienti"), patientColumns, QString(), error))
+    const SharedColumns patientShared(patientColumns, to.record(QStringLiteral("clienti")), QString());
+    BatchInsert addPatient(to, QStringLiteral("clienti"), patientShared.names);
+    if (!addPatient.isValid(error))
         return false;
     while (patients.next()) {
-        const QString id = patients.value(idColumn).toString();
-        if (id.isEmpty() || ids.contains(id))
+        if (!rules.takesPatient(patients.value(idColumn).toString(),
+                                doctorColumn < 0 ? QVariant() : patients.value(doctorColumn)))
             continue;
-        if (doctorCode) {
-            const QString code =
-                doctorColumn < 0 ? QString() : patients.value(doctorColumn).toString().trimmed();
-            if (!code.isEmpty() && code != *doctorCode)
-                continue; // saved by another doctor of the practice
-        }
-        if (!addPatient.run(patients, error))
+        if (!addPatient.add(patientShared.values(patients), error))
             return false;
-        ids.insert(id);
-        ++counts.patients;
     }
-
-    QSet<QString> readings;
-    QSqlQuery known(to);
-    known.setForwardOnly(true);
-    if (!known.exec(QStringLiteral("SELECT id, data, valore FROM rilievi")))
-        return fail(error, known);
-    while (known.next())
-        readings.insert(readingKey(known.value(0), known.value(1), known.value(2)));
+    if (!addPatient.flush(error))
+        return false;
+    counts.patients = int(addPatient.written());
 
     QSqlQuery source(from);
     source.setForwardOnly(true);
@@ -151,22 +229,118 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, const std::optio
     const int rid = readingColumns.indexOf(QStringLiteral("id"));
     const int rdate = readingColumns.indexOf(QStringLiteral("data"));
     const int rinr = readingColumns.indexOf(QStringLiteral("valore"));
-    Insert addReading;
     // The target numbers its own readings.
-    if (!addReading.prepare(to, QStringLiteral("rilievi"), readingColumns, QStringLiteral("codice"), error))
+    const SharedColumns readingShared(readingColumns, to.record(QStringLiteral("rilievi")), QStringLiteral("codice"));
+    BatchInsert addReading(to, QStringLiteral("rilievi"), readingShared.names);
+    if (!addReading.isValid(error))
         return false;
     while (source.next()) {
-        if (doctorCode && !ids.contains(source.value(rid).toString()))
+        if (!rules.takesReading(source.value(rid), source.value(rdate), source.value(rinr)))
             continue;
-        const QString key = readingKey(source.value(rid), source.value(rdate), source.value(rinr));
-        if (readings.contains(key))
-            continue;
-        if (!addReading.run(source, error))
+        if (!addReading.add(readingShared.values(source), error))
             return false;
-        readings.insert(key);
-        ++counts.readings;
     }
+    if (!addReading.flush(error))
+        return false;
+    counts.readings = int(addReading.written());
     return true;
+}
+
+bool isSqliteFile(const ArchiveDb &archive)
+{
+    return !archive.database().dialect().isPostgres() && archive.location() != QLatin1String(":memory:");
+}
+
+// Between two SQLite files SQLite copies the rows itself (the source attached to the
+// target's connection, INSERT ... SELECT), asking the same rules for each row through a
+// function of ours: the same rows as row by row, without carrying every value through
+// Qt. The rules need the readings in the order they were entered; should SQLite ever
+// visit them otherwise, `outOfOrder` is set and nothing is kept, for the caller to copy
+// row by row instead. Runs its own transaction.
+bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveCopy::Counts &counts,
+                      bool *outOfOrder, QString *error)
+{
+    QSqlDatabase target = to.db();
+    QSqlQuery q(target);
+    if (!rules.learnTarget(target, error))
+        return false;
+    rules.expectReadings(from.database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong() +
+                         to.database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong());
+    if (!q.prepare(QStringLiteral("ATTACH DATABASE ? AS velk_source")))
+        return fail(error, q);
+    q.addBindValue(from.location());
+    if (!q.exec())
+        return fail(error, q);
+    qint64 lastCodice = std::numeric_limits<qint64>::min();
+    bool ok = false;
+    // A copy writes far more pages than SQLite keeps by default: with a larger cache for
+    // its length it does not write and read them back before the end.
+    const QVariant cacheSize = to.database().scalar(QStringLiteral("PRAGMA cache_size"));
+    QSqlQuery(target).exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    {
+        SqliteScalarFunction patient(target, QStringLiteral("velk_copy_patient"), 2, [&rules](const QVariantList &a) {
+            return QVariant(rules.takesPatient(a.at(0).toString(), a.at(1)));
+        });
+        SqliteScalarFunction reading(target, QStringLiteral("velk_copy_reading"), 4, [&](const QVariantList &a) {
+            const qint64 codice = a.at(3).toLongLong();
+            if (codice <= lastCodice)
+                *outOfOrder = true;
+            lastCodice = codice;
+            return QVariant(!*outOfOrder && rules.takesReading(a.at(0), a.at(1), a.at(2)));
+        });
+        const QSqlDatabase source = from.db();
+        const SharedColumns patientColumns(source.record(QStringLiteral("clienti")),
+                                           target.record(QStringLiteral("clienti")), QString());
+        const SharedColumns readingColumns(source.record(QStringLiteral("rilievi")),
+                                           target.record(QStringLiteral("rilievi")), QStringLiteral("codice"));
+        const bool hasDoctor = source.record(QStringLiteral("clienti")).contains(QStringLiteral("res_txt_1"));
+        const QString patientList = patientColumns.list(target);
+        const QString readingList = readingColumns.list(target);
+        QSqlQuery insert(target);
+        ok = patient.isValid() && reading.isValid() && target.transaction();
+        // Into an empty table the readings go faster without its indexes, made again
+        // afterwards from all the rows at once (each exactly as it was defined).
+        QStringList indexes;
+        if (ok && to.database().scalar(QStringLiteral("SELECT COUNT(*) FROM main.rilievi")).toLongLong() == 0) {
+            ok = insert.exec(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' "
+                                            "AND tbl_name = 'rilievi' AND sql IS NOT NULL"));
+            QStringList names;
+            while (ok && insert.next()) {
+                names << insert.value(0).toString();
+                indexes << insert.value(1).toString();
+            }
+            for (const QString &name : names)
+                ok = ok && insert.exec(QStringLiteral("DROP INDEX main.%1")
+                                           .arg(target.driver()->escapeIdentifier(name, QSqlDriver::TableName)));
+        }
+        ok = ok && insert.exec(QStringLiteral("INSERT INTO main.clienti (%1) SELECT %1 FROM velk_source.clienti "
+                                              "WHERE velk_copy_patient(id, %2) ORDER BY rowid")
+                                   .arg(patientList, hasDoctor ? QStringLiteral("res_txt_1") : QStringLiteral("NULL")));
+        if (ok)
+            counts.patients = insert.numRowsAffected();
+        ok = ok && insert.exec(QStringLiteral("INSERT INTO main.rilievi (%1) SELECT %1 FROM velk_source.rilievi "
+                                              "WHERE velk_copy_reading(id, data, valore, codice) ORDER BY codice")
+                                   .arg(readingList));
+        if (ok)
+            counts.readings = insert.numRowsAffected();
+        for (const QString &index : indexes)
+            ok = ok && insert.exec(index);
+        if (!ok) {
+            fail(error, insert);
+            target.rollback();
+        } else if (*outOfOrder) {
+            target.rollback();
+        } else if (!target.commit()) {
+            ok = false;
+            if (error)
+                *error = target.lastError().text();
+            target.rollback();
+        }
+    }
+    QSqlQuery(target).exec(QStringLiteral("DETACH DATABASE velk_source"));
+    if (cacheSize.isValid())
+        QSqlQuery(target).exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize.toLongLong()));
+    return ok && !*outOfOrder;
 }
 
 } // namespace
@@ -174,14 +348,26 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, const std::optio
 std::optional<ArchiveCopy::Counts> ArchiveCopy::copy(ArchiveDb &from, ArchiveDb &to,
                                                      const std::optional<QString> &doctorCode, QString *error)
 {
+    if (isSqliteFile(from) && isSqliteFile(to) &&
+        QFileInfo(from.location()).canonicalFilePath() != QFileInfo(to.location()).canonicalFilePath()) {
+        CopyRules rules(doctorCode);
+        Counts counts;
+        bool outOfOrder = false;
+        // Whatever stops it leaves the target as it was: row by row then.
+        if (copyInsideSqlite(from, to, rules, counts, &outOfOrder, error)) {
+            to.refreshSearchKeys();
+            return counts;
+        }
+    }
     QSqlDatabase target = to.db();
     if (!target.transaction()) {
         if (error)
             *error = target.lastError().text();
         return std::nullopt;
     }
+    CopyRules rules(doctorCode);
     Counts counts;
-    if (!copyRows(from.db(), target, doctorCode, counts, error)) {
+    if (!copyRows(from.db(), target, rules, counts, error)) {
         target.rollback();
         return std::nullopt;
     }
@@ -191,6 +377,7 @@ std::optional<ArchiveCopy::Counts> ArchiveCopy::copy(ArchiveDb &from, ArchiveDb 
         target.rollback();
         return std::nullopt;
     }
+    to.refreshSearchKeys();
     return counts;
 }
 

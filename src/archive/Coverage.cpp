@@ -1,5 +1,8 @@
 #include "Coverage.h"
 
+#include "Database.h"
+#include "SqlDate.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -126,34 +129,21 @@ TimeInRange timeInRange(const QList<CoverageReading> &readings, float min, float
     return result;
 }
 
-QList<CoverageReading> readCoverageReadings(const QSqlDatabase &archive, const QString &patientId,
-                                            QString *error)
+QList<CoverageReading> readCoverageReadings(Database &archive, const QString &patientId, QString *error)
 {
     QList<CoverageReading> readings;
-    QSqlQuery q(archive);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY codice DESC"))) {
-        if (error)
-            *error = q.lastError().text();
-        return readings;
-    }
-    q.addBindValue(patientId);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return readings;
-    }
-    while (q.next()) {
-        const QDate date = q.value(0).toDate();
-        if (!date.isValid())
-            continue;
-        readings.append({date, q.value(1).toFloat()});
-    }
+    archive.select(QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY codice DESC"), {patientId},
+                   [&readings](const QSqlQuery &q) {
+                       const QDate date = sqlDate(q.value(0));
+                       if (date.isValid())
+                           readings.append({date, q.value(1).toFloat()});
+                   },
+                   error);
     return readings;
 }
 
-std::optional<Coverage> nuova_copertura(const QSqlDatabase &archive, const QString &patientId, float min,
-                                        float max, QString *error)
+std::optional<Coverage> nuova_copertura(Database &archive, const QString &patientId, float min, float max,
+                                        QString *error)
 {
     const QList<CoverageReading> readings = readCoverageReadings(archive, patientId, error);
     if (readings.isEmpty())

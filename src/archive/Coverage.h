@@ -2,9 +2,10 @@
 
 #include <QDate>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
+
+class Database;
 
 /// One reading as the coverage sees it: its date and its INR (single precision, as stored).
 struct CoverageReading {
@@ -54,10 +55,10 @@ TimeInRange timeInRange(const QList<CoverageReading> &readings, float min, float
 
 /// The readings of a patient from the archive's `rilievi`, latest entered first. Rows
 /// without a date are left out. Empty on failure, with the driver's text in `error`.
-QList<CoverageReading> readCoverageReadings(const QSqlDatabase &archive, const QString &patientId,
+QList<CoverageReading> readCoverageReadings(Database &archive, const QString &patientId,
                                             QString *error = nullptr);
 
 /// The coverage of a patient after a reading is saved: his readings from the archive and
 /// `check_copertura` over them.
-std::optional<Coverage> nuova_copertura(const QSqlDatabase &archive, const QString &patientId, float min,
+std::optional<Coverage> nuova_copertura(Database &archive, const QString &patientId, float min,
                                         float max, QString *error = nullptr);

@@ -2,108 +2,108 @@
 
 #include "ArchiveDb.h"
 #include "Database.h"
+#include "SqlDate.h"
 #include "SqlDialect.h"
+#include "SqliteFunctions.h"
 
-#include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 namespace {
 
-const char *const kFold = "velk_fold";
-
-void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
+PatientList::Statement listStatement(const SqlDialect &dialect, const QString &where, const QVariantList &values)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString folded = PatientList::fold(QString::fromUtf16(text, bytes / 2));
-    sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
-}
-
-// SQLite's own LIKE and lower() ignore case for ASCII letters only, so "È" would not
-// find "è": the archive connection gets a folding function that knows every letter.
-// Registered once per connection (connection names are never reused in a run).
-bool registerFold(const QSqlDatabase &db)
-{
-    static QSet<QString> registered;
-    if (registered.contains(db.connectionName()))
-        return true;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.data());
-    if (!sqlite || sqlite3_create_function_v2(sqlite, kFold, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                              foldFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
-    registered.insert(db.connectionName());
-    return true;
+    // Surname then first name as the doctor reads them, not upper case before lower. On
+    // SQLite the stored foldings spare a call of the function for each row.
+    const QString order =
+        dialect.isPostgres()
+            ? QStringLiteral(" ORDER BY lower(cognome), lower(nome), cognome, nome")
+            : QStringLiteral(" ORDER BY coalesce(cognome_fold, velk_fold(cognome)), "
+                             "coalesce(nome_fold, velk_fold(nome)), cognome, nome");
+    return {QStringLiteral("SELECT id, completo, nascita, mille_import FROM clienti") + where + order, values};
 }
 
 } // namespace
 
 QString PatientList::fold(const QString &text)
 {
-    return text.normalized(QString::NormalizationForm_C).toCaseFolded();
+    return SqliteFunctions::fold(text);
 }
 
-QList<PatientListRow> PatientList::run(const QString &where, const QVariantList &values, QString *error) const
+PatientList::Statement PatientList::startingWithStatement(const SqlDialect &dialect, const QString &prefix)
 {
-    Database &db = m_archive.database();
-    const bool postgres = db.dialect().isPostgres();
-    if (!postgres)
-        registerFold(db.db());
-    // Surname then first name as the doctor reads them, not upper case before lower.
-    const QString order =
-        postgres ? QStringLiteral(" ORDER BY lower(cognome), lower(nome), cognome, nome")
-                 : QStringLiteral(" ORDER BY velk_fold(cognome), velk_fold(nome), cognome, nome");
-    QSqlQuery q(db.db());
-    q.setForwardOnly(true);
+    if (dialect.isPostgres())
+        return listStatement(dialect,
+                             QStringLiteral(" WHERE ") + dialect.likePrefix(QStringLiteral("completo")) +
+                                 QStringLiteral(" AND status <> ?"),
+                             {QString(SqlDialect::escapeLike(prefix) + QLatin1Char('%')), false});
+    // The stored folding sorts as its UTF-8 bytes, so the names that begin with the folded
+    // prefix are exactly those from the prefix up to (not including) the prefix with its
+    // last character moved one on: a range the index serves. A row whose stored folding
+    // is missing is compared through the function, as before there was one.
+    const QString folded = fold(prefix);
+    const std::optional<QString> end = prefixEnd(folded);
+    const QString range = end ? QStringLiteral("completo_fold >= ? AND completo_fold < ?")
+                              : QStringLiteral("completo_fold >= ?");
+    QVariantList values = {folded};
+    if (end)
+        values << *end;
+    values << QString(SqlDialect::escapeLike(folded) + QLatin1Char('%')) << false;
+    return listStatement(dialect,
+                         QStringLiteral(" WHERE ((") + range +
+                             QStringLiteral(") OR (completo_fold IS NULL AND velk_fold(completo) LIKE ? ESCAPE '\\'))"
+                                            " AND status <> ?"),
+                         values);
+}
+
+std::optional<QString> PatientList::prefixEnd(const QString &prefix)
+{
+    QList<uint> points = prefix.toUcs4();
+    while (!points.isEmpty()) {
+        uint last = points.takeLast();
+        if (last >= 0x10FFFF)
+            continue; // nothing after it: move the character before
+        ++last;
+        if (last >= 0xD800 && last <= 0xDFFF)
+            last = 0xE000; // not characters
+        points.append(last);
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+    }
+    return std::nullopt;
+}
+
+QList<PatientListRow> PatientList::run(const Statement &statement, QString *error) const
+{
     QList<PatientListRow> rows;
-    if (!q.prepare(QStringLiteral("SELECT id, completo, nascita, mille_import FROM clienti") + where +
-                   order)) {
-        if (error)
-            *error = q.lastError().text();
-        return rows;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return rows;
-    }
-    while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDate(), q.value(3).toBool()});
+    m_archive.database().select(statement.sql, statement.values,
+                                [&rows](const QSqlQuery &q) {
+                                    rows.append({q.value(0).toString(), q.value(1).toString(), sqlDate(q.value(2)),
+                                                 q.value(3).toBool()});
+                                },
+                                error);
     return rows;
 }
 
 // "status <> false" rather than "= true": a yes/no kept as -1 (as older archives do)
 // is still yes.
+PatientList::Statement PatientList::activeStatement(const SqlDialect &dialect)
+{
+    return listStatement(dialect, QStringLiteral(" WHERE status <> ?"), {false});
+}
+
 QList<PatientListRow> PatientList::active(QString *error) const
 {
-    return run(QStringLiteral(" WHERE status <> ?"), {false}, error);
+    return run(activeStatement(m_archive.database().dialect()), error);
 }
 
 QList<PatientListRow> PatientList::all(QString *error) const
 {
-    return run(QString(), {}, error);
+    return run(listStatement(m_archive.database().dialect(), QString(), {}), error);
 }
 
 QList<PatientListRow> PatientList::startingWith(const QString &prefix, QString *error) const
 {
-    Database &db = m_archive.database();
-    if (db.dialect().isPostgres())
-        return run(QStringLiteral(" WHERE ") + db.dialect().likePrefix(QStringLiteral("completo")) +
-                       QStringLiteral(" AND status <> ?"),
-                   {QString(SqlDialect::escapeLike(prefix) + QLatin1Char('%')), false}, error);
-    return run(QStringLiteral(" WHERE velk_fold(completo) LIKE ? ESCAPE '\\' AND status <> ?"),
-               {QString(SqlDialect::escapeLike(fold(prefix)) + QLatin1Char('%')), false}, error);
+    return run(startingWithStatement(m_archive.database().dialect(), prefix), error);
 }
 
 std::optional<QString> PatientList::idForMillewinCode(const QString &code) const

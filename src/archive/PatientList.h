@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 class ArchiveDb;
+class SqlDialect;
 
 /// One row of the patient list `g1`.
 struct PatientListRow {
@@ -34,7 +36,20 @@ public:
     /// The case folding of names used by the search (the same on both sides).
     static QString fold(const QString &text);
 
+    /// A query with its bound values.
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    /// The search `startingWith` runs, for an engine (the benchmarks run it bare).
+    static Statement startingWithStatement(const SqlDialect &dialect, const QString &prefix);
+    /// The query of `active`.
+    static Statement activeStatement(const SqlDialect &dialect);
+    /// The first text after every text that begins with `prefix`, in the order of
+    /// Unicode code points; nothing when no such text exists.
+    static std::optional<QString> prefixEnd(const QString &prefix);
+
 private:
-    QList<PatientListRow> run(const QString &where, const QVariantList &values, QString *error) const;
+    QList<PatientListRow> run(const Statement &statement, QString *error) const;
     ArchiveDb &m_archive;
 };

@@ -1,6 +1,8 @@
 #include "PatientLoader.h"
 
 #include "ArchiveDb.h"
+#include "Database.h"
+#include "SqlDate.h"
 #include "PatientRow.h"
 
 #include <QSqlQuery>
@@ -44,15 +46,12 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
         p.milleProblemCode = text("mille_pb_code");
     }
 
-    QSqlQuery readings(m_archive.db());
-    readings.setForwardOnly(true);
-    if (readings.prepare(QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
-                                        "ORDER BY codice DESC LIMIT 1"))) {
-        readings.addBindValue(p.id);
-        if (readings.exec() && readings.next())
-            p.lastReading = LastReading{readings.value(0).toDouble(), readings.value(1).toDouble(),
-                                        readings.value(2).toDate(), readings.value(3).toBool()};
-    }
+    m_archive.database().select(QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
+                                               "ORDER BY codice DESC LIMIT 1"),
+                                {p.id}, [&p](const QSqlQuery &q) {
+                                    p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(),
+                                                                sqlDate(q.value(2)), q.value(3).toBool()};
+                                });
     return p;
 }
 

@@ -202,6 +202,7 @@ PatientSaveOutcome PatientRecordStore::insert(const PatientRecord &record)
                              values(record), &out.error);
     if (written && t.commit(&out.error)) {
         out.result = PatientSaveResult::Saved;
+        m_archive.refreshSearchKeys(); // the search's stored foldings of the new names
         return out;
     }
     // Another workstation may have added the same id between the check and the insert;
@@ -252,8 +253,10 @@ PatientSaveOutcome PatientRecordStore::update(const QString &previousId, const P
                  {record.id, previousId}, &out.error))
             return out;
     }
-    if (t.commit(&out.error))
+    if (t.commit(&out.error)) {
         out.result = PatientSaveResult::Saved;
+        m_archive.refreshSearchKeys(); // the search's stored foldings of changed names
+    }
     return out;
 }
 

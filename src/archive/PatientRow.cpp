@@ -1,19 +1,19 @@
 #include "PatientRow.h"
 
 #include "ArchiveDb.h"
+#include "Database.h"
 
 #include <QSqlQuery>
 
 std::optional<PatientRow> PatientRow::read(ArchiveDb &archive, const QString &id)
 {
-    QSqlQuery q(archive.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT * FROM clienti WHERE id = ?")))
-        return std::nullopt;
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return PatientRow(q.record());
+    std::optional<PatientRow> row;
+    archive.database().select(QStringLiteral("SELECT * FROM clienti WHERE id = ?"), {id},
+                              [&row](const QSqlQuery &q) {
+                                  if (!row)
+                                      row = PatientRow(q.record());
+                              });
+    return row;
 }
 
 QVariant PatientRow::value(const char *column) const

@@ -16,6 +16,8 @@ std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *err
         return nullptr;
     if (!SchemaManager::migrate(*db, SchemaManager::Kind::Archive, error))
         return nullptr;
+    // Best effort: a file we may only read is searched all the same.
+    SchemaManager::refreshSearchKeys(*db);
     return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db)));
 }
 
@@ -44,6 +46,11 @@ QSqlDatabase ArchiveDb::db() const
 QString ArchiveDb::location() const
 {
     return m_db->location();
+}
+
+bool ArchiveDb::refreshSearchKeys(QString *error)
+{
+    return SchemaManager::refreshSearchKeys(*m_db, error);
 }
 
 bool ArchiveDb::ensureEventi(QString *error)

@@ -24,6 +24,10 @@ public:
     Database &database() const { return *m_db; }
     QString location() const;
 
+    /// Fills the stored folding of the names the search uses where it is missing (after
+    /// rows were added by a bulk copy, for example); see SchemaManager::refreshSearchKeys.
+    bool refreshSearchKeys(QString *error = nullptr);
+
     /// Makes sure the table `eventi` exists; true when it had to be created.
     bool ensureEventi(QString *error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "SqliteFunctions.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
@@ -27,8 +29,14 @@ Database::Database(const QString &connection, const QString &location, SqlDialec
 {
 }
 
+struct Database::Prepared {
+    QSqlQuery query;
+    bool inUse = false;
+};
+
 Database::~Database()
 {
+    m_prepared.clear(); // the statements go before their connection
     {
         QSqlDatabase d = QSqlDatabase::database(m_connection, false);
         if (d.isOpen())
@@ -71,6 +79,8 @@ std::unique_ptr<Database> Database::openSqlite(const QString &path, bool mustExi
         }
         QSqlQuery q(d);
         q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        // The search and the ordering of the patient list fold case with our function.
+        SqliteFunctions::registerOn(d);
     }
     return std::unique_ptr<Database>(new Database(name, path, SqlDialect(SqlDialect::Kind::Sqlite)));
 }
@@ -102,6 +112,9 @@ std::unique_ptr<Database> Database::openPostgres(const QString &address, QString
             QSqlDatabase::removeDatabase(name);
             return nullptr;
         }
+        // Statements are prepared once and run many times (`select`); planned afresh for
+        // each run's values, the search's LIKE prefix keeps its index.
+        QSqlQuery(d).exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     }
     return std::unique_ptr<Database>(
         new Database(name, address, SqlDialect(SqlDialect::Kind::Postgres)));
@@ -151,4 +164,46 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
     if (!q.exec() || !q.next())
         return {};
     return q.value(0);
+}
+
+bool Database::select(const QString &sql, const QVariantList &values,
+                      const std::function<void(const QSqlQuery &)> &row, QString *error)
+{
+    std::shared_ptr<Prepared> statement = m_prepared.value(sql);
+    // A statement already stepping (a nested use of the same query) gets a copy of its own.
+    const bool reuse = statement && !statement->inUse;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!reuse || attempt > 0) {
+            auto fresh = std::make_shared<Prepared>(Prepared{QSqlQuery(db()), false});
+            if (!fresh->query.prepare(sql)) {
+                setError(error, fresh->query.lastError().text());
+                return false;
+            }
+            if (!statement || !statement->inUse)
+                m_prepared.insert(sql, fresh);
+            statement = fresh;
+        }
+        QSqlQuery &q = statement->query;
+        q.setForwardOnly(true);
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec()) {
+            setError(error, q.lastError().text());
+            q.finish();
+            if (reuse && attempt == 0)
+                continue; // prepared against a table that has changed since: once more
+            return false;
+        }
+        statement->inUse = true;
+        while (q.next())
+            row(q);
+        statement->inUse = false;
+        const bool ok = !q.lastError().isValid();
+        if (!ok)
+            setError(error, q.lastError().text());
+        // Done with it: SQLite lets go of its read lock, the next run starts afresh.
+        q.finish();
+        return ok;
+    }
+    return false;
 }

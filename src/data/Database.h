@@ -2,10 +2,14 @@
 
 #include "SqlDialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+
+class QSqlQuery;
 
 /// One open database connection (SQLite file or PostgreSQL), removed when destroyed.
 class Database {
@@ -36,10 +40,20 @@ public:
     bool exec(const QString &sql, const QVariantList &values = {}, QString *error = nullptr);
     /// The first column of the first row of a query, or an invalid QVariant.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;
+    /// Runs a query the program asks again and again (loading a patient) and calls `row`
+    /// with the query standing on each row in turn. The statement is prepared once for
+    /// the life of the connection: no parsing and planning each time and, on PostgreSQL,
+    /// no PREPARE and DEALLOCATE round trips. A statement the server no longer accepts
+    /// (the table changed under it) is prepared again once. False, with the driver's
+    /// text, on failure.
+    bool select(const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row,
+                QString *error = nullptr);
 
 private:
     Database(const QString &connection, const QString &location, SqlDialect dialect);
+    struct Prepared;
     QString m_connection;
     QString m_location;
     SqlDialect m_dialect;
+    QHash<QString, std::shared_ptr<Prepared>> m_prepared;
 };

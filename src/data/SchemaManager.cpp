@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace {
@@ -48,6 +49,41 @@ bool archive1(Database &db, QString *error)
                 QStringLiteral("CREATE INDEX rilievi_id ON rilievi (id)"),
                 QStringLiteral("CREATE INDEX rilievi_data ON rilievi (data)")},
                error);
+}
+
+// The indexes the program's own queries use at the size of a group practice's archive.
+// SQLite: the search and the order of the patient list compare stored foldings of the
+// names (our folding function in an index expression or a trigger would make the file
+// unwritable to any other SQLite tool); `refreshSearchKeys` fills them, a trigger forgets
+// them when another program changes a name, and the queries fold a missing one on the
+// spot. PostgreSQL: the search's lower(completo) prefix, and the readings of a patient in
+// the order they were entered. Both: the adverse events of a patient.
+bool archive2(Database &db, QString *error)
+{
+    QStringList sql;
+    if (db.dialect().isPostgres()) {
+        sql << QStringLiteral("CREATE INDEX clienti_completo_lower ON clienti (lower(completo) text_pattern_ops)")
+            << QStringLiteral("CREATE INDEX rilievi_id_codice ON rilievi (id, codice)");
+    } else {
+        // An archive made elsewhere may lack a name column; the list needs all three.
+        const QSqlRecord columns = db.db().record(QStringLiteral("clienti"));
+        for (const QString &name : {QStringLiteral("cognome"), QStringLiteral("nome"), QStringLiteral("completo")})
+            if (!columns.contains(name))
+                sql << QStringLiteral("ALTER TABLE clienti ADD COLUMN %1 TEXT").arg(name);
+        sql << QStringLiteral("ALTER TABLE clienti ADD COLUMN completo_fold TEXT")
+            << QStringLiteral("ALTER TABLE clienti ADD COLUMN cognome_fold TEXT")
+            << QStringLiteral("ALTER TABLE clienti ADD COLUMN nome_fold TEXT")
+            << QStringLiteral("CREATE INDEX clienti_completo_fold ON clienti (completo_fold)")
+            << QStringLiteral("CREATE TRIGGER clienti_names_changed AFTER UPDATE OF completo, cognome, nome "
+                              "ON clienti WHEN (NEW.completo IS NOT OLD.completo OR NEW.cognome IS NOT OLD.cognome "
+                              "OR NEW.nome IS NOT OLD.nome) AND NEW.completo_fold IS OLD.completo_fold "
+                              "AND NEW.cognome_fold IS OLD.cognome_fold AND NEW.nome_fold IS OLD.nome_fold "
+                              "BEGIN UPDATE clienti SET completo_fold = NULL, cognome_fold = NULL, "
+                              "nome_fold = NULL WHERE rowid = NEW.rowid; END");
+    }
+    if (db.hasTable(QStringLiteral("eventi")))
+        sql << QStringLiteral("CREATE INDEX IF NOT EXISTS eventi_id_cliente ON eventi (id_cliente)");
+    return run(db, sql, error) && SchemaManager::refreshSearchKeys(db, error);
 }
 
 QString numberedTable(const QString &name, const QString &columns)
@@ -120,7 +156,7 @@ const QStringList &SchemaManager::serviceTables()
 
 const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
 {
-    static const std::vector<Migration> archive = {archive1};
+    static const std::vector<Migration> archive = {archive1, archive2};
     static const std::vector<Migration> service = {service1};
     return kind == Kind::Archive ? archive : service;
 }
@@ -173,5 +209,18 @@ bool SchemaManager::ensureEventi(Database &db, QString *error)
                 .arg(d.autoIncrementKey(), d.textType(50), d.dateTimeType(), d.textType(3),
                      d.textType(20), d.textType(255), d.textType(1)),
             {}, error);
+    // Loading a patient looks for his open events.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS eventi_id_cliente ON eventi (id_cliente)"));
     return db.hasTable(QStringLiteral("eventi"));
+}
+
+bool SchemaManager::refreshSearchKeys(Database &db, QString *error)
+{
+    if (db.dialect().isPostgres())
+        return true;
+    // The three are filled and forgotten together; the index on the first finds the rows.
+    return db.exec(QStringLiteral("UPDATE clienti SET completo_fold = velk_fold(completo), "
+                                  "cognome_fold = velk_fold(cognome), nome_fold = velk_fold(nome) "
+                                  "WHERE completo_fold IS NULL"),
+                   {}, error);
 }

@@ -27,6 +27,12 @@ public:
     /// Returns true when it was created.
     static bool ensureEventi(Database &db, QString *error = nullptr);
 
+    /// Fills the stored foldings of the names (`completo_fold`, `cognome_fold`,
+    /// `nome_fold`; SQLite only) where they are missing: rows written by another program,
+    /// copied from PostgreSQL, or renamed since. The patient list finds and orders such
+    /// rows all the same, more slowly.
+    static bool refreshSearchKeys(Database &db, QString *error = nullptr);
+
     /// The names of the sixteen distribution tables.
     static const QStringList &distributionTables();
     /// Every service table, in the order they are opened at start-up.

@@ -46,9 +46,10 @@ QString SqlDialect::textType(int n) const
 
 QString SqlDialect::likePrefix(const QString &column) const
 {
-    // PostgreSQL's ILIKE ignores case for every letter; SQLite's LIKE only for ASCII,
-    // so callers that need accented names compare a folded column.
-    return isPostgres() ? column + QStringLiteral(" ILIKE ? ESCAPE '\\'")
+    // PostgreSQL ignores case for every letter (in a UTF-8 database ILIKE is LIKE on both
+    // sides lowered; written out, an index on lower(column) serves it); SQLite's LIKE
+    // only for ASCII, so callers that need accented names compare a folded column.
+    return isPostgres() ? QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(column)
                         : column + QStringLiteral(" LIKE ? ESCAPE '\\'");
 }
 

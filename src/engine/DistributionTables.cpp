@@ -58,22 +58,39 @@ std::optional<DistributionRow> SqlDistributionTables::firstAtLeast(const QString
     // The name goes into the statement text, so only the known tables are accepted.
     if (!tableNames().contains(table))
         throw EngineFailure(QStringLiteral("tabella di distribuzione sconosciuta: %1").arg(table));
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE dose >= ? ORDER BY dose LIMIT 1").arg(table)))
-        throw EngineFailure(q.lastError().text());
-    q.bindValue(0, dose);
-    if (!q.exec())
-        throw EngineFailure(q.lastError().text());
-    if (!q.next())
-        return std::nullopt;
-    const QSqlRecord rec = q.record();
-    DistributionRow row;
-    row.dose = rec.value(0).toDouble();
-    // Day columns by position: column k is day k.
-    for (int i = 1; i < rec.count(); ++i)
-        row.days << rec.value(i).toString();
-    return row;
+    // Each table's statement is prepared once: a calculation reads one or two rows, a
+    // day of calculations the same sixteen statements again and again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery &q = m_queries[table];
+        if (attempt > 0 || q.lastQuery().isEmpty()) {
+            q = QSqlQuery(m_db);
+            q.setForwardOnly(true);
+            if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE dose >= ? ORDER BY dose LIMIT 1").arg(table))) {
+                const QString text = q.lastError().text();
+                m_queries.remove(table);
+                throw EngineFailure(text);
+            }
+        }
+        q.bindValue(0, dose);
+        if (!q.exec()) {
+            if (attempt == 0)
+                continue; // prepared against a table that has changed since: once more
+            const QString text = q.lastError().text();
+            m_queries.remove(table);
+            throw EngineFailure(text);
+        }
+        std::optional<DistributionRow> row;
+        if (q.next()) {
+            const QSqlRecord rec = q.record();
+            row = DistributionRow{rec.value(0).toDouble(), {}};
+            // Day columns by position: column k is day k.
+            for (int i = 1; i < rec.count(); ++i)
+                row->days << rec.value(i).toString();
+        }
+        q.finish();
+        return row;
+    }
+    return std::nullopt;
 }
 
 bool CsvDistributionTables::loadFolder(const QString &folder, QString *error)

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -40,6 +41,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_queries; ///< each table's statement, prepared on first use
 };
 
 /// Tables held in memory, read from their factory CSV files (first line the column

@@ -1,10 +1,19 @@
 #include "AdverseEvent.h"
 
+#include "Database.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace AdverseEvents {
+
+QVariant storedDate(const QSqlDatabase &db, const QDate &date)
+{
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return QVariant(date.startOfDay());
+    return QVariant(date.toString(Qt::ISODate));
+}
 
 namespace {
 
@@ -30,13 +39,6 @@ AdverseEvent fromQuery(const QSqlQuery &q)
     e.event_descr = q.value(5).toString();
     e.status = q.value(6).toString().trimmed();
     return e;
-}
-
-QVariant storedDate(const QSqlDatabase &db, const QDate &date)
-{
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return QVariant(date.startOfDay());
-    return QVariant(date.toString(Qt::ISODate));
 }
 
 void prepareTexts(AdverseEvent &e)
@@ -157,16 +159,17 @@ bool remove(const QSqlDatabase &archive, int rowid)
     return q.exec() && q.numRowsAffected() == 1;
 }
 
-std::optional<QString> controlla_eventi(const QSqlDatabase &archive, const QString &patientId)
+std::optional<QString> controlla_eventi(Database &archive, const QString &patientId)
 {
-    QSqlQuery q(archive);
-    q.prepare(QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
-                             "ORDER BY data_evento, rowid"));
-    q.addBindValue(patientId);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return q.value(0).toString() + QStringLiteral(" == ")
-        + dateOf(q.value(1)).toString(QStringLiteral("dd/MM/yyyy"));
+    std::optional<QString> mark;
+    archive.select(QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
+                                  "ORDER BY data_evento, rowid"),
+                   {patientId}, [&mark](const QSqlQuery &q) {
+                       if (!mark)
+                           mark = q.value(0).toString() + QStringLiteral(" == ") +
+                                  dateOf(q.value(1)).toString(QStringLiteral("dd/MM/yyyy"));
+                   });
+    return mark;
 }
 
 } // namespace AdverseEvents

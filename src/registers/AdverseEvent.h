@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
+class Database;
 class QSqlDatabase;
 
 /// One notable event of a patient's therapy (a row of `eventi`).
@@ -41,6 +43,8 @@ bool acceptableDate(const QDate &chosen, const QDate &today);
 /// The message for a date that is not.
 QString refusedDateMessage();
 
+/// An event's date as the archive keeps it: ISO text on SQLite, a timestamp on PostgreSQL.
+QVariant storedDate(const QSqlDatabase &archive, const QDate &date);
 /// Every event of a patient, in archive order.
 QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId);
 std::optional<AdverseEvent> find(const QSqlDatabase &archive, int rowid);
@@ -51,6 +55,6 @@ bool remove(const QSqlDatabase &archive, int rowid);
 
 /// The event mark's tooltip for a loaded patient: the earliest active event as
 /// `descr_breve` + " == " + its date; nothing when the patient has no active event.
-std::optional<QString> controlla_eventi(const QSqlDatabase &archive, const QString &patientId);
+std::optional<QString> controlla_eventi(Database &archive, const QString &patientId);
 
 } // namespace AdverseEvents

@@ -2,6 +2,7 @@
 
 #include "ArchiveDb.h"
 #include "Database.h"
+#include "ItalianNames.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -61,22 +62,8 @@ inline bool addReading(ArchiveDb &archive, const QString &id, const QDate &date,
 /// two to eight monthly readings; the same seed gives the same archive.
 inline int fillArchive(ArchiveDb &archive, int count, quint32 seed = 2026)
 {
-    static const char *const surnames[] = {
-        "ROSSI",   "RUSSO",    "FERRARI",    "ESPOSITO",   "BIANCHI",    "ROMANO",   "COLOMBO",
-        "RICCI",   "MARINO",   "GRECO",      "BRUNO",      "GALLO",      "CONTI",    "DE LUCA",
-        "MANCINI", "COSTA",    "GIORDANO",   "RIZZO",      "LOMBARDI",   "MORETTI",  "BARBIERI",
-        "FONTANA", "SANTORO",  "MARIANI",    "RINALDI",    "CARUSO",     "FERRARA",  "GALLI",
-        "MARTINI", "LEONE",    "LONGO",      "GENTILE",    "MARTINELLI", "VITALE",   "LOMBARDO",
-        "SERRA",   "COPPOLA",  "DE SANTIS",  "D'ANGELO",   "MARCHETTI",  "PARISI",   "VILLA",
-        "CONTE",   "FERRO",    "FABBRI",     "BIANCO",     "MARINI",     "GRASSO",   "VALENTINI",
-        "MESSINA", "SALA",     "DE ANGELIS", "GATTI",      "PELLEGRINI", "PALUMBO",  "SANNA",
-        "FARINA",  "RIZZI",    "MONTI",      "CATTANEO",   "MORELLI",    "AMATO",    "SILVESTRI",
-        "MAZZA",   "TESTA",    "GRASSI",     "PELLEGRINO", "CARBONE",    "GIULIANI", "BENEDETTI",
-        "BARONE",  "ROSSETTI", "CAPUTO",     "MONTANARI",  "GUERRA",     "PALMIERI", "BERNARDI",
-        "MARTINO", "FIORE",    "DE ROSA",    "FERRETTI",   "BELLINI",    "BASILE",   "RIVA",
-        "DONATI",  "PIRAS",    "VITALI",     "BATTAGLIA",  "SARTORI",    "NERI",     "COSTANTINI",
-        "MILANI",  "PAGANO",   "RUGGIERO",   "SORRENTINO", "D'AMICO",    "ORLANDO",  "DAMICO",
-        "NEGRI",   "ROSSINI"};
+    // The first hundred surnames of the synthetic archives, in their order.
+    const QList<QString> surnames = ItalianNames::surnames().mid(0, 100);
     static const char *const names[] = {"MARIO",     "GIUSEPPE", "ANNA",  "MARIA",   "LUIGI",
                                         "FRANCESCA", "GIOVANNI", "ROSA",  "ANTONIO", "LUCIA",
                                         "CARLA",     "PAOLO",    "ELENA", "FRANCO",  "TERESA",
@@ -87,7 +74,7 @@ inline int fillArchive(ArchiveDb &archive, int count, quint32 seed = 2026)
     int added = 0;
     for (int i = 0; i < count; ++i) {
         TestPatient p;
-        p.cognome = QString::fromUtf8(surnames[random.bounded(int(std::size(surnames)))]);
+        p.cognome = surnames.at(random.bounded(int(surnames.size())));
         p.nome = QString::fromUtf8(names[random.bounded(int(std::size(names)))]);
         p.id = QStringLiteral("PAZ%1").arg(i + 1, 5, 10, QLatin1Char('0'));
         p.nascita = QDate(1925 + random.bounded(70), 1 + random.bounded(12), 1 + random.bounded(28));

@@ -309,3 +309,93 @@ TEST(ArchiveCopy, TransferNeedsARecordedAndReachableServer)
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("totale clienti aggiunti: 3 rilievi: 4"));
     EXPECT_EQ(patients(*server), 3);
 }
+
+namespace {
+
+/// Everything a copy leaves in an archive, in the order it was entered.
+QStringList contents(ArchiveDb &archive)
+{
+    QStringList rows;
+    QSqlQuery q(archive.db());
+    q.exec(QStringLiteral("SELECT id, cognome, res_txt_1, nascita, status FROM clienti ORDER BY rowid"));
+    while (q.next())
+        rows << QStringLiteral("P %1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(),
+                                                       q.value(2).toString(), q.value(3).toString(),
+                                                       q.value(4).toString());
+    q.exec(QStringLiteral("SELECT id, data, valore, dose_new, dose_pre FROM rilievi ORDER BY codice"));
+    while (q.next())
+        rows << QStringLiteral("R %1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(),
+                                                       q.value(2).toString(), q.value(3).toString(),
+                                                       q.value(4).toString());
+    return rows;
+}
+
+/// The source's odd rows: a patient without id, a doctor code between spaces, readings
+/// printed twice, an INR in single precision, a day that is no date, no INR at all.
+void fillOddSource(ArchiveDb &a)
+{
+    fillSource(a);
+    ASSERT_TRUE(a.database().exec(QStringLiteral("INSERT INTO clienti (id, cognome, status) VALUES ('', 'Vuoto', 1)")));
+    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("SPACED"),
+                               .cognome = QStringLiteral("Gallo"),
+                               .doctorCode = QStringLiteral(" DOC00001\t")}));
+    ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("OTHER2"),
+                               .cognome = QStringLiteral("Neri"),
+                               .doctorCode = QStringLiteral("  DOC77777")}));
+    ASSERT_TRUE(addReading(a, QStringLiteral("SPACED"), QDate(2026, 1, 7), 2.4, 30));
+    ASSERT_TRUE(addReading(a, QStringLiteral("SPACED"), QDate(2026, 1, 7), 2.4, 32.5)); // printed twice
+    ASSERT_TRUE(addReading(a, QStringLiteral("SPACED"), QDate(2026, 1, 7), double(2.4f), 35));
+    ASSERT_TRUE(addReading(a, QStringLiteral("MINE"), QDate(2026, 1, 5), 2.3, 40)); // B has it
+    ASSERT_TRUE(addReading(a, QStringLiteral("OTHER2"), QDate(2026, 3, 1), 2.2, 20));
+    Database &db = a.database();
+    for (const char *day : {"07/01/2026", "07/01/2026", "2026-02-30", ""})
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rilievi (id, data, valore, dose_new) VALUES (?, ?, 2.5, 30)"),
+                            {QStringLiteral("NOBODY"), QString::fromLatin1(day)}));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rilievi (id, data, dose_new) VALUES ('NOBODY', '2026-02-23', 30)")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rilievi (id, data, dose_new) VALUES ('NOBODY', '2026-02-23', 31)")));
+}
+
+void fillTarget(ArchiveDb &b)
+{
+    ASSERT_TRUE(addPatient(b, {QStringLiteral("MINE"), QStringLiteral("Rossi"), QStringLiteral("Mario")}));
+    ASSERT_TRUE(addReading(b, QStringLiteral("MINE"), QDate(2026, 1, 5), 2.3, 27.5));
+}
+
+} // namespace
+
+// Between two files SQLite copies the rows itself; into any other archive they go one
+// by one. Both must take the same rows, in the same order, for either command.
+TEST(ArchiveCopy, BetweenTwoFilesTheSameRowsAsOneByOne)
+{
+    for (const std::optional<QString> &doctor : {std::optional<QString>(), std::optional<QString>(kMine)}) {
+        for (bool emptyTarget : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "doctor " << (doctor ? "set" : "none") << ", empty target "
+                                            << emptyTarget);
+            Files f;
+            auto a = f.make("a.db");
+            auto file = f.make("b.db");
+            auto memory = ArchiveDb::create(QStringLiteral(":memory:"));
+            fillOddSource(*a);
+            if (!emptyTarget) {
+                fillTarget(*file);
+                fillTarget(*memory);
+            }
+            QString error;
+            const auto inFile = ArchiveCopy::copy(*a, *file, doctor, &error);
+            ASSERT_TRUE(inFile) << qPrintable(error);
+            const auto inMemory = ArchiveCopy::copy(*a, *memory, doctor, &error);
+            ASSERT_TRUE(inMemory) << qPrintable(error);
+            EXPECT_EQ(inFile->patients, inMemory->patients);
+            EXPECT_EQ(inFile->readings, inMemory->readings);
+            EXPECT_EQ(contents(*file), contents(*memory));
+            // Twice adds nothing, the indexes of the readings are still there.
+            const auto again = ArchiveCopy::copy(*a, *file, doctor, &error);
+            ASSERT_TRUE(again) << qPrintable(error);
+            EXPECT_EQ(again->patients + again->readings, 0);
+            EXPECT_EQ(count(*file, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                                  "AND tbl_name = 'rilievi'")),
+                      count(*a, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' "
+                                               "AND tbl_name = 'rilievi'")));
+        }
+    }
+}

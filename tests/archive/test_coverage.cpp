@@ -168,13 +168,13 @@ TEST_F(CoverageArchive, ReadsThePatientsReadingsLatestEnteredFirst)
     addReading(QStringLiteral("P2"), day(3), 9.0);
     addReading(QStringLiteral("P1"), day(10), 2.5);
 
-    const QList<CoverageReading> readings = readCoverageReadings(m_archive->db(), QStringLiteral("P1"));
+    const QList<CoverageReading> readings = readCoverageReadings(m_archive->database(), QStringLiteral("P1"));
     ASSERT_EQ(readings.size(), 2);
     EXPECT_EQ(readings.at(0).date, day(10));
     EXPECT_FLOAT_EQ(readings.at(0).inr, 2.5f);
     EXPECT_EQ(readings.at(1).date, day(0));
 
-    const auto c = nuova_copertura(m_archive->db(), QStringLiteral("P1"), 2.0f, 3.0f);
+    const auto c = nuova_copertura(m_archive->database(), QStringLiteral("P1"), 2.0f, 3.0f);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->totalDays, 10);
     EXPECT_EQ(c->daysAtOrAboveMin, 5);
@@ -185,11 +185,11 @@ TEST_F(CoverageArchive, FirstReadingGivesNoCoverage)
 {
     // An id with a quote in it is bound, not pasted into the statement.
     const QString id = QStringLiteral("O'Brien");
-    EXPECT_FALSE(nuova_copertura(m_archive->db(), id, 2.0f, 3.0f));
+    EXPECT_FALSE(nuova_copertura(m_archive->database(), id, 2.0f, 3.0f));
     addReading(id, day(0), 2.5);
-    EXPECT_FALSE(nuova_copertura(m_archive->db(), id, 2.0f, 3.0f));
+    EXPECT_FALSE(nuova_copertura(m_archive->database(), id, 2.0f, 3.0f));
     addReading(id, day(7), 2.5);
-    const auto c = nuova_copertura(m_archive->db(), id, 2.0f, 3.0f);
+    const auto c = nuova_copertura(m_archive->database(), id, 2.0f, 3.0f);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->totalDays, 7);
 }

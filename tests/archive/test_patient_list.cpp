@@ -4,6 +4,7 @@
 #include "PgTestServer.h"
 #include "TempFolder.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,4 +161,107 @@ TEST(PatientLoader, AgeInCompletedYears)
     for (const auto &c : cases)
         EXPECT_EQ(PatientLoader::completedYears(c.birth, c.today), c.age)
             << qPrintable(c.birth.toString(Qt::ISODate)) << " " << qPrintable(c.today.toString(Qt::ISODate));
+}
+
+namespace {
+
+/// The plan of a query, its values written in: every line of it in one text.
+QString plan(ArchiveDb &archive, const QString &sql, const QVariantList &values)
+{
+    QString text = sql;
+    for (const QVariant &v : values) {
+        QString literal = v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                                        : v.toString();
+        if (v.typeId() != QMetaType::Bool)
+            literal = QLatin1Char('\'') + literal.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        text.replace(text.indexOf(QLatin1Char('?')), 1, literal);
+    }
+    const bool postgres = archive.database().dialect().isPostgres();
+    QSqlQuery q(archive.db());
+    EXPECT_TRUE(q.exec((postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + text))
+        << qPrintable(text);
+    QStringList lines;
+    while (q.next())
+        lines << q.value(postgres ? 0 : 3).toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+/// The queries of the search and of loading a patient, with the index each must be able
+/// to use: without it they read every patient, or every reading, each time.
+void checkPlans(ArchiveDb &archive, const QString &searchIndex, const QString &readingsIndex)
+{
+    archive.ensureEventi();
+    const PatientList::Statement search =
+        PatientList::startingWithStatement(archive.database().dialect(), QStringLiteral("MAR"));
+    const struct {
+        QString sql;
+        QVariantList values;
+        QString index;
+    } cases[] = {
+        {search.sql, search.values, searchIndex},
+        {QStringLiteral("SELECT * FROM clienti WHERE id = ?"), {QStringLiteral("X")}, QStringLiteral("clienti_primarykey")},
+        {QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? ORDER BY codice DESC LIMIT 1"),
+         {QStringLiteral("X")},
+         readingsIndex},
+        {QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY codice DESC"), {QStringLiteral("X")},
+         readingsIndex},
+        {QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
+                        "ORDER BY data_evento, rowid"),
+         {QStringLiteral("X")},
+         QStringLiteral("eventi_id_cliente")},
+    };
+    for (const auto &c : cases) {
+        const QString p = plan(archive, c.sql, c.values);
+        EXPECT_TRUE(p.contains(c.index)) << qPrintable(c.sql) << "\n" << qPrintable(p);
+        if (c.index == readingsIndex) { // in the order entered, without sorting them
+            EXPECT_FALSE(p.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"))) << qPrintable(p);
+        }
+    }
+}
+
+} // namespace
+
+TEST(PatientList, SearchAndLoadingUseTheirIndexes)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive);
+    checkPlans(*archive, QStringLiteral("clienti_completo_fold"), QStringLiteral("rilievi_id"));
+}
+
+TEST(PatientList, SearchAndLoadingOnPostgresCanUseTheirIndexes)
+{
+    VELK_REQUIRE_PG();
+    PgScratch pg;
+    ASSERT_FALSE(pg.address().isEmpty()) << qPrintable(pg.error());
+    auto archive = ArchiveDb::create(pg.address());
+    ASSERT_TRUE(archive);
+    // An empty table is read whole whatever its indexes: ask for the plan with an index.
+    ASSERT_TRUE(archive->database().exec(QStringLiteral("SET enable_seqscan = off")));
+    checkPlans(*archive, QStringLiteral("clienti_completo_lower"), QStringLiteral("rilievi_id_codice"));
+}
+
+// The search compares stored foldings of the names: a name changed by another program
+// (which knows nothing of them) must be found by its new name at once, never by the old.
+TEST(PatientList, ANameChangedElsewhereIsFoundByItsNewName)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive);
+    fillNames(*archive);
+    ASSERT_TRUE(archive->refreshSearchKeys());
+    ASSERT_TRUE(archive->database().exec(
+        QStringLiteral("UPDATE clienti SET cognome = 'Zanetti', completo = 'Zanetti MARIO' WHERE id = '1'")));
+    for (bool refreshed : {false, true}) {
+        if (refreshed) {
+            ASSERT_TRUE(archive->refreshSearchKeys());
+        }
+        PatientList list(*archive);
+        EXPECT_EQ(names(list.startingWith(QStringLiteral("ROSSI "))), QStringList()) << refreshed;
+        EXPECT_EQ(names(list.startingWith(QStringLiteral("zan"))), QStringList{"Zanetti MARIO"}) << refreshed;
+        // Among the Z, before the Ñ (a letter of its own, after z).
+        const QStringList all = names(list.active());
+        EXPECT_GT(all.indexOf(QStringLiteral("Zanetti MARIO")), all.indexOf(QStringLiteral("Rossini Anna"))) << refreshed;
+        EXPECT_LT(all.indexOf(QStringLiteral("Zanetti MARIO")), all.indexOf(QString::fromUtf8("Ñañez José"))) << refreshed;
+    }
 }

@@ -69,7 +69,9 @@ TEST(ArchiveSchema, ReopeningRunsNoMigrationTwice)
         ASSERT_TRUE(archive);
         EXPECT_EQ(SchemaManager::version(archive->database()),
                   int(SchemaManager::migrations(SchemaManager::Kind::Archive).size()));
-        EXPECT_EQ(archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM velk_schema")).toInt(), 1);
+        // One row for each migration, each run once.
+        EXPECT_EQ(archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM velk_schema")).toInt(),
+                  int(SchemaManager::migrations(SchemaManager::Kind::Archive).size()));
     }
     EXPECT_FALSE(ArchiveDb::open(folder.file(QStringLiteral("missing.db"))));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("missing.db"))));

@@ -50,13 +50,13 @@ TEST(AdverseEvents, MarkNamesTheEarliestActiveEvent)
 {
     auto archive = ArchiveDb::create(QStringLiteral(":memory:"));
     ASSERT_TRUE(archive);
-    EXPECT_FALSE(AdverseEvents::controlla_eventi(archive->db(), kPatient));
+    EXPECT_FALSE(AdverseEvents::controlla_eventi(archive->database(), kPatient));
     AdverseEvents::insert(archive->db(), event(QStringLiteral("EMO"), QDate(2026, 3, 1)));
     AdverseEvents::insert(archive->db(), event(QStringLiteral("ISC"), QDate(2025, 12, 24), QStringLiteral("I")));
     AdverseEvents::insert(archive->db(), event(QStringLiteral("SDR"), QDate(2026, 1, 15)));
     AdverseEvents::insert(archive->db(), event(QStringLiteral("ALT"), QDate(2020, 1, 1)) /* another patient */);
     archive->database().exec(QStringLiteral("UPDATE eventi SET id_cliente = 'ALTRO' WHERE tipo_evento = 'ALT'"));
-    EXPECT_EQ(*AdverseEvents::controlla_eventi(archive->db(), kPatient),
+    EXPECT_EQ(*AdverseEvents::controlla_eventi(archive->database(), kPatient),
               QStringLiteral("SOSPENSIONE FARMACO == 15/01/2026"));
 }
 
@@ -76,7 +76,7 @@ TEST(AdverseEvents, DateRuleAndUpdates)
     e.event_descr = QString(300, QLatin1Char('x'));
     EXPECT_TRUE(AdverseEvents::update(archive->db(), e));
     EXPECT_EQ(AdverseEvents::find(archive->db(), e.rowid)->event_descr.size(), 255);
-    EXPECT_FALSE(AdverseEvents::controlla_eventi(archive->db(), kPatient));
+    EXPECT_FALSE(AdverseEvents::controlla_eventi(archive->database(), kPatient));
     EXPECT_TRUE(AdverseEvents::remove(archive->db(), e.rowid));
     EXPECT_TRUE(AdverseEvents::forPatient(archive->db(), kPatient).isEmpty());
 }
@@ -93,5 +93,5 @@ TEST(AdverseEvents, SharedArchiveOnPostgres)
     ASSERT_GT(a, 0);
     ASSERT_GT(b, a);
     EXPECT_EQ(AdverseEvents::find(archive->db(), b)->data_evento, QDate(2026, 1, 15));
-    EXPECT_EQ(*AdverseEvents::controlla_eventi(archive->db(), kPatient), QStringLiteral("SOSPENSIONE FARMACO == 15/01/2026"));
+    EXPECT_EQ(*AdverseEvents::controlla_eventi(archive->database(), kPatient), QStringLiteral("SOSPENSIONE FARMACO == 15/01/2026"));
 }

@@ -136,7 +136,7 @@ void PatientCommands::showEvents()
 void PatientCommands::refreshEventMark()
 {
     Session &s = m_session;
-    const std::optional<QString> mark = AdverseEvents::controlla_eventi(s.archive()->db(), s.patient.currentId);
+    const std::optional<QString> mark = AdverseEvents::controlla_eventi(s.archive()->database(), s.patient.currentId);
     m_ui.tool(12)->setVisible(mark.has_value());
     m_ui.tool(12)->setToolTip(mark.value_or(QString()));
 }

@@ -262,10 +262,10 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     m_ui.lastReportDate->setText(last.date.toString(QStringLiteral("dd/MM/yyyy")));
 
     // 12: the coverage bar, and the mark of an adverse event still open.
-    h.coverage = check_copertura(readCoverageReadings(s.archive()->db(), p.id), h.min, h.max);
+    h.coverage = check_copertura(readCoverageReadings(s.archive()->database(), p.id), h.min, h.max);
     if (h.coverage)
         CoverageBar::draw(m_ui, *h.coverage, sep);
-    if (const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->db(), p.id)) {
+    if (const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->database(), p.id)) {
         m_ui.tool(12)->setToolTip(*event);
         m_ui.tool(12)->show();
     }

@@ -359,7 +359,7 @@ bool ReportWorkflow::salva_rilievo()
     // A patient without readings when he was loaded has only this one: no coverage yet.
     if (recomputesCoverage(h.lastReading)) {
         s.log().write(QStringLiteral(">[start:salva_rilievo]salvataggio eseguito - chiama funzione copertura"));
-        if (const std::optional<Coverage> coverage = nuova_copertura(s.archive()->db(), h.currentId, h.min, h.max)) {
+        if (const std::optional<Coverage> coverage = nuova_copertura(s.archive()->database(), h.currentId, h.min, h.max)) {
             s.patient.coverage = coverage;
             CoverageBar::draw(m_ui, *coverage, s.decimalSeparator());
         }

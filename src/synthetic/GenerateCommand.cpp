@@ -1,0 +1,166 @@
+#include "GenerateCommand.h"
+
+#include "ArchiveDb.h"
+#include "ArchiveGenerator.h"
+#include "Database.h"
+#include "Paths.h"
+#include "ServiceDb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+struct Options {
+    int patients = 1000;
+    int years = 5;
+    quint32 seed = 1;
+    QString home;
+    QString archive;
+    QDate today;
+};
+
+bool wholeNumber(const QString &text, qint64 low, qint64 high, qint64 *value)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (!ok || v < low || v > high)
+        return false;
+    *value = v;
+    return true;
+}
+
+bool parse(const QStringList &args, Options &o, QString &error)
+{
+    QHash<QString, QString> values;
+    static const QStringList known = {QStringLiteral("--patients"), QStringLiteral("--years"),
+                                      QStringLiteral("--seed"),     QStringLiteral("--home"),
+                                      QStringLiteral("--archive"),  QStringLiteral("--today")};
+    for (int i = 0; i < args.size(); ++i) {
+        QString word = args[i];
+        QString value;
+        if (const int eq = word.indexOf(QLatin1Char('=')); word.startsWith(QLatin1String("--")) && eq > 0) {
+            value = word.mid(eq + 1);
+            word = word.left(eq);
+        } else if (known.contains(word)) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("manca il valore di %1").arg(word);
+                return false;
+            }
+            value = args[++i];
+        }
+        if (!known.contains(word)) {
+            error = QStringLiteral("opzione sconosciuta: %1").arg(args[i]);
+            return false;
+        }
+        values.insert(word, value);
+    }
+    qint64 n = 0;
+    if (values.contains(QStringLiteral("--patients"))) {
+        if (!wholeNumber(values.value(QStringLiteral("--patients")), 1, 10000000, &n)) {
+            error = QStringLiteral("--patients deve essere un numero tra 1 e 10000000");
+            return false;
+        }
+        o.patients = int(n);
+    }
+    if (values.contains(QStringLiteral("--years"))) {
+        if (!wholeNumber(values.value(QStringLiteral("--years")), 1, 60, &n)) {
+            error = QStringLiteral("--years deve essere un numero tra 1 e 60");
+            return false;
+        }
+        o.years = int(n);
+    }
+    if (values.contains(QStringLiteral("--seed"))) {
+        if (!wholeNumber(values.value(QStringLiteral("--seed")), 0, 4294967295LL, &n)) {
+            error = QStringLiteral("--seed deve essere un numero tra 0 e 4294967295");
+            return false;
+        }
+        o.seed = quint32(n);
+    }
+    o.home = values.value(QStringLiteral("--home"));
+    if (o.home.isEmpty()) {
+        error = QStringLiteral("manca --home CARTELLA");
+        return false;
+    }
+    o.archive = values.value(QStringLiteral("--archive"));
+    if (values.contains(QStringLiteral("--today"))) {
+        o.today = QDate::fromString(values.value(QStringLiteral("--today")), Qt::ISODate);
+        if (!o.today.isValid()) {
+            error = QStringLiteral("--today deve essere una data AAAA-MM-GG");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new archive, or an empty PostgreSQL database made into one; nothing for an archive
+// that already holds patients.
+std::unique_ptr<ArchiveDb> emptyArchive(const QString &location, QString &error)
+{
+    if (!Database::isPostgresUrl(location))
+        return ArchiveDb::create(location, &error);
+    auto archive = ArchiveDb::create(location, &error);
+    if (archive && archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toLongLong() > 0) {
+        error = QStringLiteral("l'archivio non è vuoto: %1").arg(location);
+        return nullptr;
+    }
+    return archive;
+}
+
+} // namespace
+
+QString generateCommandUsage()
+{
+    return QStringLiteral(
+        "uso: velk-cli generate --home CARTELLA [--patients N] [--years A] [--seed S]\n"
+        "                       [--today AAAA-MM-GG] [--archive postgresql://utente@host:porta/db]\n"
+        "Scrive un archivio sintetico (pazienti, rilievi, eventi) nella cartella dei dati, con il\n"
+        "database di servizio se manca; con --archive lo scrive in quell'archivio (vuoto).\n"
+        "Lo stesso seme, con le stesse opzioni e la stessa --today, dà lo stesso archivio.\n");
+}
+
+int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    Options o;
+    QString error;
+    if (!parse(args, o, error)) {
+        err << "velk-cli generate: " << error << "\n" << generateCommandUsage();
+        err.flush();
+        return 2;
+    }
+    const QString home = QDir(o.home).absolutePath();
+    QDir().mkpath(home);
+    const QString servicePath = Paths::serviceFile(home);
+    std::unique_ptr<ServiceDb> service =
+        QFile::exists(servicePath) ? ServiceDb::open(servicePath, &error) : ServiceDb::create(servicePath, &error);
+    const QString location = o.archive.isEmpty() ? Paths::archiveFile(home) : o.archive;
+    std::unique_ptr<ArchiveDb> archive = service ? emptyArchive(location, error) : nullptr;
+    if (!archive) {
+        err << "velk-cli generate: " << error << "\n";
+        err.flush();
+        return 1;
+    }
+    GeneratorOptions options;
+    options.patients = o.patients;
+    options.years = o.years;
+    options.seed = o.seed;
+    options.today = o.today.isValid() ? o.today : QDate::currentDate();
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<GeneratedCounts> counts =
+        ArchiveGenerator(*service, service->doctorCode()).write(*archive, options, &error, [&err](int done) {
+            if (done % 10000 == 0)
+                err << "pazienti: " << done << "\n" << Qt::flush;
+        });
+    if (!counts) {
+        err << "velk-cli generate: " << error << "\n";
+        err.flush();
+        return 1;
+    }
+    out << "pazienti: " << counts->patients << " rilievi: " << counts->readings << " eventi: " << counts->events
+        << " in " << archive->location() << " (" << timer.elapsed() / 1000.0 << " s)\n";
+    out.flush();
+    return 0;
+}
