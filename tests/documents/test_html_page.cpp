@@ -107,6 +107,29 @@ TEST(HtmlPage, ADayWithoutPictureShowsNone)
     EXPECT_TRUE(none.endsWith(QStringLiteral(" width=16%></td></tr>")));
 }
 
+TEST(HtmlPage, PicturesOnlyForWarfarinWithTheSwitchOn)
+{
+    const HtmlLayout layout = factoryLayout();
+    const QList<HtmlCalendarRow> rows = {
+        {QStringLiteral("lunedì 2 marzo"), QStringLiteral("sospendere il trattamento"), QStringLiteral("0.gif"), true},
+        {QStringLiteral("martedì 3 marzo"), QStringLiteral("una comp."), QStringLiteral("1c.gif"), false}};
+    struct Case {
+        bool acenocoumarol;
+        bool pictures;
+        int images;
+    };
+    for (const Case &c : {Case{false, true, 1}, Case{false, false, 0}, Case{true, true, 0}}) {
+        HtmlPageInputs in = inputs();
+        in.acenocoumarol = c.acenocoumarol;
+        HtmlPage page(layout, in);
+        QString html;
+        ASSERT_TRUE(page.compose(rows, c.pictures, QStringLiteral("prossimo controllo: venerdì 6 marzo"), html));
+        // the day off never has a picture; the other day has one only for warfarin
+        EXPECT_EQ(html.count(QStringLiteral("<img")), c.images) << c.acenocoumarol << c.pictures;
+        EXPECT_TRUE(html.contains(QStringLiteral("sospendere il trattamento</td>")));
+    }
+}
+
 TEST(HtmlLayout, SavedLayoutRoundTrips)
 {
     auto service = ServiceDb::create(QStringLiteral(":memory:"));
