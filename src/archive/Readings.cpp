@@ -1,5 +1,6 @@
 #include "Readings.h"
 
+#include "Database.h"
 #include "NumberFormat.h"
 
 #include <QRegularExpression>
@@ -94,19 +95,11 @@ std::optional<QString> storedReport(const QSqlDatabase &archive, int codice)
     return q.value(0).toString();
 }
 
-QList<float> latestInr(const QSqlDatabase &archive, const QString &patientId, int count)
+QList<float> latestInr(Database &archive, const QString &patientId, int count)
 {
     QList<float> values;
-    QSqlQuery q(archive);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?")))
-        return values;
-    q.addBindValue(patientId);
-    q.addBindValue(count);
-    if (!q.exec())
-        return values;
-    while (q.next())
-        values << q.value(0).toFloat();
+    archive.select(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
+                   {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); });
     return values;
 }
 

@@ -50,6 +50,8 @@ struct ReadingStatistics {
     std::optional<double> sdDose; ///< none with fewer than two readings
 };
 
+class Database;
+
 namespace Readings {
 
 /// The list shows at most this many readings; the graph and the figures use them all.
@@ -63,7 +65,7 @@ QList<Reading> forPatient(const QSqlDatabase &archive, const QString &patientId,
 
 /// The INR values of a patient's latest `count` readings, latest first (of two on one
 /// day the one entered later first). Empty when there are none or on failure.
-QList<float> latestInr(const QSqlDatabase &archive, const QString &patientId, int count);
+QList<float> latestInr(Database &archive, const QString &patientId, int count);
 
 /// The rich text stored with a reading (`referto`); nothing when the reading is gone.
 std::optional<QString> storedReport(const QSqlDatabase &archive, int codice);

@@ -9,6 +9,7 @@
 #include "PlacementSaver.h"
 #include "Prompter.h"
 #include "WindowPlacement.h"
+#include "WindowActions.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -299,12 +300,7 @@ void ArcnewWindow::buildForm()
 void ArcnewWindow::buildMenus(QMenuBar *bar)
 {
     auto add = [this](QMenu *menu, const char *name, const QString &text, const QKeySequence &key = {}) {
-        QAction *a = menu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        addAction(a); // the keys work wherever the focus is in the window
-        return a;
+        return addWindowAction(this, menu, QString::fromLatin1(name), text, key);
     };
 
     QMenu *options = bar->addMenu(QStringLiteral("&Opzioni"));

@@ -4,6 +4,7 @@
 #include "PlacementSaver.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
+#include "WindowActions.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -29,11 +30,7 @@ LogoWindow::LogoWindow(ServiceDb &service, Prompter &prompter, const QString &lo
     auto *bar = new QMenuBar(this);
     QMenu *menu = bar->addMenu(QStringLiteral("&File"));
     auto add = [&](const char *name, const char *text, const QKeySequence &key) {
-        QAction *a = menu->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(key);
-        addAction(a);
-        return a;
+        return addWindowAction(this, menu, QString::fromLatin1(name), QString::fromLatin1(text), key);
     };
     connect(add("carica_file", "load file", Qt::Key_F2), &QAction::triggered, this, &LogoWindow::load);
     connect(add("accetta", "accetta e chiudi", Qt::Key_F12), &QAction::triggered, this, &LogoWindow::ok);

@@ -2,6 +2,7 @@
 
 #include "PlacementSaver.h"
 #include "Prompter.h"
+#include "WindowActions.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -89,11 +90,7 @@ MarginsWindow::MarginsWindow(const QSqlDatabase &service, const PrintSettings &s
     auto *bar = new QMenuBar(this);
     QMenu *menu = bar->addMenu(QStringLiteral("&File"));
     auto add = [&](const char *name, const char *text, const QKeySequence &key) {
-        QAction *a = menu->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(key);
-        addAction(a);
-        return a;
+        return addWindowAction(this, menu, QString::fromLatin1(name), QString::fromLatin1(text), key);
     };
     connect(add("esci", "esci", Qt::Key_F12), &QAction::triggered, this, &MarginsWindow::ok);
     connect(add("personalizza", "logo personalizzato", Qt::Key_F5), &QAction::triggered, this, [this] {

@@ -15,18 +15,26 @@
 
 namespace {
 
-// Runs the loop until `done` is set by one of its signals, or the time runs out.
-bool waitFor(QEventLoop &loop, const bool &done, int timeoutMs)
-{
-    if (done)
-        return true;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    loop.exec();
-    return done;
-}
+// An event loop that runs until `finish` is called (by a handler connected with the loop
+// as its context) or the time runs out.
+struct Wait {
+    QEventLoop loop;
+    bool done = false;
+
+    void finish()
+    {
+        done = true;
+        loop.quit();
+    }
+    bool run(int timeoutMs)
+    {
+        if (!done) {
+            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return done;
+    }
+};
 
 } // namespace
 
@@ -61,14 +69,9 @@ bool PageView::waitUntilLoaded(int timeoutMs)
 {
     if (!m_loading)
         return m_loaded;
-    QEventLoop loop;
-    bool finished = false;
-    const auto c = connect(this, &QWebEngineView::loadFinished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    waitFor(loop, finished, timeoutMs);
-    disconnect(c);
+    Wait wait;
+    connect(this, &QWebEngineView::loadFinished, &wait.loop, [&wait] { wait.finish(); });
+    wait.run(timeoutMs);
     return m_loaded;
 }
 
@@ -87,38 +90,32 @@ ReportPrinting::Outcome PageView::print(const QString &deviceName, bool withDial
         return ReportPrinting::Outcome::Failed;
     }
 
-    QEventLoop loop;
-    bool finished = false;
+    Wait wait;
     bool ok = false;
+    auto finished = [&](bool done) {
+        ok = done;
+        wait.finish();
+    };
     if (printer->outputFormat() == QPrinter::PdfFormat) {
         // Written by the browser itself, the PDF keeps the page's text.
-        const auto c = connect(page(), &QWebEnginePage::pdfPrintingFinished, &loop, [&](const QString &, bool done) {
-            ok = done;
-            finished = true;
-            loop.quit();
-        });
+        connect(page(), &QWebEnginePage::pdfPrintingFinished, &wait.loop,
+                [&](const QString &, bool done) { finished(done); });
         printToPdf(printer->outputFileName(), printer->pageLayout());
-        waitFor(loop, finished, 60000);
-        disconnect(c);
+        wait.run(60000);
     } else {
         if (withDialog) {
             QPrintDialog dialog(printer.get(), this);
             if (dialog.exec() != QDialog::Accepted)
                 return ReportPrinting::Outcome::Declined;
         }
-        const auto c = connect(this, &QWebEngineView::printFinished, &loop, [&](bool done) {
-            ok = done;
-            finished = true;
-            loop.quit();
-        });
+        connect(this, &QWebEngineView::printFinished, &wait.loop, finished);
         QWebEngineView::print(printer.get());
-        waitFor(loop, finished, 120000);
-        disconnect(c);
+        wait.run(120000);
     }
     if (ok)
         return ReportPrinting::Outcome::Printed;
     if (error)
-        *error = finished ? QStringLiteral("la stampa della pagina non è riuscita")
+        *error = wait.done ? QStringLiteral("la stampa della pagina non è riuscita")
                           : QStringLiteral("la stampante non ha risposto");
     return ReportPrinting::Outcome::Failed;
 }
@@ -133,15 +130,10 @@ void PageView::preview()
     dialog.setWindowTitle(QStringLiteral("anteprima di stampa"));
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
         // The preview paints at once: wait for the browser to lay the pages out.
-        QEventLoop loop;
-        bool finished = false;
-        const auto c = connect(this, &QWebEngineView::printFinished, &loop, [&] {
-            finished = true;
-            loop.quit();
-        });
+        Wait wait;
+        connect(this, &QWebEngineView::printFinished, &wait.loop, [&wait] { wait.finish(); });
         QWebEngineView::print(target);
-        waitFor(loop, finished, 60000);
-        disconnect(c);
+        wait.run(60000);
     });
     dialog.exec();
 }

@@ -13,20 +13,27 @@ QString question(const QString &deviceName)
     return QStringLiteral("Stampare il referto su ") + deviceName + QStringLiteral("?");
 }
 
-Outcome print(const QTextDocument &document, const QString &deviceName, const PageMargins &margins,
-              Prompter &prompter)
+Outcome askAndPrint(const QString &deviceName, Prompter &prompter, const std::function<Outcome(QString *error)> &job)
 {
     if (prompter.ask({question(deviceName), QStringLiteral("stampa"), PromptButtons::YesNoCancel,
                       PromptIcon::Question}) != PromptAnswer::Yes)
         return Outcome::Declined;
     QString error;
-    std::unique_ptr<QPrinter> printer = PrinterChoice::open(deviceName, prompter, &error);
-    if (printer && RichTextPrinter::print(document, *printer, margins, &error) > 0)
-        return Outcome::Printed;
-    if (!printer && error.isEmpty())
-        return Outcome::Declined;
-    prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
-    return Outcome::Failed;
+    const Outcome outcome = job(&error);
+    if (outcome == Outcome::Failed)
+        prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
+    return outcome;
+}
+
+Outcome print(const QTextDocument &document, const QString &deviceName, const PageMargins &margins,
+              Prompter &prompter)
+{
+    return askAndPrint(deviceName, prompter, [&](QString *error) {
+        std::unique_ptr<QPrinter> printer = PrinterChoice::open(deviceName, prompter, error);
+        if (!printer)
+            return error->isEmpty() ? Outcome::Declined : Outcome::Failed;
+        return RichTextPrinter::print(document, *printer, margins, error) > 0 ? Outcome::Printed : Outcome::Failed;
+    });
 }
 
 } // namespace ReportPrinting

@@ -3,6 +3,7 @@
 #include "PrintSettings.h"
 
 #include <QString>
+#include <functional>
 
 class Prompter;
 class QTextDocument;
@@ -21,6 +22,11 @@ enum class Outcome {
 /// "problemi con la stampante..." and the reason.
 Outcome print(const QTextDocument &document, const QString &deviceName, const PageMargins &margins,
               Prompter &prompter);
+
+/// Asks "Stampare il referto su " + the device name + "?" (title "stampa", Yes/No/Cancel)
+/// and on Yes runs `job`; a failure it reports shows "problemi con la stampante..." and
+/// the reason.
+Outcome askAndPrint(const QString &deviceName, Prompter &prompter, const std::function<Outcome(QString *error)> &job);
 
 /// The question asked before printing on `deviceName`.
 QString question(const QString &deviceName);

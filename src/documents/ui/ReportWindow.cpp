@@ -7,6 +7,7 @@
 #include "RichText.h"
 #include "RichTextEdit.h"
 #include "RtfWriter.h"
+#include "WindowActions.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -27,12 +28,7 @@ ReportWindow::ReportWindow(const QString &storedReport, const PageMargins &margi
     auto *bar = new QMenuBar(this);
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     auto add = [&](const char *name, const char *text, const QKeySequence &key) {
-        QAction *a = file->addAction(QString::fromLatin1(text));
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        addAction(a);
-        return a;
+        return addWindowAction(this, file, QString::fromLatin1(name), QString::fromLatin1(text), key);
     };
     connect(add("salva", "salva", Qt::Key_F2), &QAction::triggered, this, &ReportWindow::salva);
     connect(add("stampa", "stampa", Qt::Key_F5), &QAction::triggered, this, &ReportWindow::stampa);

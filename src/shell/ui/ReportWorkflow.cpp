@@ -33,7 +33,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -105,10 +104,7 @@ ReportWorkflow::ReportWorkflow(Session &session, Prompter &prompter, CuePlayer &
     connect(m_ui.action(QStringLiteral("cambia_layout")), &QAction::triggered, this, &ReportWorkflow::switchView);
     m_ui.action(QStringLiteral("cambia_layout"))->setEnabled(true);
     m_ui.viewSwitch->setEnabled(true);
-    connect(m_ui.preview, &QPushButton::clicked, this, [this] {
-        if (m_ui.page->isVisible())
-            preview();
-    });
+    connect(m_ui.preview, &QPushButton::clicked, this, &ReportWorkflow::preview);
     m_ui.preview->setEnabled(true);
     connect(m_ui.action(QStringLiteral("anteprima")), &QAction::triggered, this, &ReportWorkflow::preview);
     connect(m_ui.page, &QWebEngineView::loadFinished, this, [this] {
@@ -189,7 +185,7 @@ bool ReportWorkflow::composePage(const CalcReport &report, QString &page, QStrin
         // The chart's nine latest stored values, read now: a reading stored since the
         // patient was loaded belongs to it.
         if (s.archive())
-            in.storedInr = Readings::latestInr(s.archive()->db(), s.patient.currentId, 9);
+            in.storedInr = Readings::latestInr(s.archive()->database(), s.patient.currentId, 9);
     }
 
     QList<HtmlCalendarRow> rows;
@@ -299,13 +295,9 @@ bool ReportWorkflow::stampa_rtf()
     m_printer = printer;
     if (m_session.config.htmlReport && pageViewShown()) {
         // The page as the doctor sees it, through the browser.
-        if (m_prompter.ask({ReportPrinting::question(printer), QStringLiteral("stampa"), PromptButtons::YesNoCancel,
-                            PromptIcon::Question}) != PromptAnswer::Yes)
-            return true;
-        QString error;
-        if (m_ui.page->print(printer, m_session.config.printDialog, m_prompter, &error) ==
-            ReportPrinting::Outcome::Failed)
-            m_prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
+        ReportPrinting::askAndPrint(printer, m_prompter, [&](QString *error) {
+            return m_ui.page->print(printer, m_session.config.printDialog, m_prompter, error);
+        });
         return true;
     }
     ReportPrinting::print(*m_ui.report->document(), printer, m_session.config.print.margins, m_prompter);
