@@ -94,6 +94,17 @@ public:
         return true;
     }
 
+    /// A patient both archives hold takes the source's row when its last control is
+    /// later than the target's: a drug or a range changed on the other side comes along.
+    bool updatesPatient(const QString &id, const QVariant &lastCheck) const
+    {
+        const auto target = m_targetLastCheck.constFind(id);
+        if (target == m_targetLastCheck.constEnd())
+            return false;
+        const QDate source = sqlDate(lastCheck);
+        return source.isValid() && (!target->isValid() || source > *target);
+    }
+
     bool takesReading(const QVariant &id, const QVariant &date, const QVariant &inr)
     {
         if (m_doctorCode && !m_ids.contains(id.toString()))
@@ -109,10 +120,17 @@ public:
     {
         QSqlQuery present(to);
         present.setForwardOnly(true);
-        if (!present.exec(QStringLiteral("SELECT id FROM clienti")))
+        // An archive made elsewhere may lack the last control: its patients are never
+        // replaced then.
+        const bool lastCheck = to.record(QStringLiteral("clienti")).contains(QStringLiteral("last_check"));
+        if (!present.exec(lastCheck ? QStringLiteral("SELECT id, last_check FROM clienti")
+                                    : QStringLiteral("SELECT id FROM clienti")))
             return fail(error, present);
-        while (present.next())
+        while (present.next()) {
             knowPatient(present.value(0).toString());
+            if (lastCheck)
+                m_targetLastCheck.insert(present.value(0).toString(), sqlDate(present.value(1)));
+        }
         QSqlQuery known(to);
         known.setForwardOnly(true);
         if (!known.exec(QStringLiteral("SELECT id, data, valore FROM rilievi")))
@@ -148,6 +166,7 @@ private:
 
     std::optional<QString> m_doctorCode;
     QSet<QString> m_ids;
+    QHash<QString, QDate> m_targetLastCheck; ///< the patients the target held before the copy
     QHash<QString, int> m_patientNumbers;
     QHash<QString, int> m_dayTexts;
     QSet<ReadingKey> m_readings;
@@ -189,6 +208,18 @@ struct SharedColumns {
             quoted << db.driver()->escapeIdentifier(n, QSqlDriver::FieldName);
         return quoted.join(QStringLiteral(", "));
     }
+
+    /// "a = ?, b = ?" for an UPDATE of these columns, or "a = s.a, ..." from the row
+    /// called `source`.
+    QString assignments(const QSqlDatabase &db, const QString &source = {}) const
+    {
+        QStringList parts;
+        for (const QString &n : names) {
+            const QString name = db.driver()->escapeIdentifier(n, QSqlDriver::FieldName);
+            parts << name + QStringLiteral(" = ") + (source.isEmpty() ? QStringLiteral("?") : source + QLatin1Char('.') + name);
+        }
+        return parts.join(QStringLiteral(", "));
+    }
 };
 
 // Row by row, between any two archives: the target's own prepared statements, many rows
@@ -206,13 +237,30 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, CopyRules &rules
     const QSqlRecord patientColumns = patients.record();
     const int idColumn = patientColumns.indexOf(QStringLiteral("id"));
     const int doctorColumn = patientColumns.indexOf(QStringLiteral("res_txt_1"));
+    const int lastCheckColumn = patientColumns.indexOf(QStringLiteral("last_check"));
     const SharedColumns patientShared(patientColumns, to.record(QStringLiteral("clienti")), QString());
+    const SharedColumns patientUpdate(patientColumns, to.record(QStringLiteral("clienti")), QStringLiteral("id"));
     BatchInsert addPatient(to, QStringLiteral("clienti"), patientShared.names);
     if (!addPatient.isValid(error))
         return false;
+    const bool canUpdate = lastCheckColumn >= 0 && !patientUpdate.names.isEmpty();
+    QSqlQuery update(to);
+    if (canUpdate && !update.prepare(QStringLiteral("UPDATE clienti SET %1 WHERE id = ?")
+                                                     .arg(patientUpdate.assignments(to))))
+        return fail(error, update);
     while (patients.next()) {
-        if (!rules.takesPatient(patients.value(idColumn).toString(),
-                                doctorColumn < 0 ? QVariant() : patients.value(doctorColumn)))
+        const QString id = patients.value(idColumn).toString();
+        if (canUpdate && rules.updatesPatient(id, patients.value(lastCheckColumn))) {
+            const QVariantList values = patientUpdate.values(patients);
+            for (const QVariant &v : values)
+                update.addBindValue(v);
+            update.addBindValue(id);
+            if (!update.exec())
+                return fail(error, update);
+            ++counts.updated;
+            continue;
+        }
+        if (!rules.takesPatient(id, doctorColumn < 0 ? QVariant() : patients.value(doctorColumn)))
             continue;
         if (!addPatient.add(patientShared.values(patients), error))
             return false;
@@ -281,6 +329,9 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
         SqliteScalarFunction patient(target, QStringLiteral("velk_copy_patient"), 2, [&rules](const QVariantList &a) {
             return QVariant(rules.takesPatient(a.at(0).toString(), a.at(1)));
         });
+        SqliteScalarFunction newer(target, QStringLiteral("velk_copy_newer"), 2, [&rules](const QVariantList &a) {
+            return QVariant(rules.updatesPatient(a.at(0).toString(), a.at(1)));
+        });
         SqliteScalarFunction reading(target, QStringLiteral("velk_copy_reading"), 4, [&](const QVariantList &a) {
             const qint64 codice = a.at(3).toLongLong();
             if (codice <= lastCodice)
@@ -291,13 +342,17 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
         const QSqlDatabase source = from.db();
         const SharedColumns patientColumns(source.record(QStringLiteral("clienti")),
                                            target.record(QStringLiteral("clienti")), QString());
+        const SharedColumns patientUpdate(source.record(QStringLiteral("clienti")),
+                                          target.record(QStringLiteral("clienti")), QStringLiteral("id"));
+        const bool hasLastCheck = source.record(QStringLiteral("clienti")).contains(QStringLiteral("last_check")) &&
+                                  target.record(QStringLiteral("clienti")).contains(QStringLiteral("last_check"));
         const SharedColumns readingColumns(source.record(QStringLiteral("rilievi")),
                                            target.record(QStringLiteral("rilievi")), QStringLiteral("codice"));
         const bool hasDoctor = source.record(QStringLiteral("clienti")).contains(QStringLiteral("res_txt_1"));
         const QString patientList = patientColumns.list(target);
         const QString readingList = readingColumns.list(target);
         QSqlQuery insert(target);
-        ok = patient.isValid() && reading.isValid() && target.transaction();
+        ok = patient.isValid() && newer.isValid() && reading.isValid() && target.transaction();
         // Into an empty table the readings go faster without its indexes, made again
         // afterwards from all the rows at once (each exactly as it was defined).
         QStringList indexes;
@@ -312,6 +367,15 @@ bool copyInsideSqlite(ArchiveDb &from, ArchiveDb &to, CopyRules &rules, ArchiveC
             for (const QString &name : names)
                 ok = ok && insert.exec(QStringLiteral("DROP INDEX main.%1")
                                            .arg(target.driver()->escapeIdentifier(name, QSqlDriver::TableName)));
+        }
+        // The patients both hold, where the source's last control is later: first, so
+        // that the rows added below are not taken for them.
+        if (ok && hasLastCheck) {
+            ok = insert.exec(QStringLiteral("UPDATE main.clienti SET %1 FROM velk_source.clienti AS s "
+                                            "WHERE s.id = main.clienti.id AND velk_copy_newer(s.id, s.last_check)")
+                                 .arg(patientUpdate.assignments(target, QStringLiteral("s"))));
+            if (ok)
+                counts.updated = insert.numRowsAffected();
         }
         ok = ok && insert.exec(QStringLiteral("INSERT INTO main.clienti (%1) SELECT %1 FROM velk_source.clienti "
                                               "WHERE velk_copy_patient(id, %2) ORDER BY rowid")
@@ -383,8 +447,11 @@ std::optional<ArchiveCopy::Counts> ArchiveCopy::copy(ArchiveDb &from, ArchiveDb 
 
 QString ArchiveCopy::countsMessage(const Counts &counts)
 {
-    return QStringLiteral("totale clienti aggiunti: ") + QString::number(counts.patients) +
-           QStringLiteral(" rilievi: ") + QString::number(counts.readings);
+    QString text = QStringLiteral("totale clienti aggiunti: ") + QString::number(counts.patients) +
+                   QStringLiteral(" rilievi: ") + QString::number(counts.readings);
+    if (counts.updated > 0)
+        text += QStringLiteral("\nclienti aggiornati con dati più recenti: ") + QString::number(counts.updated);
+    return text;
 }
 
 void ArchiveCopy::aggiornaDaArchivioRemoto(Prompter &prompter, ArchiveDb &inUse,

@@ -14,9 +14,11 @@ public:
     struct Counts {
         int patients = 0;
         int readings = 0;
+        int updated = 0; ///< patients of both archives that took the other's later row
     };
 
-    /// Adds to `to` the patients of `from` whose `id` it lacks and the readings it lacks.
+    /// Adds to `to` the patients of `from` whose `id` it lacks and the readings it lacks;
+    /// a patient both hold takes the row of `from` when its `last_check` is later.
     /// A reading is already there when `to` has one of the same patient, date and INR:
     /// the two archives number their readings independently, so `codice` says nothing,
     /// and a copied reading takes a new number of `to`. Columns are matched by name.

@@ -42,7 +42,9 @@ double daysAtOrAboveMin(float min, float a, float b, const QDate &r, const QDate
         v = v + step;
         ++k;
     }
-    return length - double(k);
+    // The stepping can take one step more than the interval has days (1.1 to 2.0 in 21
+    // days ends a hair below 2.0): an interval gives between none and all of its days.
+    return std::clamp(length - double(k), 0.0, length);
 }
 
 double daysAboveMax(float /*min*/, float max, float a, float b, const QDate &r, const QDate &s)
@@ -67,7 +69,8 @@ double daysAboveMax(float /*min*/, float max, float a, float b, const QDate &r, 
         if (v > double(max))
             ++k;
     }
-    return double(k);
+    // The climb goes one step past the higher value: never more days than the interval.
+    return std::min(double(k), length);
 }
 
 std::optional<Coverage> check_copertura(const QList<CoverageReading> &readings, float min, float max)
@@ -132,7 +135,8 @@ TimeInRange timeInRange(const QList<CoverageReading> &readings, float min, float
 QList<CoverageReading> readCoverageReadings(Database &archive, const QString &patientId, QString *error)
 {
     QList<CoverageReading> readings;
-    archive.select(QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY codice DESC"), {patientId},
+    archive.select(QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC"),
+                   {patientId},
                    [&readings](const QSqlQuery &q) {
                        const QDate date = sqlDate(q.value(0));
                        if (date.isValid())

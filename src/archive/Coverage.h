@@ -24,7 +24,7 @@ struct TimeInRange {
 
 /// The coverage values of a patient's readings.
 struct Coverage {
-    qint32 totalDays = 0;     ///< date of the latest-entered reading minus the earliest-entered
+    qint32 totalDays = 0;     ///< date of the latest reading minus the earliest
     int daysAtOrAboveMin = 0; ///< estimated days with INR >= min
     float coverage = 0;       ///< percent: 100 x daysAtOrAboveMin / totalDays
     double daysAboveMax = 0;  ///< estimated days with INR > max
@@ -42,7 +42,7 @@ double daysAtOrAboveMin(float min, float a, float b, const QDate &r, const QDate
 /// the value climbs from the lower INR past the higher one. `min` takes no part in the count.
 double daysAboveMax(float min, float max, float a, float b, const QDate &r, const QDate &s);
 
-/// The coverage of a patient's readings, given latest entered first (`codice` descending),
+/// The coverage of a patient's readings, given latest first (by date, then by entry),
 /// with the patient's range. Nothing when the latest-entered reading is not later than the
 /// earliest-entered one (a single reading, all on one day, or dates out of order): no
 /// coverage is shown then.
@@ -53,7 +53,8 @@ std::optional<Coverage> check_copertura(const QList<CoverageReading> &readings, 
 /// interval.
 TimeInRange timeInRange(const QList<CoverageReading> &readings, float min, float max);
 
-/// The readings of a patient from the archive's `rilievi`, latest entered first. Rows
+/// The readings of a patient from the archive's `rilievi`, latest first (by date, then
+/// by entry). Rows
 /// without a date are left out. Empty on failure, with the driver's text in `error`.
 QList<CoverageReading> readCoverageReadings(Database &archive, const QString &patientId,
                                             QString *error = nullptr);

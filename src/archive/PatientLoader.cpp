@@ -46,8 +46,11 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
         p.milleProblemCode = text("mille_pb_code");
     }
 
+    // The latest reading is the latest by date, and of one day the one entered last: a
+    // past reading added or re-dated in the readings browser, or copied from another
+    // archive, takes a higher number without being the latest.
     m_archive.database().select(QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
-                                               "ORDER BY codice DESC LIMIT 1"),
+                                               "ORDER BY data DESC, codice DESC LIMIT 1"),
                                 {p.id}, [&p](const QSqlQuery &q) {
                                     p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(),
                                                                 sqlDate(q.value(2)), q.value(3).toBool()};

@@ -86,6 +86,13 @@ bool archive2(Database &db, QString *error)
     return run(db, sql, error) && SchemaManager::refreshSearchKeys(db, error);
 }
 
+// The latest reading of a patient is the latest by date, then by entry: loading and the
+// coverage read a patient's readings in that order straight from this index.
+bool archive3(Database &db, QString *error)
+{
+    return run(db, {QStringLiteral("CREATE INDEX rilievi_id_data_codice ON rilievi (id, data, codice)")}, error);
+}
+
 QString numberedTable(const QString &name, const QString &columns)
 {
     return QStringLiteral("CREATE TABLE %1 (numero INTEGER PRIMARY KEY, %2)").arg(name, columns);
@@ -156,7 +163,7 @@ const QStringList &SchemaManager::serviceTables()
 
 const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
 {
-    static const std::vector<Migration> archive = {archive1, archive2};
+    static const std::vector<Migration> archive = {archive1, archive2, archive3};
     static const std::vector<Migration> service = {service1};
     return kind == Kind::Archive ? archive : service;
 }

@@ -16,16 +16,19 @@ QString confirmationProposalText(float variation, float current_dose, QChar sepa
 
 float confirmationArrow(float value, float current_dose, DrugKind drug, bool up)
 {
-    const bool warfarin = drug == DrugKind::Warfarin;
-    const float step = warfarin ? 1.25f : 1.0f;
-    if (up) {
+    const float step = drug == DrugKind::Warfarin ? 1.25f : 1.0f;
+    if (up)
         value += step;
-    } else {
+    else
         value -= step;
-        if (value < -current_dose)
-            value = -current_dose;
-    }
-    const float ceiling = warfarin ? 140.0f : 112.0f;
+    return confirmationBounded(value, current_dose, drug);
+}
+
+float confirmationBounded(float value, float current_dose, DrugKind drug)
+{
+    if (value < -current_dose)
+        value = -current_dose;
+    const float ceiling = drug == DrugKind::Warfarin ? 140.0f : 112.0f;
     if (current_dose + value > ceiling)
         value = ceiling - current_dose;
     return value;

@@ -8,6 +8,8 @@
 #include "DoseRounding.h"
 #include "EngineFailure.h"
 #include "ManualSchedule.h"
+#include "ManualWeek.h"
+#include "NextControl.h"
 #include "NumberFormat.h"
 #include "Prompter.h"
 #include "TabletCode.h"
@@ -39,10 +41,14 @@ bool isOneOf(const QString &s, std::initializer_list<const char *> values)
     return false;
 }
 
-// Rounded to one decimal, halves away from zero, as the summary line shows the dose.
-float oneDecimal(float v)
+// The code of day `column` (1 = the first) of a table row. The rows hold 63 days and
+// repeat the same week from day 8 on, so a longer schedule (a start date some days back)
+// goes on with that week instead of days without instructions.
+QString dayCode(const QStringList &days, int column)
 {
-    return float(std::round(double(v) * 10.0) / 10.0);
+    while (column > days.size() && column > 14)
+        column -= 7;
+    return days.value(column - 1);
 }
 
 } // namespace
@@ -157,9 +163,13 @@ bool DoseEngine::distribute(const PatientFacts &patient)
 
     // 5
     s.error_step = 25;
-    auto setCalendar = [&s] {
-        s.calendar_days = s.interval_days + s.extra_days <= MaxCalendarDays ? s.interval_days + s.extra_days
-                                                                            : s.interval_days;
+    // The control day counts from today, the schedule from its start date: a start some
+    // days back adds those days, so that every day up to the control has its line.
+    const int pastDays = s.start_date < today() ? int(s.start_date.daysTo(today())) : 0;
+    auto setCalendar = [&s, pastDays] {
+        s.calendar_days = (s.interval_days + s.extra_days <= MaxCalendarDays ? s.interval_days + s.extra_days
+                                                                             : s.interval_days) +
+                          pastDays;
     };
     setCalendar();
 
@@ -195,8 +205,10 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         switch (answer.outcome) {
         case ManualDistributionAnswer::Outcome::Proceed:
             s.week_pattern = answer.week_pattern;
-            s.new_dose = answer.new_dose;
-            s.manual_days = answer.manual_days;
+            // The dose stated and stored is the week the doctor set, day by day.
+            s.new_dose = ManualWeek::weeklyDose(s.drug, ManualWeek::parse(answer.week_pattern));
+            // Counted from today by the window; a start some days back adds them.
+            s.manual_days = answer.manual_days + pastDays;
             s.next_control = answer.next_control;
             s.manual_distribution = true;
             break;
@@ -235,57 +247,26 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         return false;
     }
 
+    // 17, brought forward so that the schedule and the closing block name the same
+    // day. Without the confirmation window the control falls on the day the window would
+    // have proposed: off a weekend by the same rules, within its 60 days.
+    if (!m_config.confirmNextControl && !s.manual_distribution) {
+        const NextControlInputs inputs{today(),      s.interval_days, s.stability_text,
+                                       s.vitk_alert, s.very_high_inr, patient.always_available};
+        s.next_control = calcola_nuova_data(inputs).proposed;
+    }
+    // The interval stored with the reading is the days from today to the control.
+    if (s.next_control.isValid())
+        s.interval_days = int(today().daysTo(s.next_control));
+
     // 10
     setCalendar();
     s.error_step = 16;
     log(QStringLiteral(">[start: tr_dose] fase di preparazione referto - flusso comune"));
     s.error_step = 21;
 
-    // 11: heading
-    QString h;
-    const auto &msg = m_config.messages;
-    if (msg[0].on && msg[0].text.size() >= 8)
-        h = msg[0].text + CRLF;
-    if (patient.sex == QLatin1String("M"))
-        h += QStringLiteral("Sig. ");
-    else if (patient.sex == QLatin1String("F"))
-        h += QStringLiteral("Sig.ra ");
-    if (!s.patient_name.trimmed().isEmpty())
-        h += s.patient_name;
-    h += warfarin ? QStringLiteral("   farmaco: COUMADIN® ") : QStringLiteral("   farmaco: SINTROM®");
-
-    // 12: summary line
-    s.error_step = 22;
-    QString u = QStringLiteral("prec. INR : [") + num(s.previous_inr) + QStringLiteral("]  ultimo: [") +
-                num(s.last_inr) + QStringLiteral("] ") + QStringLiteral("target: [") + num(s.target_inr) +
-                QStringLiteral("] ");
-    const float c = s.new_dose - s.current_dose;
-    s.error_step = 23;
-    s.new_dose = oneDecimal(s.new_dose);
-    if (c != 0)
-        u += QStringLiteral("dose precedente : [") + fmt(s.current_dose, QStringLiteral("###.#")) +
-             QStringLiteral("]  nuova : [") + num(s.new_dose) + QStringLiteral("] (var. ") +
-             fmt(s.new_dose - s.current_dose, QStringLiteral("##.# mg")) + QStringLiteral(")");
-    else
-        u += QStringLiteral("confermato dosaggio precedente : [") + num(s.current_dose) + QStringLiteral("]");
-    if (!m_config.summaryLine)
-        u.clear();
-
-    // 13, 14: outcome message
-    h += CR;
-    h += msg[6].on ? msg[6].text + QStringLiteral(": ") + CRLF : CR;
-    s.error_step = 24;
-    const int outcome = c == 0 ? 1 : (s.in_range ? 2 : 3);
-    if (msg[outcome].on)
-        h += msg[outcome].text + CRLF;
-
-    // 17, brought forward so that the schedule and the closing block name the same
-    // day: without the confirmation window the control falls on the day the schedule
-    // was built for, today + the interval (the extra days run past it).
-    if (!m_config.confirmNextControl && !s.manual_distribution)
-        s.next_control = today().addDays(s.interval_days);
-
-    // 15: the schedule
+    // 15: the schedule. It comes first because it fixes the dose actually given, which
+    // the heading's outcome message and the summary line state.
     log(QStringLiteral(">[start:tr_dose] punto divergenza tra calcolo automatico e forzato"));
     if (s.manual_distribution) {
         scrivi_manuale();
@@ -302,6 +283,45 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         log(QStringLiteral(">[start:tr_dose] Flag Selezione Tabella >>") + s.table_selector +
             QStringLiteral(" per nuova dose >>") + num(s.new_dose));
     }
+
+    // 11: heading
+    QString h;
+    const auto &msg = m_config.messages;
+    if (msg[0].on && msg[0].text.size() >= 8)
+        h = msg[0].text + CRLF;
+    if (patient.sex == QLatin1String("M"))
+        h += QStringLiteral("Sig. ");
+    else if (patient.sex == QLatin1String("F"))
+        h += QStringLiteral("Sig.ra ");
+    if (!s.patient_name.trimmed().isEmpty())
+        h += s.patient_name;
+    h += warfarin ? QStringLiteral("   farmaco: COUMADIN® ") : QStringLiteral("   farmaco: SINTROM®");
+
+    // 12: summary line, with the dose of the week the schedule gives (a dose the tablets
+    // cannot give is never stated: 21.25 stays 21.25, and 2.75 mg of acenocoumarol is
+    // the 2.5 the calendar holds).
+    s.error_step = 22;
+    QString u = QStringLiteral("prec. INR : [") + num(s.previous_inr) + QStringLiteral("]  ultimo: [") +
+                num(s.last_inr) + QStringLiteral("] ") + QStringLiteral("target: [") + num(s.target_inr) +
+                QStringLiteral("] ");
+    s.error_step = 23;
+    const float c = s.new_dose - s.current_dose;
+    if (c != 0)
+        u += QStringLiteral("dose precedente : [") + fmt(s.current_dose, QStringLiteral("###.##")) +
+             QStringLiteral("]  nuova : [") + num(s.new_dose) + QStringLiteral("] (var. ") +
+             fmt(s.new_dose - s.current_dose, QStringLiteral("##.## mg")) + QStringLiteral(")");
+    else
+        u += QStringLiteral("confermato dosaggio precedente : [") + num(s.current_dose) + QStringLiteral("]");
+    if (!m_config.summaryLine)
+        u.clear();
+
+    // 13, 14: outcome message
+    h += CR;
+    h += msg[6].on ? msg[6].text + QStringLiteral(": ") + CRLF : CR;
+    s.error_step = 24;
+    const int outcome = c == 0 ? 1 : (s.in_range ? 2 : 3);
+    if (msg[outcome].on)
+        h += msg[outcome].text + CRLF;
 
     // 16
     const QString heading = m_config.layout.doseColumn
@@ -349,11 +369,52 @@ bool DoseEngine::distribute(const PatientFacts &patient)
     return true;
 }
 
+// The suspension days at the head of the schedule and the vitamin-K advice. The advice
+// the bleeding-risk window chose is never dropped: it goes on the first suspension day
+// whatever the table, on the first day when the table has no suspension day, and the
+// closing line then says that the therapy resumes only after the control.
+void DoseEngine::addSuspensionDays(int days, const QString &drugName, const QString &code, const QString &picture)
+{
+    const QString advice = vitkAdvice(m_state.vitk_code);
+    if (days >= 1) {
+        QString text = QStringLiteral("sospendere");
+        if (!advice.isEmpty())
+            text += QLatin1Char(' ') + drugName + QStringLiteral(" e prendere ") + advice;
+        addLine(m_state.start_date, code, text, picture, true, suspensionRow(advice));
+    }
+    if (days == 2)
+        addLine(m_state.start_date.addDays(1), code, QStringLiteral("sospendere"), picture, true,
+                suspensionRow({}));
+}
+
+QString DoseEngine::withAdvice(const TabletText &day, bool firstDay, QString *pageText) const
+{
+    const QString line = day.line(m_config.layout.doseColumn);
+    const QString advice = vitkAdvice(m_state.vitk_code).trimmed();
+    if (!firstDay || advice.isEmpty())
+        return line;
+    const QString taken = day.text + QStringLiteral(" e prendere ") + advice;
+    *pageText = taken;
+    if (!m_config.layout.doseColumn || day.label.isEmpty())
+        return taken;
+    return day.labelledText + QStringLiteral(" e prendere ") + advice + QString(day.labelTabs, QLatin1Char('\t')) +
+           day.label;
+}
+
+void DoseEngine::closeVitaminK(bool veryHigh)
+{
+    const CalcState &s = m_state;
+    if ((veryHigh && (s.vitk_alert || s.very_high_inr)) || !vitkAdvice(s.vitk_code).isEmpty())
+        m_schedule +=
+            (m_config.layout.doubleSpacing ? CR + CR : CR) +
+            QStringLiteral(
+                "La ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: ");
+}
+
 bool DoseEngine::distribuisci_warfarin()
 {
     CalcState &s = m_state;
     Prompter &prompter = *m_services.prompter;
-    const QString sep = m_config.layout.doubleSpacing ? CR + CR : CR;
 
     // 2, 3
     s.new_dose = s.no_quarters ? arrotonda_dose_senza_quarti(s.new_dose, s.drug, s.stored_dose)
@@ -374,36 +435,27 @@ bool DoseEngine::distribuisci_warfarin()
         return false;
     }
     m_report.tableName = table;
+    // The week the row gives is the dose stated and stored.
+    s.new_dose = float(row->dose);
 
     // 6, 7: suspension days, for the tables of a high INR
     const bool high = isOneOf(s.table_selector, {"H", "VH", "HQ", "VHQ"});
     const bool veryHigh = isOneOf(s.table_selector, {"VH", "VHQ"});
     const int r = high ? qBound(0, s.suspension_days, 2) : 0;
-    if (r >= 1) {
-        QString text = QStringLiteral("sospendere");
-        const QString advice = veryHigh ? vitkAdvice(s.vitk_code) : QString();
-        if (!advice.isEmpty())
-            text += QStringLiteral(" Coumadin e prendere ") + advice;
-        addLine(s.start_date, QStringLiteral("n"), text, QStringLiteral("0.gif"), true, suspensionRow(advice));
-    }
-    if (r == 2)
-        addLine(s.start_date.addDays(1), QStringLiteral("n"), QStringLiteral("sospendere"),
-                QStringLiteral("0.gif"), true, suspensionRow({}));
+    addSuspensionDays(r, QStringLiteral("Coumadin"), QStringLiteral("n"), QStringLiteral("0.gif"));
 
     // 8
     for (int k = r + 1; k <= s.calendar_days; ++k) {
-        const QString code = row->days.value(k - r - 1);
+        const QString code = dayCode(row->days, k - r);
         const TabletText t = TabletCode::warfarin(code);
+        QString pageText;
+        const QString text = withAdvice(t, k == 1, &pageText);
         // A code without tablets shows no picture, never the previous day's tablets.
-        addLine(s.start_date.addDays(k - 1), code, t.line(m_config.layout.doseColumn), t.picture, false);
+        addLine(s.start_date.addDays(k - 1), code, text, t.picture, false, pageText);
     }
 
     // 10, 11
-    if (veryHigh && (s.vitk_alert || s.very_high_inr))
-        m_schedule +=
-            sep +
-            QStringLiteral(
-                "La ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: ");
+    closeVitaminK(veryHigh);
     log(QStringLiteral(">[distribuzione:] nome tabella >> ") + table);
     m_schedule += QStringLiteral("prossimo controllo: ");
     return true;
@@ -413,8 +465,9 @@ bool DoseEngine::distribuisci_acenocumarolo(const PatientFacts &patient)
 {
     CalcState &s = m_state;
     Prompter &prompter = *m_services.prompter;
-    const QString sep = m_config.layout.doubleSpacing ? CR + CR : CR;
 
+    // What the tablets can give: whole mg, or half mg in the low-dose table.
+    s.new_dose = arrotonda_dose_acenocumarolo(s.new_dose, s.stored_dose);
     if (s.new_dose > 112 || s.new_dose < s.min_variation)
         prompter.inform(QStringLiteral(
             "dose farmaco oltre le possibilità di gestione di Velk - Valutare con attenzione il referto"));
@@ -430,35 +483,25 @@ bool DoseEngine::distribuisci_acenocumarolo(const PatientFacts &patient)
         return false;
     }
     m_report.tableName = table;
+    s.new_dose = float(row->dose);
 
     const bool lowDose = s.table_selector == QLatin1String("AL");
     const bool veryHigh = s.table_selector == QLatin1String("VH");
     const int r = isOneOf(s.table_selector, {"H", "VH", "AL"}) ? qBound(0, s.suspension_days, 2) : 0;
-    if (r >= 1) {
-        QString text = QStringLiteral("sospendere");
-        const QString advice = veryHigh ? vitkAdvice(s.vitk_code) : QString();
-        if (!advice.isEmpty())
-            text += QStringLiteral(" Sintrom e prendere ") + advice;
-        addLine(s.start_date, QStringLiteral("0"), text, {}, true, suspensionRow(advice));
-    }
-    if (r == 2)
-        addLine(s.start_date.addDays(1), QStringLiteral("0"), QStringLiteral("sospendere"), {}, true,
-                suspensionRow({}));
+    addSuspensionDays(r, QStringLiteral("Sintrom"), QStringLiteral("0"), {});
 
     const AcenocoumarolTextSet set = patient.four_mg_only ? AcenocoumarolTextSet::FourMgOnly
                                      : s.no_quarters      ? AcenocoumarolTextSet::OneMg
                                                           : AcenocoumarolTextSet::Quarters;
     for (int k = r + 1; k <= s.calendar_days; ++k) {
-        const QString code = row->days.value(k - r - 1);
+        const QString code = dayCode(row->days, k - r);
         const TabletText t = lowDose ? TabletCode::lowDose(code) : TabletCode::acenocoumarolMg(code, set);
-        addLine(s.start_date.addDays(k - 1), code, t.line(m_config.layout.doseColumn), {}, false);
+        QString pageText;
+        const QString text = withAdvice(t, k == 1, &pageText);
+        addLine(s.start_date.addDays(k - 1), code, text, {}, false, pageText);
     }
 
-    if (veryHigh && (s.vitk_alert || s.very_high_inr))
-        m_schedule +=
-            sep +
-            QStringLiteral(
-                "La ripresa della terapia verrà confermata DOPO la lettura del controllo fissato per: ");
+    closeVitaminK(veryHigh);
     m_schedule += QStringLiteral("prossimo controllo: ");
     return true;
 }

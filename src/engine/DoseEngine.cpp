@@ -68,7 +68,7 @@ CheckResult DoseEngine::check_dati(const CalcInputs &in)
         result.focus = field;
         return result;
     };
-    const QString bullshit = QStringLiteral("bullshit");
+    const QString title = QStringLiteral("Attenzione");
 
     // 1
     log(QStringLiteral(">[start:check_dati]apertura funzione controllo dati"));
@@ -78,24 +78,25 @@ CheckResult DoseEngine::check_dati(const CalcInputs &in)
     if (s.target_inr < 1.5 || s.target_inr > 4.5) {
         prompter.inform(QStringLiteral("target INR  (") + num(s.target_inr) +
                             QStringLiteral(" )  fuori dal range previsto"),
-                        bullshit, PromptIcon::Warning);
+                        title, PromptIcon::Warning);
         return fail(InputField::Target);
     }
 
     // 3: a free calculation takes its range from the target; a loaded patient's range
-    // was set when he was loaded (or cleared by a change of the target)
-    if (!in.patient.loaded) {
+    // was set when he was loaded, and a change of the target clears it (0) so that the
+    // range follows the new target here too.
+    if (!in.patient.loaded || (s.range_min == 0 && s.range_max == 0)) {
         s.range_max = float(s.target_inr + 0.5);
         s.range_min = float(s.target_inr - 0.5);
     }
 
-    // 4
-    if (const float dose = positiveNumber(in.dose); dose > 0)
-        s.current_dose = dose;
+    // 4: the box is the only source of the dose (the dose-entry windows write into it):
+    // an emptied box never brings back the dose of an earlier calculation.
+    s.current_dose = positiveNumber(in.dose);
     if (s.current_dose > 140 || s.current_dose <= 0) {
         cue(2);
         prompter.inform(QStringLiteral("dato dose settimanale corrente di farmaco assente o fuori range"),
-                        bullshit, PromptIcon::Warning);
+                        title, PromptIcon::Warning);
         return fail(InputField::Dose);
     }
 
@@ -220,8 +221,16 @@ BrainOutcome DoseEngine::brain(const CalcInputs &in)
             s.very_high_inr = true;
         }
 
-        // 11, 12
+        // 11
         s.patient_name = in.name.toUpper();
+
+        // 13
+        s.error_step = 15;
+        log(QStringLiteral(">[start:brain]apertura funzione distribuzione dose"));
+        out.report_ready = tr_dose(in.patient);
+
+        // 12, once the distribution has fixed the dose the tablets give: the status line
+        // states the same dose as the report.
         if (s.new_dose != s.current_dose)
             out.status_line = QStringLiteral("nuova dose > ") + fmt(s.new_dose, QStringLiteral("###.##")) +
                               QStringLiteral(" (") +
@@ -229,11 +238,6 @@ BrainOutcome DoseEngine::brain(const CalcInputs &in)
                               QStringLiteral(")");
         else
             out.status_line = QStringLiteral("terapia invariata");
-
-        // 13
-        s.error_step = 15;
-        log(QStringLiteral(">[start:brain]apertura funzione distribuzione dose"));
-        out.report_ready = tr_dose(in.patient);
     } catch (const EngineFailure &e) {
         const QString text = e.text();
         m_services.prompter->inform(text + QStringLiteral(" codice interno da comunicare al supporto: ") +

@@ -14,6 +14,7 @@ class DiagnosticLog;
 class DistributionTableSource;
 class DoseModel;
 class Prompter;
+struct TabletText;
 
 /// What the calculation needs to know of the patient in hand.
 struct PatientFacts {
@@ -102,6 +103,11 @@ private:
     bool distribuisci_warfarin();
     bool distribuisci_acenocumarolo(const PatientFacts &patient);
     void scrivi_manuale();
+    void addSuspensionDays(int days, const QString &drugName, const QString &code, const QString &picture);
+    /// The first day's text with the vitamin-K advice when there is some (its page row
+    /// in `pageText`); any other day as it is.
+    QString withAdvice(const TabletText &day, bool firstDay, QString *pageText) const;
+    void closeVitaminK(bool veryHigh);
     /// One day: its report line, and its page row saying `pageText` (the line's text
     /// when empty).
     void addLine(const QDate &date, const QString &code, const QString &text, const QString &picture,

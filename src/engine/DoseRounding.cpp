@@ -48,3 +48,12 @@ float arrotonda_dose_senza_quarti(float dose, DrugKind drug, float stored_dose)
     const double r = a - 2.5 * n;
     return float(r >= 1.25 ? s * 2.5 * (n + 1) : s * 2.5 * n);
 }
+
+float arrotonda_dose_acenocumarolo(float dose, float stored_dose)
+{
+    const float rounded = roundAcenocoumarol(dose, stored_dose);
+    if (std::fabs(rounded) <= 7)
+        return rounded;
+    // Rounded again from the dose itself, as a whole-mg patient's dose is.
+    return roundAcenocoumarol(dose, 8);
+}

@@ -17,3 +17,8 @@ float arrotonda_dose(float dose, DrugKind drug, float stored_dose);
 
 /// As `arrotonda_dose`, but warfarin goes to multiples of 2.5 mg (half tablets).
 float arrotonda_dose_senza_quarti(float dose, DrugKind drug, float stored_dose);
+
+/// A new weekly dose of acenocoumarol as its tablets give it: `arrotonda_dose`, except
+/// that above 7 mg/week, where the whole-mg tables take over, a half mg is rounded to
+/// whole mg as well (the half-mg steps belong to the low-dose table only).
+float arrotonda_dose_acenocumarolo(float dose, float stored_dose);

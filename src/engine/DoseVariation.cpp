@@ -2,6 +2,7 @@
 
 #include "DoseEngine.h"
 
+#include "ConfirmationLogic.h"
 #include "DoseModel.h"
 #include "DoseRounding.h"
 #include "EngineFailure.h"
@@ -237,12 +238,15 @@ void DoseEngine::askConfirmation()
     case Choice::Accept:
         log(QStringLiteral(">[conferma:cmd1_click] accettata la dose proposta"));
         break;
-    case Choice::UserVariation:
-        s.user_adjustment = answer.edited_variation - s.variation;
-        s.variation = answer.edited_variation;
+    case Choice::UserVariation: {
+        // A typed variation keeps within the bounds of the window's arrows.
+        const float edited = confirmationBounded(answer.edited_variation, s.current_dose, s.drug);
+        s.user_adjustment = edited - s.variation;
+        s.variation = edited;
         m_variationFromDoctor = true;
         log(QStringLiteral(">[conferma: cmd1_click] accettata la variazione utente"));
         break;
+    }
     case Choice::KeepPrevious:
         s.variation = 0;
         m_variationFromDoctor = true;

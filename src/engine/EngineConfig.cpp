@@ -2,6 +2,8 @@
 
 #include "ServiceDb.h"
 
+#include <QSqlQuery>
+
 EngineConfig EngineConfig::fromServiceDb(const ServiceDb &db, const QString &doctorName)
 {
     EngineConfig c;
@@ -31,5 +33,31 @@ EngineConfig EngineConfig::fromServiceDb(const ServiceDb &db, const QString &doc
     c.minimiseReentry = db.record(48).switchOn;
     c.bleedingTextUpTo9 = db.record(50).descrizione;
     c.bleedingTextAbove9 = db.record(51).descrizione;
+    c.layout = ReportLayout::read(db);
     return c;
+}
+
+ReportLayout ReportLayout::read(const ServiceDb &db)
+{
+    // The records of `tb_stampa` the report text follows (the margins, record 1, belong
+    // to printing only); a record missing keeps its default.
+    ReportLayout l;
+    QSqlQuery q(db.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT numero, \"top\", \"switch\" FROM tb_stampa WHERE numero BETWEEN 2 AND 5")))
+        return l;
+    while (q.next()) {
+        const bool on = q.value(2).toInt() != 0;
+        switch (q.value(0).toInt()) {
+        case 2: l.separatorLine = on; break;
+        case 3:
+            if (!q.value(1).isNull())
+                l.separatorLength = qMax(0, q.value(1).toInt());
+            break;
+        case 4: l.doseColumn = on; break;
+        case 5: l.doubleSpacing = on; break;
+        default: break;
+        }
+    }
+    return l;
 }

@@ -18,6 +18,10 @@ struct ReportLayout {
     bool doubleSpacing = false; ///< "interlinea": an empty line between days
     bool separatorLine = false; ///< "linea di separazione": a row of dashes between days
     int separatorLength = 40;   ///< dashes in that row
+
+    /// The print settings of the service database (`tb_stampa` 2 to 5) the report text
+    /// follows, as the program reads them.
+    static ReportLayout read(const ServiceDb &db);
 };
 
 /// The practice's settings the dose engine reads: the configuration records of the

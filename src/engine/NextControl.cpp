@@ -17,16 +17,21 @@ NextControlProposal calcola_nuova_data(const NextControlInputs &in)
     QString e = QStringLiteral("Il trend è stato definito \"") + in.stability_text +
                 QStringLiteral("\"\r\n") + QStringLiteral("con controllo successivo previsto dopo ") +
                 QString::number(in.interval_days) + QStringLiteral(" giorni \r\n");
-    QDate p = in.today.addDays(in.interval_days);
+    // The list of candidate days ends at 60: a longer interval is no day of it.
+    QDate p = in.today.addDays(qMin(in.interval_days, MaxControlDays));
     const int w = p.dayOfWeek(); // taken once: a Saturday moves to Monday, not on again
     if (!in.always_available && !in.vitk_alert && !in.very_high_inr) {
+        // Moved on to Monday, or back to Friday when Monday lies past the list.
+        const bool forward = in.today.daysTo(p) + (w == Qt::Saturday ? 2 : 1) <= MaxControlDays;
         if (w == Qt::Saturday) {
-            p = p.addDays(2);
-            e += QStringLiteral("Trattandosi di un sabato, l'appuntamento viene differito a ");
+            p = p.addDays(forward ? 2 : -1);
+            e += forward ? QStringLiteral("Trattandosi di un sabato, l'appuntamento viene differito a ")
+                         : QStringLiteral("Trattandosi di un sabato, l'appuntamento viene anticipato a ");
         }
         if (w == Qt::Sunday) {
-            p = p.addDays(1);
-            e += QStringLiteral("Trattandosi di una domenica, l'appuntamento viene differito a ");
+            p = p.addDays(forward ? 1 : -2);
+            e += forward ? QStringLiteral("Trattandosi di una domenica, l'appuntamento viene differito a ")
+                         : QStringLiteral("Trattandosi di una domenica, l'appuntamento viene anticipato a ");
         }
     }
     NextControlProposal out;

@@ -32,8 +32,9 @@ struct NextControlInputs {
     bool always_available = false; ///< the patient can come for a control on any day
 };
 
-/// Proposes the control day: today + interval, moved off a Saturday (to Monday) or a
-/// Sunday (to Monday) unless the patient can come any day or vitamin K is involved.
+/// Proposes the control day: today + interval (at most the 60 days of the list), moved
+/// off a Saturday or a Sunday to Monday unless the patient can come any day or vitamin
+/// K is involved; back to Friday when that Monday would lie past the list.
 NextControlProposal calcola_nuova_data(const NextControlInputs &inputs);
 
 /// The limit of the next-control window: a day more than 60 days ahead is refused.

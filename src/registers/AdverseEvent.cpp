@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -134,10 +135,29 @@ int insert(const QSqlDatabase &archive, AdverseEvent e)
     return q.lastInsertId().toInt();
 }
 
-bool update(const QSqlDatabase &archive, AdverseEvent e)
+// Why a change of one event did not happen: the driver's text, or the row gone.
+bool changedOne(const QSqlQuery &q, bool executed, QString *error)
 {
-    if (e.rowid <= 0)
+    if (!executed) {
+        if (error)
+            *error = q.lastError().text();
         return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = QStringLiteral("l'evento non è più presente nell'archivio");
+        return false;
+    }
+    return true;
+}
+
+bool update(const QSqlDatabase &archive, AdverseEvent e, QString *error)
+{
+    if (e.rowid <= 0) {
+        if (error)
+            *error = QStringLiteral("nessun evento selezionato");
+        return false;
+    }
     prepareTexts(e);
     QSqlQuery q(archive);
     q.prepare(QStringLiteral("UPDATE eventi SET data_evento = ?, tipo_evento = ?, descr_breve = ?, event_descr = ?, "
@@ -148,15 +168,17 @@ bool update(const QSqlDatabase &archive, AdverseEvent e)
     q.addBindValue(e.event_descr);
     q.addBindValue(e.status);
     q.addBindValue(e.rowid);
-    return q.exec() && q.numRowsAffected() == 1;
+    const bool executed = q.exec();
+    return changedOne(q, executed, error);
 }
 
-bool remove(const QSqlDatabase &archive, int rowid)
+bool remove(const QSqlDatabase &archive, int rowid, QString *error)
 {
     QSqlQuery q(archive);
     q.prepare(QStringLiteral("DELETE FROM eventi WHERE rowid = ?"));
     q.addBindValue(rowid);
-    return q.exec() && q.numRowsAffected() == 1;
+    const bool executed = q.exec();
+    return changedOne(q, executed, error);
 }
 
 std::optional<QString> controlla_eventi(Database &archive, const QString &patientId)

@@ -399,3 +399,100 @@ TEST(ArchiveCopy, BetweenTwoFilesTheSameRowsAsOneByOne)
         }
     }
 }
+
+namespace {
+
+/// A patient both archives hold takes the row of the one whose last control is later;
+/// his readings are matched as ever.
+void checkLaterRowWins(ArchiveDb &source, ArchiveDb &target)
+{
+    struct Side {
+        QDate lastCheck;
+        bool ace;
+        float max;
+    };
+    struct Case {
+        const char *id;
+        Side source, target;
+        bool updated;
+    };
+    const Case cases[] = {
+        {"LATER", {QDate(2026, 3, 2), true, 3.5f}, {QDate(2026, 1, 5), false, 3}, true},
+        {"EARLIER", {QDate(2026, 1, 5), true, 3.5f}, {QDate(2026, 3, 2), false, 3}, false},
+        {"SAME", {QDate(2026, 3, 2), true, 3.5f}, {QDate(2026, 3, 2), false, 3}, false},
+        {"NOSOURCE", {QDate(), true, 3.5f}, {QDate(2026, 1, 5), false, 3}, false},
+        {"NOTARGET", {QDate(2026, 1, 5), true, 3.5f}, {QDate(), false, 3}, true},
+    };
+    auto put = [](ArchiveDb &a, const char *id, const Side &side) {
+        ASSERT_TRUE(addPatient(a, {.id = QString::fromLatin1(id),
+                                   .cognome = QStringLiteral("Rossi"),
+                                   .nome = QString::fromLatin1(id),
+                                   .acenocoumarol = side.ace,
+                                   .max = side.max}));
+        ASSERT_TRUE(a.database().exec(QStringLiteral("UPDATE clienti SET last_check = ? WHERE id = ?"),
+                                      {side.lastCheck.isValid() ? QVariant(side.lastCheck)
+                                                                : QVariant(QMetaType(QMetaType::QDate)),
+                                       QString::fromLatin1(id)}));
+        ASSERT_TRUE(addReading(a, QString::fromLatin1(id), QDate(2026, 1, 5), 2.3, 25));
+    };
+    for (const Case &c : cases) {
+        put(source, c.id, c.source);
+        put(target, c.id, c.target);
+    }
+    ASSERT_TRUE(addReading(source, QStringLiteral("LATER"), QDate(2026, 3, 2), 3.4, 22.5));
+    QString error;
+    const auto counts = ArchiveCopy::copy(source, target, std::nullopt, &error);
+    ASSERT_TRUE(counts) << qPrintable(error);
+    EXPECT_EQ(counts->patients, 0);
+    EXPECT_EQ(counts->updated, 2);
+    EXPECT_EQ(counts->readings, 1);
+    EXPECT_TRUE(ArchiveCopy::countsMessage(*counts).endsWith(QStringLiteral("clienti aggiornati con dati più recenti: 2")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const Side &expected = c.updated ? c.source : c.target;
+        QSqlQuery q(target.db());
+        ASSERT_TRUE(q.prepare(QStringLiteral("SELECT ace, max, last_check FROM clienti WHERE id = ?")));
+        q.addBindValue(QString::fromLatin1(c.id));
+        ASSERT_TRUE(q.exec() && q.next());
+        EXPECT_EQ(q.value(0).toBool(), expected.ace);
+        EXPECT_FLOAT_EQ(q.value(1).toFloat(), expected.max);
+        EXPECT_EQ(count(target, QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = ?"), {QString::fromLatin1(c.id)}),
+                  QString::fromLatin1(c.id) == QLatin1String("LATER") ? 2 : 1);
+    }
+    // Once more: nothing is later any more.
+    const auto again = ArchiveCopy::copy(source, target, std::nullopt, &error);
+    ASSERT_TRUE(again) << qPrintable(error);
+    EXPECT_EQ(again->updated, 0);
+}
+
+} // namespace
+
+TEST(ArchiveCopy, APatientOfBothArchivesTakesTheRowOfTheLaterControl)
+{
+    {
+        SCOPED_TRACE("between two files");
+        Files f;
+        auto a = f.make("a.db");
+        auto b = f.make("b.db");
+        checkLaterRowWins(*a, *b);
+    }
+    {
+        SCOPED_TRACE("row by row");
+        Files f;
+        auto a = f.make("a.db");
+        auto memory = ArchiveDb::create(QStringLiteral(":memory:"));
+        checkLaterRowWins(*a, *memory);
+    }
+}
+
+TEST(ArchiveCopy, APatientOfBothArchivesOnPostgres)
+{
+    VELK_REQUIRE_PG();
+    Files f;
+    PgScratch pg;
+    ASSERT_FALSE(pg.address().isEmpty()) << qPrintable(pg.error());
+    auto server = ArchiveDb::create(pg.address());
+    auto file = f.make("file.db");
+    ASSERT_TRUE(server && file);
+    checkLaterRowWins(*server, *file);
+}

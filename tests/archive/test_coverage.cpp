@@ -42,11 +42,28 @@ TEST(Coverage, CountsOneIntervalInDailySteps)
         {"out of date order: nothing", 2.0f, 3.0f, 2.5f, 2.5f, -10, 0, 0},
         {"out of date order and crossing the bounds: nothing, and it ends", 2.0f, 3.0f, 1.5f, 3.5f, -10, 0,
          0},
+        // The stepping may take one step more than the interval has days: never fewer
+        // than none, nor more than all.
+        {"1.1 up to exactly 2.0 in 21 days: no day at or above, never -1", 2.0f, 3.0f, 2.0f, 1.1f, 21, 0, 0},
+        {"2.4 up to 3.1 in 7 days, max 2.5: at most the 7 days above", 2.0f, 2.5f, 3.1f, 2.4f, 7, 7, 7},
     };
     for (const Interval &c : cases) {
         EXPECT_EQ(daysAtOrAboveMin(c.min, c.a, c.b, day(c.length), day(0)), c.atOrAboveMin) << c.what;
         EXPECT_EQ(daysAboveMax(c.min, c.max, c.a, c.b, day(c.length), day(0)), c.aboveMax) << c.what;
     }
+}
+
+TEST(Coverage, AStayOfReadingsNeverGivesANegativeShare)
+{
+    // Min 2.0, 1.1 then 2.0 over 21 days: the coverage is 0, not -3.57 %.
+    const auto c = check_copertura({{day(21), 2.0f}, {day(0), 1.1f}}, 2.0f, 3.0f);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->daysAtOrAboveMin, 0);
+    EXPECT_GE(c->coverage, 0.0f);
+    const auto high = check_copertura({{day(7), 3.1f}, {day(0), 2.4f}}, 2.0f, 2.5f);
+    ASSERT_TRUE(high);
+    EXPECT_LE(high->daysAboveMax, 7);
+    EXPECT_LE(high->overRange, 100.0f);
 }
 
 TEST(Coverage, BoundsAndReadingsAreSinglePrecision)

@@ -1,10 +1,14 @@
+#include "ArchiveCopy.h"
 #include "ArchiveFixture.h"
+#include "Coverage.h"
+#include "Readings.h"
 #include "PatientList.h"
 #include "PatientLoader.h"
 #include "PgTestServer.h"
 #include "TempFolder.h"
 
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,25 +108,77 @@ TEST(PatientList, MillewinCodeFindsItsPatient)
     EXPECT_FALSE(PatientList(*archive).idForMillewinCode(QString(22, QLatin1Char('8'))));
 }
 
-TEST(PatientLoader, TheLatestReadingIsTheLastEnteredNotTheLatestDate)
+TEST(PatientLoader, TheLatestReadingIsTheLatestByDateThenByEntry)
 {
+    // Each way a reading arrives out of the order of its date: typed late in the readings
+    // browser, re-dated there, copied in from another archive; and two on one day.
+    struct Case {
+        const char *what;
+        std::function<void(ArchiveDb &archive)> arrive;
+        QDate date;
+        double inr;
+    };
+    const QString id = QStringLiteral("P1");
+    const Case cases[] = {
+        {"a past reading typed later",
+         [&](ArchiveDb &a) { ASSERT_TRUE(addReading(a, id, QDate(2026, 1, 10), 2.1, 27.5, 25, true)); },
+         QDate(2026, 2, 20), 2.9},
+        {"the last entered re-dated into the past",
+         [&](ArchiveDb &a) {
+             ASSERT_TRUE(addReading(a, id, QDate(2026, 3, 1), 2.1, 27.5));
+             ASSERT_TRUE(a.database().exec(
+                 QStringLiteral("UPDATE rilievi SET data = ? WHERE codice = (SELECT MAX(codice) FROM rilievi)"),
+                 {QDate(2026, 1, 3)}));
+         },
+         QDate(2026, 2, 20), 2.9},
+        {"an older reading copied from another archive",
+         [&](ArchiveDb &a) {
+             TempFolder other;
+             auto source = ArchiveDb::create(other.file(QStringLiteral("other.db")));
+             ASSERT_TRUE(addPatient(*source, {id, QStringLiteral("Rossi"), QStringLiteral("Mario")}));
+             ASSERT_TRUE(addReading(*source, id, QDate(2025, 12, 1), 3.4, 22.5));
+             ASSERT_TRUE(ArchiveCopy::copy(*source, a, std::nullopt));
+         },
+         QDate(2026, 2, 20), 2.9},
+        {"a second reading of the same day",
+         [&](ArchiveDb &a) { ASSERT_TRUE(addReading(a, id, QDate(2026, 2, 20), 3.3, 27.5)); },
+         QDate(2026, 2, 20), 3.3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+        ASSERT_TRUE(addPatient(*archive, {.id = id,
+                                          .cognome = QStringLiteral("Rossi"),
+                                          .nome = QStringLiteral("Mario"),
+                                          .telefono = QStringLiteral("0612345678")}));
+        ASSERT_TRUE(addReading(*archive, id, QDate(2025, 12, 20), 2.4, 30));
+        ASSERT_TRUE(addReading(*archive, id, QDate(2026, 2, 20), 2.9, 30, 30, true));
+        c.arrive(*archive);
+        const auto p = PatientLoader(*archive).load(id);
+        ASSERT_TRUE(p && p->lastReading);
+        EXPECT_EQ(p->lastReading->date, c.date);
+        EXPECT_DOUBLE_EQ(p->lastReading->inr, c.inr);
+        EXPECT_EQ(p->completo, QStringLiteral("Rossi Mario"));
+        // The coverage runs over the same order: from the earliest date to the latest,
+        // every interval forwards.
+        const QList<CoverageReading> readings = readCoverageReadings(archive->database(), id);
+        ASSERT_FALSE(readings.isEmpty());
+        EXPECT_EQ(readings.first().date, c.date);
+        for (qsizetype i = 1; i < readings.size(); ++i)
+            EXPECT_GE(readings.at(i - 1).date, readings.at(i).date);
+        // The readings browser lists them in that order too, and shows the same coverage.
+        const auto c1 = check_copertura(readings, 2, 3);
+        QList<CoverageReading> listed;
+        for (const Reading &r : Readings::forPatient(archive->db(), id))
+            listed.append({r.data, float(r.valore)});
+        const auto c2 = check_copertura(listed, 2, 3);
+        ASSERT_TRUE(c1 && c2);
+        EXPECT_EQ(c1->daysAtOrAboveMin, c2->daysAtOrAboveMin);
+        EXPECT_EQ(c1->totalDays, c2->totalDays);
+    }
     TempFolder folder;
     auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
-    ASSERT_TRUE(addPatient(*archive, {.id = QStringLiteral("P1"),
-                                      .cognome = QStringLiteral("Rossi"),
-                                      .nome = QStringLiteral("Mario"),
-                                      .telefono = QStringLiteral("0612345678")}));
-    ASSERT_TRUE(addReading(*archive, QStringLiteral("P1"), QDate(2026, 2, 20), 2.9, 30));
-    ASSERT_TRUE(
-        addReading(*archive, QStringLiteral("P1"), QDate(2026, 1, 10), 2.1, 27.5, 25, true)); // typed late
-    const auto p = PatientLoader(*archive).load(QStringLiteral("P1"));
-    ASSERT_TRUE(p && p->lastReading);
-    EXPECT_EQ(p->lastReading->date, QDate(2026, 1, 10));
-    EXPECT_DOUBLE_EQ(p->lastReading->doseNew, 27.5);
-    EXPECT_DOUBLE_EQ(p->lastReading->inr, 2.1);
-    EXPECT_TRUE(p->lastReading->resLog1);
-    EXPECT_EQ(p->completo, QStringLiteral("Rossi Mario"));
-    EXPECT_EQ(p->telephone, QStringLiteral("0612345678"));
     EXPECT_FALSE(PatientLoader(*archive).load(QStringLiteral("NOBODY")));
 }
 
@@ -200,11 +256,12 @@ void checkPlans(ArchiveDb &archive, const QString &searchIndex, const QString &r
     } cases[] = {
         {search.sql, search.values, searchIndex},
         {QStringLiteral("SELECT * FROM clienti WHERE id = ?"), {QStringLiteral("X")}, QStringLiteral("clienti_primarykey")},
-        {QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? ORDER BY codice DESC LIMIT 1"),
+        {QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
+                        "ORDER BY data DESC, codice DESC LIMIT 1"),
          {QStringLiteral("X")},
          readingsIndex},
-        {QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY codice DESC"), {QStringLiteral("X")},
-         readingsIndex},
+        {QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC"),
+         {QStringLiteral("X")}, readingsIndex},
         {QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
                         "ORDER BY data_evento, rowid"),
          {QStringLiteral("X")},
@@ -213,7 +270,7 @@ void checkPlans(ArchiveDb &archive, const QString &searchIndex, const QString &r
     for (const auto &c : cases) {
         const QString p = plan(archive, c.sql, c.values);
         EXPECT_TRUE(p.contains(c.index)) << qPrintable(c.sql) << "\n" << qPrintable(p);
-        if (c.index == readingsIndex) { // in the order entered, without sorting them
+        if (c.index == readingsIndex) { // latest first, without sorting them
             EXPECT_FALSE(p.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"))) << qPrintable(p);
         }
     }
@@ -226,7 +283,7 @@ TEST(PatientList, SearchAndLoadingUseTheirIndexes)
     TempFolder folder;
     auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
     ASSERT_TRUE(archive);
-    checkPlans(*archive, QStringLiteral("clienti_completo_fold"), QStringLiteral("rilievi_id"));
+    checkPlans(*archive, QStringLiteral("clienti_completo_fold"), QStringLiteral("rilievi_id_data_codice"));
 }
 
 TEST(PatientList, SearchAndLoadingOnPostgresCanUseTheirIndexes)
@@ -238,7 +295,7 @@ TEST(PatientList, SearchAndLoadingOnPostgresCanUseTheirIndexes)
     ASSERT_TRUE(archive);
     // An empty table is read whole whatever its indexes: ask for the plan with an index.
     ASSERT_TRUE(archive->database().exec(QStringLiteral("SET enable_seqscan = off")));
-    checkPlans(*archive, QStringLiteral("clienti_completo_lower"), QStringLiteral("rilievi_id_codice"));
+    checkPlans(*archive, QStringLiteral("clienti_completo_lower"), QStringLiteral("rilievi_id_data_codice"));
 }
 
 // The search compares stored foldings of the names: a name changed by another program

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,20 @@ TEST(CalcCommand, MissingServiceDatabaseIsAFailure)
     const CommandRun r = calc(doneWhen + QStringLiteral(" --service /nonexistent/service.db"));
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CalcCommand, TheReportHasTheMilligramColumnOfThePracticesSettings)
+{
+    // The factory print settings ask for the column, as the program shows it.
+    const CommandRun r = calc(doneWhen);
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("| calendario\tposologia\tdose in mg |"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("comp\\.\\t\\[[0-9.]+ mg\\]\n"))))
+        << r.out.toStdString();
 }
 
 } // namespace

@@ -56,8 +56,9 @@ TEST_F(DistributionTest, TableSelectorAndControlInterval)
         {"0.3 below the range", false, 2, 1.7f, 1.7f, false, false, false, false, "VL", 7},
         {"0.3 below the range, coming up", false, 2, 1.7f, 1.7f, false, true, false, false, "L", 7},
         {"0.5 below the range, coming up", false, 2, 1.5f, 1.5f, false, true, false, false, "VL", 7},
-        {"0.3 above the range", false, 3, 3.3f, 3.3f, false, false, false, false, "VH", 5},
-        {"0.3 above the range, coming down", false, 3, 3.3f, 3.3f, false, true, false, false, "H", 5},
+        // 5 days from Monday is a Saturday: the control moves to Monday, 7 days.
+        {"0.3 above the range", false, 3, 3.3f, 3.3f, false, false, false, false, "VH", 7},
+        {"0.3 above the range, coming down", false, 3, 3.3f, 3.3f, false, true, false, false, "H", 7},
         {"well above, minimising the re-entry", false, 1, 3.5f, 3.5f, true, false, false, false, "H", 14},
         {"above, no quarters", false, 1, 3.2f, 3.2f, false, false, true, false, "HQ", 14},
         {"well below, no quarters", false, 1, 1.2f, 1.2f, false, false, true, false, "VLQ", 14},
@@ -142,7 +143,8 @@ TEST_F(DistributionTest, VitaminKAdviceAndTheResumeLine)
         "prossimo controllo: mercoledì 4 marzo\r\n")))
         << report().body.toStdString();
 
-    // The same INR while minimising the re-entry: the plain high table, no advice.
+    // The same INR while minimising the re-entry: the plain high table, and the advice
+    // all the same.
     state = CalcState();
     state.start_date = today;
     prepare(6, false, 1);
@@ -151,8 +153,8 @@ TEST_F(DistributionTest, VitaminKAdviceAndTheResumeLine)
     state.minimise_reentry = true;
     ASSERT_TRUE(engine().tr_dose({}));
     EXPECT_EQ(state.table_selector, QStringLiteral("H"));
-    EXPECT_EQ(report().schedule[0].text, QStringLiteral("sospendere"));
-    EXPECT_FALSE(report().body.contains(QStringLiteral("La ripresa")));
+    EXPECT_EQ(report().schedule[0].text, QStringLiteral("sospendere Coumadin e prendere Konakion: 2 gocce "));
+    EXPECT_TRUE(report().body.contains(QStringLiteral("La ripresa")));
 }
 
 TEST_F(DistributionTest, InrOfNineSuspendsTwoDaysAndNothingMore)
@@ -313,14 +315,14 @@ TEST_F(DistributionTest, ReportWordForWord)
                                             "venerdì 6 marzo[ ]  \tuna comp.\r"
                                             "sabato 7 marzo[ ]  \tuna comp.\r"
                                             "domenica 8 marzo[ ]  \tuna comp. e mezzo\r"
-                                            "prossimo controllo: sabato 7 marzo\r\n"
+                                            "prossimo controllo: lunedì 9 marzo\r\n"
                                             "data: 2-3-2026\r\n"
                                             "il medico _______________________ Dott. Rossi\r\r"
                                             "Buona giornata. Arrivederci\r\r\n"
                                             "prec. INR : [2,4]  ultimo: [3,8] target: [2,5] dose precedente "
-                                            ": [35,]  nuova : [31,2] (var. -3,8 mg)\r\n");
+                                            ": [35,]  nuova : [31,25] (var. -3,75 mg)\r\n");
     EXPECT_EQ(report().text().toStdString(), expected.toStdString());
-    EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 31,15 (-3,85 mg)"));
+    EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 31,25 (-3,75 mg)"));
     EXPECT_FLOAT_EQ(state.new_dose, 31.25f);
 }
 

@@ -229,6 +229,7 @@ TEST_F(DoseVariationTest, ConfirmationWindowChoices)
         confirmation = &window;
         state.cancelled = false;
         state.unchanged = true;
+        state.current_dose = 35; // as the input check leaves it
         const float v = varcalc(DrugKind::Warfarin, 35, 2.4f, 3.8f, 2.5f, 72);
         ASSERT_TRUE(window.shown);
         EXPECT_FLOAT_EQ(window.shown->variation, -3.75f);

@@ -121,11 +121,12 @@ TEST_F(DriverTest, InputCheckFillsWhatWasLeftOut)
         inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"), QStringLiteral("7")));
     EXPECT_FLOAT_EQ(state.age, 7);
 
-    // An empty dose box keeps the dose set by the dose-entry window.
+    // The dose box is the only source of the dose: emptied, it never brings back the
+    // dose of an earlier calculation (the dose-entry window writes into the box).
     state.current_dose = 30;
     out = engine().brain(inputs({}, QStringLiteral("2,4"), QStringLiteral("2,6")));
-    EXPECT_TRUE(out.check.valid);
-    EXPECT_FLOAT_EQ(state.current_dose, 30);
+    EXPECT_FALSE(out.check.valid);
+    EXPECT_EQ(out.check.focus, InputField::Dose);
 
     // A free calculation takes its range from the target.
     engine().brain(inputs(QStringLiteral("35"), QStringLiteral("2,4"), QStringLiteral("2,6"),
@@ -168,14 +169,18 @@ TEST_F(DriverTest, MinimumStepAppliesToTheComputedVariationOnly)
     BrainOutcome out =
         engine().brain(inputs(QStringLiteral("4"), QStringLiteral("1,8"), QStringLiteral("1,8")));
     EXPECT_FLOAT_EQ(state.variation, 0.5f);
-    EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 5,25 (1,25 mg)"));
+    // 5.25 mg/week is no week of whole milligrams: the calendar gives 5, and so says
+    // the status line.
+    EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 5, (1, mg)"));
 
     // A variation the doctor types stands as typed.
     FixedConfirmation typed({Choice::UserVariation, 0.5f, false});
     confirmation = &typed;
     state = CalcState();
     out = engine().brain(inputs(QStringLiteral("35"), QStringLiteral("1,8"), QStringLiteral("1,8")));
-    EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 35,5 (,5 mg)"));
+    EXPECT_FLOAT_EQ(state.variation, 0.5f);
+    // Not below the minimum step, but the tablets cannot give 35.5: the week stays 35.
+    EXPECT_EQ(out.status_line, QStringLiteral("terapia invariata"));
 }
 
 TEST_F(DriverTest, WeeklyDoseNeverGoesBelowZero)

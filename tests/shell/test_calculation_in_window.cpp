@@ -33,7 +33,7 @@ TEST(CalculationInWindow, F5ComposesTheReportOfAFreeCalculation)
     const QString report = f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("lunedì 2 marzo[ ]  \tsospendere"))) << qPrintable(report);
     EXPECT_TRUE(report.contains(QStringLiteral("prossimo controllo: ")));
-    EXPECT_TRUE(report.contains(QStringLiteral("nuova : [31,3]")));
+    EXPECT_TRUE(report.contains(QStringLiteral("nuova : [31,25]"))); // the week given, never 31,3
     EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1_7"))->text(), QStringLiteral("nuova dose > 31,25 (-3,75 mg)"));
     EXPECT_EQ(f.cues.played.last(), 1);
 }

@@ -417,10 +417,16 @@ TEST(PatientWorkflow, ActivationRunsAgainOnlyAfterAnotherWindowOfTheProgram)
     returnTo(&box);
     EXPECT_EQ(listed(f).size(), narrowed); // a message is not a window of its own
 
+    // Back from a window of the program the list is made again: what the search box
+    // asks for, or with an empty box the active patients.
     QDialog dialog(f.window.get());
     returnTo(&dialog);
-    EXPECT_EQ(listed(f).size(), PatientList(*f.session->archive()).active().size());
+    EXPECT_EQ(listed(f).size(), narrowed);
     EXPECT_TRUE(f.child<QRadioButton>(QStringLiteral("Option2_0"))->isChecked());
+    f.child<QLineEdit>(QStringLiteral("Text4"))->clear();
+    QDialog another(f.window.get());
+    returnTo(&another);
+    EXPECT_EQ(listed(f).size(), PatientList(*f.session->archive()).active().size());
 }
 
 TEST(PatientWorkflow, CommandLineCodeLoadsItsPatientOnce)

@@ -231,7 +231,7 @@ TEST_F(ReportWindowTest, PrintingWithNothingComposedStoresNothing)
     f.window->action(QStringLiteral("stampa_prospetto"))->trigger();
     ASSERT_FALSE(f.prompter.messages().isEmpty());
     EXPECT_EQ(f.prompter.messages().last().text, QStringLiteral("nulla da stampare"));
-    EXPECT_EQ(f.prompter.messages().last().title, QStringLiteral("bullshit"));
+    EXPECT_EQ(f.prompter.messages().last().title, QStringLiteral("Attenzione"));
     EXPECT_EQ(readings(f, kVerdi), 1);
 
     // The patient's notes on screen may be printed, but they are no report to store.

@@ -481,7 +481,9 @@ void ArcnewWindow::showRecord(const PatientRecord &r)
     m_drug[r.acenocoumarol ? 1 : 0]->setChecked(true);
     m_check[0]->setChecked(r.noQuarters);
     m_check[1]->setChecked(r.alwaysAvailable);
-    m_check[2]->setChecked(r.fourMgOnly.value_or(false));
+    // An acenocoumarol patient without the flag uses only 4 mg tablets, as loading reads
+    // him: saving the window must not switch that off behind the doctor's back.
+    m_check[2]->setChecked(r.fourMgOnly.value_or(r.acenocoumarol));
     m_check[2]->setEnabled(r.acenocoumarol);
     m_notes->setStored(r.commenti);
     m_status[r.active ? 0 : 1]->setChecked(true);

@@ -75,10 +75,21 @@ bool PageView::waitUntilLoaded(int timeoutMs)
     return m_loaded;
 }
 
+void PageView::keepUntilPrinted(std::shared_ptr<QPrinter> printer)
+{
+    // The browser still paints into the printer after a wait gave up on it: the printer
+    // lives until the browser says the job is over.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &QWebEngineView::printFinished, this, [printer, connection](bool) mutable {
+        QObject::disconnect(*connection);
+        printer.reset();
+    });
+}
+
 ReportPrinting::Outcome PageView::print(const QString &deviceName, bool withDialog, Prompter &prompter, QString *error)
 {
     QString reason;
-    std::unique_ptr<QPrinter> printer = PrinterChoice::open(deviceName, prompter, &reason);
+    std::shared_ptr<QPrinter> printer = PrinterChoice::open(deviceName, prompter, &reason);
     if (!printer) {
         if (error)
             *error = reason;
@@ -110,7 +121,8 @@ ReportPrinting::Outcome PageView::print(const QString &deviceName, bool withDial
         }
         connect(this, &QWebEngineView::printFinished, &wait.loop, finished);
         QWebEngineView::print(printer.get());
-        wait.run(120000);
+        if (!wait.run(120000))
+            keepUntilPrinted(printer);
     }
     if (ok)
         return ReportPrinting::Outcome::Printed;
@@ -124,16 +136,22 @@ void PageView::preview()
 {
     if (!waitUntilLoaded())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("anteprima di stampa"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) {
-        // The preview paints at once: wait for the browser to lay the pages out.
-        Wait wait;
-        connect(this, &QWebEngineView::printFinished, &wait.loop, [&wait] { wait.finish(); });
-        QWebEngineView::print(target);
-        wait.run(60000);
-    });
-    dialog.exec();
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    bool pending = false;
+    {
+        QPrintPreviewDialog dialog(printer.get(), this);
+        dialog.setWindowTitle(QStringLiteral("anteprima di stampa"));
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this, &pending](QPrinter *target) {
+            // The preview paints at once: wait for the browser to lay the pages out.
+            Wait wait;
+            connect(this, &QWebEngineView::printFinished, &wait.loop, [&wait] { wait.finish(); });
+            QWebEngineView::print(target);
+            if (!wait.run(60000))
+                pending = true;
+        });
+        dialog.exec();
+    }
+    if (pending)
+        keepUntilPrinted(printer);
 }

@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QWebEngineView>
+#include <memory>
+
+class QPrinter;
 
 class Prompter;
 
@@ -32,6 +35,8 @@ public:
     void preview();
 
 private:
+    void keepUntilPrinted(std::shared_ptr<QPrinter> printer);
+
     QString m_resourceFolder;
     QString m_page;
     bool m_loading = false;

@@ -28,10 +28,10 @@ PrinterWindow::PrinterWindow(ServiceDb &service, Prompter &prompter, const QStri
     m_list->addItems(PrinterChoice::deviceNames());
     layout->addWidget(m_list);
     auto *note = new QLabel(
-        QStringLiteral("Quando viene stampato il referto con tabelle e grafico, l'output viene indirizzato verso la "
-                       "stampante predefinita del sistema,  anche se era stato indicato un diverso dispositivo. "
-                       "Attivando la finestra di dialogo sarà possibile dirigere, volta per volta, la stampa verso "
-                       "la stampante desiderata."),
+        QStringLiteral("Il referto con tabelle e grafico viene stampato sulla stampante scelta nell'elenco in "
+                       "basso a destra della finestra principale (\"File PDF\" lo scrive in un file). Attivando la "
+                       "finestra di dialogo sarà possibile, volta per volta, cambiare stampante e impostarne le "
+                       "opzioni prima della stampa."),
         this);
     note->setObjectName(QStringLiteral("Text1"));
     note->setWordWrap(true);
@@ -39,7 +39,7 @@ PrinterWindow::PrinterWindow(ServiceDb &service, Prompter &prompter, const QStri
     layout->addWidget(note);
     m_options[0] = new QRadioButton(QStringLiteral("mostra sempre la finestra per scegliere la stampante"), this);
     m_options[0]->setObjectName(QStringLiteral("Option1_0"));
-    m_options[1] = new QRadioButton(QStringLiteral("stampa sempre sulla stampante predefinita del sistema"), this);
+    m_options[1] = new QRadioButton(QStringLiteral("stampa sempre sulla stampante scelta, senza finestra di dialogo"), this);
     m_options[1]->setObjectName(QStringLiteral("Option1_1"));
     m_options[m_showDialog ? 0 : 1]->setChecked(true);
     layout->addWidget(m_options[0]);

@@ -178,7 +178,9 @@ void ConfermaWindow::showEvent(QShowEvent *event)
 
 void ConfermaWindow::variationEdited(const QString &text)
 {
-    m_edited = float(NumberFormat::parseOrZero(text));
+    // What is typed is held to the bounds of the arrows: the new dose shown is the one
+    // the calculation will take.
+    m_edited = confirmationBounded(float(NumberFormat::parseOrZero(text)), m_request.current_dose, m_request.drug);
     m_newDose->setText(format(m_edited + m_request.current_dose, "###0.0#"));
     m_useEdited->setEnabled(true);
 }

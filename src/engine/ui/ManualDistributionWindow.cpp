@@ -2,6 +2,7 @@
 
 #include "DateFormat.h"
 #include "DecimalKeyFilter.h"
+#include "DoseEntry.h"
 #include "NextControl.h"
 #include "NumberFormat.h"
 #include "Prompter.h"
@@ -207,6 +208,8 @@ ManualDistributionWindow::ManualDistributionWindow(const ManualDistributionReque
     big.setPointSizeF(big.pointSizeF() * 2);
     m_total->setFont(big);
     m_total->setEnabled(warfarin);
+    // The total is the sum of the days set: shown, not typed (Enter still proceeds).
+    m_total->setReadOnly(true);
     new DecimalKeyFilter(m_total, m_services, 2, [this] { procedi(); });
     right->addWidget(new QLabel(QStringLiteral("dose settimanale (mg)"), this));
     right->addWidget(m_total);
@@ -442,8 +445,15 @@ void ManualDistributionWindow::procedi()
             m_services.prompter->inform(refusal);
         return;
     }
+    // The weekly dose is the sum of the days set, whatever the box was made to say.
+    const float total = ManualWeek::weeklyDose(m_request.drug, week());
+    if (total > DoseEntry::limit(m_request.drug)) {
+        if (m_services.prompter)
+            m_services.prompter->inform(DoseEntry::limitMessage(m_request.drug));
+        return;
+    }
     m_answer.outcome = ManualDistributionAnswer::Outcome::Proceed;
-    m_answer.new_dose = float(NumberFormat::parseOrZero(m_total->text()));
+    m_answer.new_dose = total;
     m_answer.week_pattern = ManualWeek::pattern(m_request.drug, week());
     m_answer.next_control = m_choice;
     m_answer.manual_days = ManualWeek::scheduleDays(

@@ -189,11 +189,7 @@ void EventiWindow::submit()
         }
         // The new event becomes the one being edited, so pressing again cannot store it twice.
         reload();
-        for (int row = 0; row < m_list->count(); ++row)
-            if (m_list->item(row)->data(Qt::UserRole).toInt() == rowid) {
-                const QSignalBlocker block(m_list);
-                m_list->setCurrentRow(row);
-            }
+        selectRowid(rowid);
         m_editedRowid = rowid;
         setEditing(true);
         return;
@@ -202,8 +198,14 @@ void EventiWindow::submit()
                         QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel, PromptIcon::Question})
         != PromptAnswer::Ok)
         return;
-    AdverseEvents::update(m_archive, e);
+    QString error;
+    if (!AdverseEvents::update(m_archive, e, &error)) {
+        // The form keeps what the doctor typed, to try again.
+        m_prompter.inform(QStringLiteral("evento non aggiornato: ") + error, QString(), PromptIcon::Critical);
+        return;
+    }
     reload();
+    selectRowid(e.rowid);
 }
 
 void EventiWindow::deleteCurrent()
@@ -214,7 +216,11 @@ void EventiWindow::deleteCurrent()
                         PromptButtons::OkCancel, PromptIcon::Question})
         != PromptAnswer::Ok)
         return;
-    AdverseEvents::remove(m_archive, m_editedRowid);
+    QString error;
+    if (!AdverseEvents::remove(m_archive, m_editedRowid, &error)) {
+        m_prompter.inform(QStringLiteral("evento non eliminato: ") + error, QString(), PromptIcon::Critical);
+        return;
+    }
     reload();
     m_description->clear();
     m_types[0]->setChecked(true);
@@ -227,8 +233,21 @@ void EventiWindow::newEvent()
     m_inactive->setChecked(false);
     m_description->clear();
     setDate(m_clock.today());
+    // No current row either: the event shown before can be chosen again at once.
+    {
+        const QSignalBlocker block(m_list);
+        m_list->setCurrentRow(-1);
+    }
     m_list->clearSelection();
     setEditing(false);
+}
+
+void EventiWindow::selectRowid(int rowid)
+{
+    const QSignalBlocker block(m_list);
+    for (int row = 0; row < m_list->count(); ++row)
+        if (m_list->item(row)->data(Qt::UserRole).toInt() == rowid)
+            m_list->setCurrentRow(row);
 }
 
 void EventiWindow::chooseDate()

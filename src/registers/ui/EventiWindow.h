@@ -41,6 +41,8 @@ protected:
 
 private:
     void reload();
+    /// Marks the event with this rowid as the list's current row, without loading it.
+    void selectRowid(int rowid);
     AdverseEvent collect() const;
     void setDate(const QDate &date);
     void setEditing(bool editing);

@@ -287,12 +287,13 @@ void MainWindow::activate()
         m_ui.noQuarters->setEnabled(true);
         m_ui.noHistory->setEnabled(false);
     }
-    // 4: always the active patients, whatever list was shown before.
+    // 4: the active patients, whatever list was shown before; those the search box
+    // asks for while it holds letters, so that the list never disagrees with it.
     {
         const QSignalBlocker block(m_ui.listMode[0]);
         m_ui.listMode[0]->setChecked(true);
     }
-    m_patients->listActivePatients();
+    m_patients->refreshList();
     // 5: the printer remembered for the practice. 6: the extra days after the control
     // and the report font.
     m_report->readPrinterSetting();
@@ -312,7 +313,8 @@ void MainWindow::activate()
             s.commandLine.clear();
             return;
         }
-        m_patients->loadPatient(*id);
+        if (m_patients->offerUnsavedReport())
+            m_patients->loadPatient(*id);
     }
     // 8
     s.commandLine.clear();

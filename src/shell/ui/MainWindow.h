@@ -59,6 +59,8 @@ public:
     CalculationWorkflow &calculation() { return *m_calc; }
     /// The report area: printing, storing, the print settings (tests).
     ReportWorkflow &report() { return *m_report; }
+    /// The patient side: list, loading, reset (tests).
+    PatientWorkflow &patients() { return *m_patients; }
     /// Shows the remote indicator as the archive location says (also every 500 ms).
     void updateRemoteIndicator();
 

@@ -39,7 +39,8 @@ void PatientCommands::newPatient()
     // The saved patient, or the one who already has that tax code; cancelling keeps
     // whatever the doctor had in the main window.
     if (const std::optional<ArcnewResult> r = window.run())
-        m_patients.loadPatient(r->id);
+        if (m_patients.offerUnsavedReport())
+            m_patients.loadPatient(r->id);
 }
 
 void PatientCommands::editPatient(const QString &id)
@@ -119,7 +120,7 @@ void PatientCommands::showReadings()
     window.setReportOpener([this](int, const QString &stored) { m_report.openStoredReport(stored); });
     window.exec();
     if (window.readingsChanged())
-        m_patients.loadPatient(s.patient.currentId); // last reading, dose and coverage as they now are
+        m_patients.reloadAfterReadingsChanged(); // last reading, dose and coverage as they now are
 }
 
 void PatientCommands::showEvents()

@@ -67,7 +67,13 @@ PatientWorkflow::PatientWorkflow(Session &session, Prompter &prompter, CuePlayer
     connect(m_ui.drug[1], &QRadioButton::clicked, this, [this] { setFreeDrug(true); });
     connect(m_ui.targetArrow[0], &QPushButton::clicked, this, [this] { stepTarget(false); });
     connect(m_ui.targetArrow[1], &QPushButton::clicked, this, [this] { stepTarget(true); });
-    connect(m_ui.tool(7), &QToolButton::clicked, this, &PatientWorkflow::azzera_modulo);
+    // Typing in the target box (the arrows and the check on leaving it report their own
+    // changes; loading a patient and the reset write it without changing the target).
+    connect(m_ui.target, &QLineEdit::textEdited, this, [this] { targetChanged(); });
+    connect(m_ui.tool(7), &QToolButton::clicked, this, [this] {
+        if (offerUnsavedReport())
+            azzera_modulo();
+    });
 
     for (NumericLineEdit *box : m_ui.inputs) {
         box->setCues(&m_cues);
@@ -102,6 +108,14 @@ void PatientWorkflow::listActivePatients()
 void PatientWorkflow::listAllPatients()
 {
     lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).all() : QList<PatientListRow>());
+}
+
+void PatientWorkflow::refreshList()
+{
+    if (m_ui.search->text().isEmpty())
+        listActivePatients();
+    else
+        searchChanged(m_ui.search->text());
 }
 
 void PatientWorkflow::searchChanged(const QString &text)
@@ -185,6 +199,7 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     h.target = p.target;
     if (p.target > 0)
         m_ui.target->setText(NumberFormat::general(p.target, sep));
+    m_acceptedTarget = m_ui.target->text();
     h.min = p.min;
     h.max = p.max;
     h.drug = p.acenocoumarol ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
@@ -248,28 +263,60 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     s.calc.range_min = h.min;
     s.calc.range_max = h.max;
 
+    // 12 (its event part first): the mark of an adverse event still open belongs to a
+    // patient without readings too.
+    showEventMark(p.id);
+
     // 10, 11
     if (!p.lastReading) {
         h.noReadings = true;
         return;
     }
+    showLatestReading(p);
     const LastReading &last = *p.lastReading;
-    h.lastReading = last;
     const float stored = float(last.doseNew);
-    s.calc.stored_dose = stored;
     m_ui.inputs[0]->setText(NumberFormat::general(arrotonda_dose(stored, h.drug, stored), sep));
     m_ui.inputs[1]->setText(NumberFormat::general(float(last.inr), sep));
-    m_ui.lastReportDate->setText(last.date.toString(QStringLiteral("dd/MM/yyyy")));
+    // 13: the HTML report view, when it is the default, comes with the report page.
+}
 
-    // 12: the coverage bar, and the mark of an adverse event still open.
+void PatientWorkflow::showEventMark(const QString &id)
+{
+    const std::optional<QString> event = AdverseEvents::controlla_eventi(m_session.archive()->database(), id);
+    m_ui.tool(12)->setToolTip(event.value_or(QString()));
+    m_ui.tool(12)->setVisible(event.has_value());
+}
+
+void PatientWorkflow::showLatestReading(const LoadedPatient &p)
+{
+    Session &s = m_session;
+    PatientInHand &h = s.patient;
+    h.lastReading = p.lastReading;
+    h.noReadings = !p.lastReading;
+    s.calc.stored_dose = p.lastReading ? float(p.lastReading->doseNew) : 0.0f;
+    m_ui.lastReportDate->setText(p.lastReading ? p.lastReading->date.toString(QStringLiteral("dd/MM/yyyy"))
+                                               : QString());
+    // 12: the coverage bar.
     h.coverage = check_copertura(readCoverageReadings(s.archive()->database(), p.id), h.min, h.max);
     if (h.coverage)
-        CoverageBar::draw(m_ui, *h.coverage, sep);
-    if (const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->database(), p.id)) {
-        m_ui.tool(12)->setToolTip(*event);
-        m_ui.tool(12)->show();
+        CoverageBar::draw(m_ui, *h.coverage, s.decimalSeparator());
+    else
+        CoverageBar::clear(m_ui);
+}
+
+void PatientWorkflow::reloadAfterReadingsChanged()
+{
+    Session &s = m_session;
+    if (!s.pazienteCaricato || !s.archive())
+        return;
+    if (offerUnsavedReport()) {
+        loadPatient(s.patient.currentId);
+        return;
     }
-    // 13: the HTML report view, when it is the default, comes with the report page.
+    // The doctor keeps the report on screen: only what the readings themselves decide
+    // is read again (the latest reading, the coverage), never the boxes of his inputs.
+    if (const std::optional<LoadedPatient> p = PatientLoader(*s.archive()).load(s.patient.currentId))
+        showLatestReading(*p);
 }
 
 void PatientWorkflow::azzera_modulo()
@@ -304,6 +351,7 @@ void PatientWorkflow::azzera_modulo()
     s.pazienteCaricato = false;
     m_ui.drug[0]->setChecked(true);
     m_ui.target->setText(s.defaultTargetText());
+    m_acceptedTarget = m_ui.target->text();
 
     // 5, and the report of 3 with its flags.
     CoverageBar::clear(m_ui);
@@ -355,7 +403,30 @@ void PatientWorkflow::stepTarget(bool up)
     // Single precision, tenths, within 1.5 and 4.5; an empty box counts as 0.
     float value = float(NumberFormat::parseOrZero(m_ui.target->text()));
     value = up ? std::min(value + 0.1f, 4.5f) : std::max(value - 0.1f, 1.5f);
-    m_ui.target->setText(NumberFormat::pattern(value, QStringLiteral("#0.0#"), m_session.decimalSeparator()));
+    const QString text = NumberFormat::pattern(value, QStringLiteral("#0.0#"), m_session.decimalSeparator());
+    if (text == m_ui.target->text())
+        return;
+    const QString before = m_ui.target->text();
+    m_ui.target->setText(text);
+    if (!targetChanged())
+        m_ui.target->setText(before);
+}
+
+bool PatientWorkflow::targetChanged()
+{
+    // A report composed for the old target is offered for storing first; Cancel keeps
+    // it, and the target goes back to what it was.
+    if (!offerUnsavedReport()) {
+        m_ui.target->setText(m_acceptedTarget.isEmpty() ? m_session.defaultTargetText() : m_acceptedTarget);
+        return false;
+    }
+    m_acceptedTarget = m_ui.target->text();
+    if (!m_ui.report->document()->isEmpty())
+        m_report.clearReport();
+    // The next calculation takes its range from the new target, for a loaded patient too.
+    m_session.calc.range_min = 0;
+    m_session.calc.range_max = 0;
+    return true;
 }
 
 void PatientWorkflow::checkTarget()
@@ -370,7 +441,13 @@ void PatientWorkflow::checkTarget()
             QStringLiteral("target INR superiore al massimo consentito. Verrà adottato il valore 4,5"));
         value = 4.5f;
     }
-    m_ui.target->setText(NumberFormat::pattern(value, QStringLiteral("#.#"), m_session.decimalSeparator()));
+    const QString text = NumberFormat::pattern(value, QStringLiteral("#.#"), m_session.decimalSeparator());
+    if (text == m_ui.target->text())
+        return;
+    const bool changed = NumberFormat::parseOrZero(text) != NumberFormat::parseOrZero(m_ui.target->text());
+    m_ui.target->setText(text);
+    if (changed)
+        targetChanged();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -433,6 +510,8 @@ bool PatientWorkflow::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_ui.list && isEnter(event)) {
         const int row = m_ui.list->currentIndex().row();
+        if (row >= 0 && !offerUnsavedReport())
+            return true;
         loadRow(row, false);
         if (row >= 0)
             m_ui.list->selectRow(row);

@@ -25,6 +25,9 @@ public:
     void lista_clienti(const QList<PatientListRow> &rows);
     void listActivePatients();
     void listAllPatients();
+    /// The list again: the search box's patients while it holds letters, else the
+    /// active ones.
+    void refreshList();
     /// Loads the patient with this id; false when no row has it.
     bool loadPatient(const QString &id);
     void carica_cliente(const LoadedPatient &patient);
@@ -36,6 +39,10 @@ public:
     /// Offers a report that was neither printed nor stored for storing; false when the
     /// doctor cancels what he was doing.
     bool offerUnsavedReport();
+    /// After the patient's readings changed in another window: the patient is loaded
+    /// again after the unprinted-report question; when the doctor keeps his report on
+    /// screen, only the latest reading and the coverage are read again.
+    void reloadAfterReadingsChanged();
 
 Q_SIGNALS:
     void calculationRequested();
@@ -46,6 +53,8 @@ protected:
 
 private:
     void searchChanged(const QString &text);
+    void showEventMark(const QString &id);
+    void showLatestReading(const LoadedPatient &patient);
     void loadFirstRow(bool needsText);
     void loadRow(int row, bool editInactive);
     void showPatientMenu(const QPoint &globalPos);
@@ -54,6 +63,9 @@ private:
     void setFreeDrug(bool acenocoumarol);
     void stepTarget(bool up);
     void checkTarget();
+    /// The doctor changed the target: the report goes (after the unprinted-report
+    /// question) and the range follows the new target. False when he cancelled.
+    bool targetChanged();
 
     Session &m_session;
     Prompter &m_prompter;
@@ -61,4 +73,5 @@ private:
     MainWindowUi &m_ui;
     ReportWorkflow &m_report;
     std::function<void()> m_focusNext;
+    QString m_acceptedTarget; ///< the target as it stood when last accepted
 };

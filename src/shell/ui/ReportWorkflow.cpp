@@ -6,11 +6,11 @@
 #include "CoverageBar.h"
 #include "CuePlayer.h"
 #include "DateFormat.h"
-#include "DoseRounding.h"
 #include "HtmlPage.h"
 #include "LogoWindow.h"
 #include "MainWindowUi.h"
 #include "MarginsWindow.h"
+#include "NumberFormat.h"
 #include "NumericLineEdit.h"
 #include "PageView.h"
 #include "PatientListPrint.h"
@@ -25,6 +25,7 @@
 #include "ReportPrinting.h"
 #include "ReportStartDate.h"
 #include "ReportText.h"
+#include "ReportTools.h"
 #include "ReportWindow.h"
 #include "RichTextEdit.h"
 #include "RtfWriter.h"
@@ -47,9 +48,6 @@
 
 namespace {
 
-const QString kReportEmpty =
-    QStringLiteral("Casella dove verrà presentato il referto dopo il calcolo. Attualmente vuota");
-const QString kReportPresent = QStringLiteral("Casella per elaborazione referto. Tasto destro per opzioni");
 const QString kPageHint = QStringLiteral("Testo non editabile. Per modificare l'aspetto: F2 F8");
 
 /// The note under the report page: the opening and closing tags of sizes 1 to 5.
@@ -61,27 +59,6 @@ const std::pair<const char *, const char *> kNoteSizes[5] = {
     {"<p align=center><font face=Times size=2>", "</font></p>"},
 };
 
-struct ToolText {
-    const char *tip;
-    const char *hint; ///< nullptr: the hint line keeps its text
-};
-
-const ToolText toolTexts[13] = {
-    {"ingrandisci carattere", "ingrandisci dimensioni del testo selezionato"},
-    {"riduci carattere", "riduci le dimensioni del testo selezionato"},
-    {"aggiungi nota in calce al referto tabellare", nullptr},
-    {"allinea al centro", "allinea al centro la selezione"},
-    {"incolla il contenuto degli appunti", "incolla il contenuto degli appunti"},
-    {"allinea a sinistra", "allinea a sinistra la selezione"},
-    {"allinea a destra", "allineamento a destra"},
-    {"modulo statistiche", nullptr},
-    {"copia  il testo selezionato negli appunti", "copia la selezione negli appunti"},
-    {"TASTIERA SU SCHERMO", nullptr},
-    {"stampa il testo", "stampa il contenuto della finestra di editing"},
-    {"rimuovi formattazione testo", "rimuovi tutta la formattazione"},
-    {"cancella la selezione", "cancella il testo selezionato"},
-};
-
 } // namespace
 
 ReportWorkflow::ReportWorkflow(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
@@ -90,9 +67,7 @@ ReportWorkflow::ReportWorkflow(Session &session, Prompter &prompter, CuePlayer &
       m_focusNext(std::move(focusNext)), m_window(window)
 {
     m_printer = PrinterChoice::defaultName();
-    buildToolbar();
-    buildFormatMenu();
-    connect(m_ui.report, &RichTextEdit::menuRequested, this, &ReportWorkflow::showFormatMenu);
+    m_tools = new ReportTools(session, ui, window, [this] { stampa_referto(); }, [this] { aggiungi_note(); });
     connect(m_ui.printers, &QComboBox::activated, this,
             [this](int index) { choosePrinter(m_ui.printers->itemText(index)); });
     connect(m_ui.tool(11), &QToolButton::clicked, this, &ReportWorkflow::changeStartDate);
@@ -116,12 +91,6 @@ ReportWorkflow::ReportWorkflow(Session &session, Prompter &prompter, CuePlayer &
         if (now && (now == m_ui.page || m_ui.page->isAncestorOf(now)))
             m_ui.hint->setText(kPageHint);
     });
-
-    for (QWidget *w : {static_cast<QWidget *>(m_ui.report), static_cast<QWidget *>(m_ui.viewSwitch),
-                       static_cast<QWidget *>(m_ui.preview)})
-        w->installEventFilter(this);
-    for (QToolButton *b : m_ui.reportTools)
-        b->installEventFilter(this);
     carica_stampanti();
 }
 
@@ -173,7 +142,8 @@ bool ReportWorkflow::composePage(const CalcReport &report, QString &page, QStrin
     in.previousInr = c.previous_inr;
     in.lastInr = c.last_inr;
     in.currentDose = c.current_dose;
-    in.newDose = arrotonda_dose(c.new_dose, c.drug, c.stored_dose);
+    // The dose of the week the schedule gives, as the text states it.
+    in.newDose = c.new_dose;
     in.doctorName = s.doctorName;
     in.now = s.clock().now();
     in.resourceFolder = Paths::resourceFolder();
@@ -197,6 +167,11 @@ bool ReportWorkflow::composePage(const CalcReport &report, QString &page, QStrin
     return builder.compose(rows, s.config.drawTablets,
                            QStringLiteral("prossimo controllo: ") + formatta_data(c.next_control, QStringLiteral("S")),
                            page, error);
+}
+
+QMenu *ReportWorkflow::formatMenu() const
+{
+    return m_tools->formatMenu();
 }
 
 bool ReportWorkflow::pageViewShown() const
@@ -281,41 +256,46 @@ void ReportWorkflow::clearReport()
 // ---------------------------------------------------------------------------------------
 // Printing and storing
 
-bool ReportWorkflow::stampa_rtf()
+ReportPrinting::Outcome ReportWorkflow::stampa_rtf()
 {
     if (m_ui.report->document()->isEmpty()) {
-        m_prompter.inform(QStringLiteral("nulla da stampare"), QStringLiteral("bullshit"), PromptIcon::Warning);
-        return false;
+        m_prompter.inform(QStringLiteral("nulla da stampare"), QStringLiteral("Attenzione"), PromptIcon::Warning);
+        return ReportPrinting::Outcome::Declined;
     }
     const QString printer = m_ui.printers->currentText().isEmpty() ? m_printer : m_ui.printers->currentText();
     if (!PrinterChoice::SelectPrinter(printer)) {
         m_prompter.inform(QStringLiteral("problemi con la stampante...\nstampante non disponibile: ") + printer);
-        return true;
+        return ReportPrinting::Outcome::Failed;
     }
     m_printer = printer;
     if (m_session.config.htmlReport && pageViewShown()) {
         // The page as the doctor sees it, through the browser.
-        ReportPrinting::askAndPrint(printer, m_prompter, [&](QString *error) {
+        return ReportPrinting::askAndPrint(printer, m_prompter, [&](QString *error) {
             return m_ui.page->print(printer, m_session.config.printDialog, m_prompter, error);
         });
-        return true;
     }
-    ReportPrinting::print(*m_ui.report->document(), printer, m_session.config.print.margins, m_prompter);
-    return true;
+    return ReportPrinting::print(*m_ui.report->document(), printer, m_session.config.print.margins, m_prompter);
 }
 
 void ReportWorkflow::stampa_referto()
 {
-    // Nothing on screen: nothing printed, nothing stored.
-    if (!stampa_rtf())
+    // The reading is stored when its report reached the printer or the PDF file: a "No"
+    // at the question, a PDF file not chosen or a printer that failed (the doctor was
+    // told why) store nothing, and the report stays on screen to be printed again or
+    // stored at the unprinted-report question. A second print of the same report (a jam,
+    // a copy) stores nothing more.
+    if (stampa_rtf() != ReportPrinting::Outcome::Printed)
         return;
-    // "Stampa Prospetto" confirms the report whatever the printer did; a second print of
-    // the same report (a jam, a copy) stores nothing more.
-    if (m_composed && !m_saved && !salva_rilievo())
+    const bool storing = m_composed && !m_saved;
+    if (storing && !salva_rilievo())
         return;
-    m_saved = true;
+    m_saved = true; // printed: a free calculation has nothing more to offer either
+    const QString notice = m_ui.hint->text();
     if (m_focusNext)
         m_focusNext();
+    // The next control's hint must not hide that the reading was stored.
+    if (storing && m_session.pazienteCaricato)
+        m_ui.hint->setText(notice);
 }
 
 bool ReportWorkflow::salva_rilievo()
@@ -348,6 +328,12 @@ bool ReportWorkflow::salva_rilievo()
         return false;
     }
     m_saved = true;
+    // The doctor sees the reading stored: the status line says so, and "ultimo
+    // prospetto" is its date from now on.
+    m_ui.hint->setText(QStringLiteral("rilievo archiviato: INR ") +
+                       NumberFormat::general(c.last_inr, s.decimalSeparator()) +
+                       QStringLiteral(" del ") + c.start_date.toString(QStringLiteral("dd/MM/yyyy")));
+    m_ui.lastReportDate->setText(c.start_date.toString(QStringLiteral("dd/MM/yyyy")));
     // A patient without readings when he was loaded has only this one: no coverage yet.
     if (recomputesCoverage(h.lastReading)) {
         s.log().write(QStringLiteral(">[start:salva_rilievo]salvataggio eseguito - chiama funzione copertura"));
@@ -364,6 +350,16 @@ bool ReportWorkflow::richiedi_salvataggio()
 {
     if (!m_composed || m_saved)
         return true;
+    if (!m_session.pazienteCaricato) {
+        // A free calculation has no patient in the archive: there is nothing to store,
+        // only the report to lose.
+        const PromptAnswer answer = m_prompter.ask(
+            {QStringLiteral("Questo referto non è stato stampato.\n"
+                            "Il paziente non è in archivio: il referto non può essere salvato.\n"
+                            "Premere [SI] o [No] per proseguire senza stampa, [Cancel] per annullare"),
+             QStringLiteral("Velk  - Attenzione"), PromptButtons::YesNoCancel, PromptIcon::Warning});
+        return answer == PromptAnswer::Yes || answer == PromptAnswer::No;
+    }
     const PromptAnswer answer = m_prompter.ask(
         {QStringLiteral("Questo referto non è stato stampato e pertanto non è stato salvato.\n"
                         "Premere [SI] per salvare, [No] per proseguire senza archiviazione, [Cancel] per annullare"),
@@ -515,160 +511,4 @@ void ReportWorkflow::stampa_elenco()
     if (PatientListPrint::print(lines, s.config.engine.messages[0].text, s.clock().today(), *printer,
                                 s.config.print.margins, s.decimalSeparator(), &error) == 0)
         m_prompter.inform(QStringLiteral("problemi con la stampante...\n") + error);
-}
-
-// ---------------------------------------------------------------------------------------
-// Editing tools
-
-void ReportWorkflow::buildToolbar()
-{
-    for (int i = 0; i < 13; ++i) {
-        QToolButton *b = m_ui.reportTools[i];
-        b->setToolTip(QString::fromUtf8(toolTexts[i].tip));
-        b->setEnabled(true);
-    }
-    QTextEdit *view = m_ui.report;
-    auto on = [this](int i, auto slot) { connect(m_ui.reportTools[i], &QToolButton::clicked, this, slot); };
-    on(0, [this] { changeSize(true); });
-    on(1, [this] { changeSize(false); });
-    on(3, [this] { setAlignment(Qt::AlignHCenter); });
-    on(4, [view] { view->paste(); });
-    on(5, [this] { setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); });
-    on(6, [this] { setAlignment(Qt::AlignRight | Qt::AlignAbsolute); });
-    on(8, [view] { view->copy(); });
-    on(9, [this] { onScreenKeyboard(); });
-    on(10, [this] { stampa_referto(); });
-    on(11, [view] { ReportEditing::removeFormatting(*view->document()); });
-    on(12, [this] { removeSelection(); });
-    on(2, [this] { aggiungi_note(); });
-    // The statistics come with their own window.
-    m_ui.reportTools[7]->setEnabled(false);
-}
-
-void ReportWorkflow::buildFormatMenu()
-{
-    QTextEdit *view = m_ui.report;
-    m_formatMenu = new QMenu(QStringLiteral("formattazione"), m_window);
-    m_formatMenu->setObjectName(QStringLiteral("txt_format"));
-    auto add = [](QMenu *menu, const char *name, const char *text, auto receiver, auto slot) {
-        QAction *a = menu->addAction(QString::fromUtf8(text));
-        a->setObjectName(QString::fromLatin1(name));
-        QObject::connect(a, &QAction::triggered, receiver, slot);
-        return a;
-    };
-    add(m_formatMenu, "txt_stampa", "stampa", this, [this] { stampa_referto(); });
-    add(m_formatMenu, "txt_selectall", "seleziona tutto", view, [view] { view->selectAll(); });
-    add(m_formatMenu, "txt_copia", "copia", view, [view] { view->copy(); });
-    add(m_formatMenu, "txt_incolla", "incolla", view, [view] { view->paste(); });
-    add(m_formatMenu, "txt_taglia", "taglia", this, [this] { cut(); });
-    QMenu *align = m_formatMenu->addMenu(QStringLiteral("allinea"));
-    add(align, "tx_left", "sinistra", this, [this] { setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); });
-    add(align, "tx_center", "centro", this, [this] { setAlignment(Qt::AlignHCenter); });
-    add(align, "tx_right", "destra", this, [this] { setAlignment(Qt::AlignRight | Qt::AlignAbsolute); });
-    QMenu *font = m_formatMenu->addMenu(QStringLiteral("carattere"));
-    add(font, "txt_bold", "grassetto", this, [this] {
-        QTextCharFormat f;
-        f.setFontWeight(QFont::Bold);
-        mergeFormat(f);
-    });
-    add(font, "txt_italic", "corsivo", this, [this] {
-        QTextCharFormat f;
-        f.setFontItalic(true);
-        mergeFormat(f);
-    });
-    add(font, "txt_big", "ingrandisci", this, [this] { changeSize(true); });
-    add(font, "txt_little", "riduci", this, [this] { changeSize(false); });
-    QMenu *colour = m_formatMenu->addMenu(QStringLiteral("colore"));
-    const struct {
-        const char *name, *text;
-        QRgb rgb;
-    } colours[] = {{"txt_black", "nero", 0x000000},
-                   {"txt_red", "rosso", 0xFF0000},
-                   {"txt_blue", "blu", 0x0000FF},
-                   {"txt_magenta", "magenta", 0xFF00FF},
-                   {"txt_orange", "arancio", 0xFF8000}};
-    for (const auto &c : colours) {
-        const QColor rgb(c.rgb);
-        add(colour, c.name, c.text, this, [this, rgb] {
-            QTextCharFormat f;
-            f.setForeground(rgb);
-            mergeFormat(f);
-        });
-    }
-}
-
-void ReportWorkflow::showFormatMenu(const QPoint &globalPos)
-{
-    // Only over a report: an empty box has nothing to format.
-    if (!m_ui.report->document()->isEmpty())
-        m_formatMenu->popup(globalPos);
-}
-
-void ReportWorkflow::changeSize(bool larger)
-{
-    QTextCursor cursor = m_ui.report->textCursor();
-    if (cursor.hasSelection()) {
-        ReportEditing::changeSize(cursor, m_session.config.print.font.size, larger);
-        return;
-    }
-    QTextCharFormat f;
-    f.setFontPointSize(ReportEditing::nextSize(ReportEditing::selectionSize(cursor),
-                                               m_session.config.print.font.size, larger));
-    m_ui.report->mergeCurrentCharFormat(f);
-}
-
-void ReportWorkflow::setAlignment(Qt::Alignment alignment)
-{
-    m_ui.report->setAlignment(alignment);
-}
-
-void ReportWorkflow::mergeFormat(const QTextCharFormat &format)
-{
-    m_ui.report->mergeCurrentCharFormat(format);
-}
-
-void ReportWorkflow::removeSelection()
-{
-    QTextCursor cursor = m_ui.report->textCursor();
-    cursor.removeSelectedText();
-    m_ui.report->setTextCursor(cursor);
-}
-
-void ReportWorkflow::cut()
-{
-    // "taglia" takes the selection away, as a doctor expects of it.
-    m_ui.report->cut();
-}
-
-void ReportWorkflow::onScreenKeyboard()
-{
-    // The desktop's on-screen keyboard, when one is installed; nothing otherwise.
-    for (const char *program : {"onboard", "florence", "matchbox-keyboard"})
-        if (QProcess::startDetached(QString::fromLatin1(program), {}, QDir::currentPath()))
-            return;
-}
-
-// ---------------------------------------------------------------------------------------
-// The hint line
-
-std::optional<QString> ReportWorkflow::hintFor(QObject *control) const
-{
-    if (control == m_ui.report)
-        return m_ui.report->document()->isEmpty() ? kReportEmpty : kReportPresent;
-    if (control == m_ui.viewSwitch)
-        return QStringLiteral("mostra referto in modalità testuale - editabile direttamente");
-    if (control == m_ui.preview)
-        return QStringLiteral("mostra anteprima di stampa");
-    for (int i = 0; i < 13; ++i)
-        if (control == m_ui.reportTools[i] && toolTexts[i].hint)
-            return QString::fromUtf8(toolTexts[i].hint);
-    return std::nullopt;
-}
-
-bool ReportWorkflow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter)
-        if (const std::optional<QString> hint = hintFor(watched))
-            m_ui.hint->setText(*hint);
-    return QObject::eventFilter(watched, event);
 }

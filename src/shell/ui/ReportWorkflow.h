@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ReportPrinting.h"
+
 #include <QObject>
 #include <QString>
-#include <QTextCharFormat>
 #include <functional>
 #include <optional>
 
@@ -10,6 +11,7 @@ class CuePlayer;
 class MainWindowUi;
 class Prompter;
 class QMenu;
+class ReportTools;
 class QWidget;
 class Session;
 struct CalcReport;
@@ -50,9 +52,9 @@ public:
     /// `Command4(2)`: a line of note under the report page, in one of five sizes.
     void aggiungi_note();
 
-    /// Prints the text view on the printer of the list, after asking. False when there
-    /// was nothing to print.
-    bool stampa_rtf();
+    /// Prints the view in front on the printer of the list, after asking: what came of
+    /// it (nothing to print counts as declined).
+    ReportPrinting::Outcome stampa_rtf();
     /// "Stampa Prospetto": prints, then stores the composed report's reading once.
     void stampa_referto();
     /// Stores the reading of the composed report for the patient in hand; false when
@@ -83,31 +85,18 @@ public:
     void openStoredReport(const QString &storedReport);
 
     /// The pop-up menu `txt_format` of the text view.
-    QMenu *formatMenu() const { return m_formatMenu; }
+    QMenu *formatMenu() const;
 
 Q_SIGNALS:
     /// A reading was stored for the patient in hand.
     void readingSaved();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /// The report page of a composed report; false (the reason in `error`) when it
     /// cannot be built.
     bool composePage(const CalcReport &report, QString &page, QString *error);
     void showPageView(bool shown);
-    void buildToolbar();
-    void buildFormatMenu();
-    void showFormatMenu(const QPoint &globalPos);
-    void changeSize(bool larger);
-    void setAlignment(Qt::Alignment alignment);
-    void mergeFormat(const QTextCharFormat &format);
-    void removeSelection();
-    void cut();
-    void onScreenKeyboard();
     void choosePrinter(const QString &name);
-    std::optional<QString> hintFor(QObject *control) const;
 
     Session &m_session;
     Prompter &m_prompter;
@@ -115,7 +104,7 @@ private:
     MainWindowUi &m_ui;
     std::function<void()> m_focusNext;
     QWidget *m_window;
-    QMenu *m_formatMenu = nullptr;
+    ReportTools *m_tools = nullptr;
     bool m_composed = false;
     bool m_saved = false;
     QString m_pageText; ///< the report page, empty until a report is composed

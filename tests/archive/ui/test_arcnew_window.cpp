@@ -575,3 +575,18 @@ TEST_F(ArcnewFixture, InTheNotesTheMenuKeysFormatAndCtrlXStillCuts)
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->result());
 }
+
+TEST_F(ArcnewFixture, AnAcenocoumarolPatientWithoutTheFourMgFlagKeepsIt)
+{
+    // An older record: acenocoumarol, "usa solo cp da 4 mg" never written. Loading reads
+    // him as 4 mg only, and so must the window: saving it changes nothing of that.
+    addFullPatient(kTax, 168);
+    ASSERT_TRUE(archive->database().exec(QStringLiteral("UPDATE clienti SET res_log_3 = NULL WHERE id = ?"), {kTax}));
+    ASSERT_TRUE(openEdit(kTax));
+    EXPECT_TRUE(check(3)->isChecked());
+    prompter.setDefaultAnswer(PromptAnswer::Yes);
+    save();
+    const std::optional<PatientRecord> after = PatientRecordStore(*archive).load(kTax);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->fourMgOnly, std::optional<bool>(true));
+}

@@ -143,3 +143,34 @@ TEST_F(ConfermaTest, EveryOtherWayOutRefusesTheCalculation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConfermaTest, ATypedVariationKeepsWithinTheArrowsBounds)
+{
+    struct Case {
+        DrugKind drug;
+        float current;
+        const char *typed;
+        const char *newDose;
+        float variation;
+    };
+    const Case cases[] = {
+        {DrugKind::Warfarin, 35, "200", "140,0", 105},
+        {DrugKind::Acenocoumarol, 21, "99", "112,0", 91},
+        {DrugKind::Warfarin, 35, "2,5", "37,5", 2.5f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(0, c.current, c.drug);
+        box()->setFocus();
+        box()->selectAll();
+        QTest::keyClicks(box(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(labelText(window.get(), "Label2_1"), QString::fromLatin1(c.newDose));
+        button("Command1_1")->click();
+        EXPECT_EQ(window->answer().choice, Choice::UserVariation);
+        EXPECT_FLOAT_EQ(window->answer().edited_variation, c.variation);
+    }
+}
+
+} // namespace

@@ -100,3 +100,43 @@ TEST_F(EventiFixture, CalendarAcceptsTomorrowButNotLater)
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("data non proponibile..."));
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("02/03/2026"));
 }
+
+TEST_F(EventiFixture, TheEventShownBeforeANewOneCanBeChosenAgain)
+{
+    AdverseEvents::insert(archive->db(), {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"),
+                                          QStringLiteral("EVENTO ISCHEMICO"), QStringLiteral("TIA"), QStringLiteral("A")});
+    open();
+    list()->setCurrentRow(0);
+    ASSERT_EQ(button("Command1")->text(), QStringLiteral("aggiorna"));
+    window->newEvent();
+    EXPECT_EQ(button("Command1")->text(), QStringLiteral("segnala evento"));
+    // A click on the same row shows it again.
+    const QRect row = list()->visualItemRect(list()->item(0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(button("Command1")->text(), QStringLiteral("aggiorna"));
+    EXPECT_TRUE(option(0)->isChecked());
+}
+
+TEST_F(EventiFixture, AFailedUpdateOrDeletionIsReportedAndTheFormStays)
+{
+    const int rowid = AdverseEvents::insert(
+        archive->db(), {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"), QStringLiteral("EVENTO ISCHEMICO"),
+                        QStringLiteral("TIA"), QStringLiteral("A")});
+    open();
+    list()->setCurrentRow(0);
+    // Another workstation deleted it meanwhile.
+    ASSERT_TRUE(AdverseEvents::remove(archive->db(), rowid));
+    auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    text->setPlainText(QStringLiteral("TIA con afasia"));
+    prompter.answer(PromptAnswer::Ok);
+    button("Command1")->click();
+    EXPECT_TRUE(prompter.messages().last().text.startsWith(QStringLiteral("evento non aggiornato: ")))
+        << qPrintable(prompter.messages().last().text);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("TIA con afasia"));
+    EXPECT_EQ(button("Command1")->text(), QStringLiteral("aggiorna"));
+
+    prompter.answer(PromptAnswer::Ok);
+    button("Command2")->click();
+    EXPECT_TRUE(prompter.messages().last().text.startsWith(QStringLiteral("evento non eliminato: ")));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("TIA con afasia"));
+}
