@@ -21,13 +21,21 @@ How a week is built:
          (a half counts one cut, a quarter two); the less frequent dose falls on days
          spaced across the week, and the same weekday pattern repeats every week.
   L, VL  (INR low) week 1 carries the larger days first: the S week sorted from the
-         largest day down, then half a tablet moved from the last days to the first
-         ones (L once, VL twice), never emptying a day. Weeks 2 to 9 are the S week.
-  H, VH  (INR high) the mirror image: the smaller days first, half a tablet moved from
-         the first days to the last ones (H once, VH twice); weeks 2 to 9 are the S week.
+         largest day down, then one step moved from the last day to the first one (L),
+         or from each of the last two days to each of the first two (VL). A step is the
+         smallest change the table's tablets allow: a quarter of a 5 mg tablet, half a
+         tablet in the tables without quarters, 1 mg of acenocoumarol, half of a 1 mg
+         tablet. No day of week 1 lies more than one step beyond the smallest or the
+         largest day of the S week, so the patient's days stay alike. A day that cannot
+         move (it would empty, or go past the largest code) passes its step to the
+         nearest day that can. Weeks 2 to 9 are the S week.
+  H, VH  (INR high) the mirror image: the smaller days first, one step moved from the
+         first day to the last one (H), or from each of the first two days to each of
+         the last two (VH); weeks 2 to 9 are the S week.
 
-Moving whole half tablets, never quarters, keeps the number of split tablets low. Every
-7-day block (days 1-7, 8-14, ..., 57-63) holds exactly the row's weekly dose.
+A day moves by at most one step and only once, so the shaped week stays sorted and
+never empties a day the S week fills. Every 7-day block (days 1-7, 8-14, ..., 57-63)
+holds exactly the row's weekly dose.
 
 Each table also starts with a row for a weekly dose of 0 (every day suspended), so that
 a calculation ending at 0 mg/week never picks up the smallest real dose instead.
@@ -50,7 +58,7 @@ class Family:
         self.unit_mg = Fraction(unit_mg)
         self.units_per_tablet = units_per_tablet
         self.max_units = max_units
-        self.step = 2 if even_only else 1          # weekly dose step in units
+        self.step = 2 if even_only else 1          # smallest change of a day and a week, in units
         self.allowed = [v for v in range(max_units + 1) if not even_only or v % 2 == 0]
         self.half = units_per_tablet // 2            # half a tablet, in units
         self.codes = codes
@@ -105,33 +113,24 @@ def even_week(fam, total):
 
 
 def shaped_week(fam, base, larger_first, moves):
-    """Week 1 of the L/VL (larger_first) and H/VH tables."""
+    """Week 1 of the L/VL (larger_first) and H/VH tables: `moves` steps shifted."""
     week = sorted(base, reverse=larger_first)
-    h = fam.half
+    s = fam.step
     allowed = set(fam.allowed)
-    if larger_first:
-        receivers, donors = list(range(7)), list(range(6, -1, -1))
-    else:
-        receivers, donors = list(range(6, -1, -1)), list(range(7))
-    ri = di = 0
-    for _ in range(moves):
-        while ri < 7 and (week[receivers[ri]] + h) not in allowed:
-            ri += 1
-        # A day that has a dose keeps some of it: the shape moves doses, it does
-        # not add suspension days (those come from the INR, not from the table).
-        while di < 7 and (week[donors[di]] - h not in allowed or week[donors[di]] - h <= 0):
-            di += 1
-        if ri >= 7 or di >= 7:
-            break
-        r, d = receivers[ri], donors[di]
+    front, back = list(range(7)), list(range(6, -1, -1))
+    givers_order, takers_order = (back, front) if larger_first else (front, back)
+    # A day that has a dose keeps some of it: the shape moves doses, it does not add
+    # suspension days (those come from the INR, not from the table).
+    givers = [d for d in givers_order if week[d] - s in allowed and week[d] - s > 0][:moves]
+    takers = [r for r in takers_order if week[r] + s in allowed][:moves]
+    for d, r in zip(givers, takers):
         # The giving day must lie on the far side of the receiving day.
         if (larger_first and d <= r) or (not larger_first and d >= r):
             break
-        week[r] += h
-        week[d] -= h
-        ri += 1
-        di += 1
-    return sorted(week, reverse=larger_first)
+        week[d] -= s
+        week[r] += s
+    assert week == sorted(week, reverse=larger_first)
+    return week
 
 
 def row_for(fam, total, shape):

@@ -302,19 +302,19 @@ TEST_F(DistributionTest, ReportWordForWord)
     ASSERT_TRUE(out.report_ready);
 
     const QStringList row = rowDays(QStringLiteral("tb_w5_vhigh"), 31.25f);
-    EXPECT_EQ(row.mid(0, 6).join(QLatin1Char(' ')), QStringLiteral("q q r u u um"));
+    EXPECT_EQ(row.mid(0, 6).join(QLatin1Char(' ')), QStringLiteral("m m r u u uq"));
     const QString expected = QStringLiteral("Ambulatorio di prova\r\n"
                                             "Sig.ra ROSSI MARIA   farmaco: COUMADIN® \r"
                                             "Esito: \r\n"
                                             "Dose modificata\r\n"
                                             "| calendario\tposologia |\r"
                                             "lunedì 2 marzo[ ]  \tsospendere\r"
-                                            "martedì 3 marzo[ ]  \tun quarto di comp.\r"
-                                            "mercoledì 4 marzo[ ]  \tun quarto di comp.\r"
+                                            "martedì 3 marzo[ ]  \tmezza comp.\r"
+                                            "mercoledì 4 marzo[ ]  \tmezza comp.\r"
                                             "giovedì 5 marzo[ ]  \ttre quarti  di comp.\r"
                                             "venerdì 6 marzo[ ]  \tuna comp.\r"
                                             "sabato 7 marzo[ ]  \tuna comp.\r"
-                                            "domenica 8 marzo[ ]  \tuna comp. e mezzo\r"
+                                            "domenica 8 marzo[ ]  \tuna comp. e un quarto\r"
                                             "prossimo controllo: lunedì 9 marzo\r\n"
                                             "data: 2-3-2026\r\n"
                                             "il medico _______________________ Dott. Rossi\r\r"

@@ -7,6 +7,8 @@
 #include "TabletCode.h"
 
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +83,22 @@ int spread(const QList<int> &w)
     return *std::max_element(w.begin(), w.end()) - *std::min_element(w.begin(), w.end());
 }
 
+// The smallest change of one day's dose in the table, in units: a quarter or half a
+// warfarin tablet, 1 mg or half a 1 mg tablet of acenocoumarol (the weekly dose step).
+int stepUnits(const Family &f)
+{
+    return int(std::lround(f.step / f.unitMg));
+}
+
+// No day of `first` lies more than `step` units below the smallest or above the largest
+// day of `even`.
+bool withinOneStep(const QList<int> &first, const QList<int> &even, int step)
+{
+    const int lo = *std::min_element(even.begin(), even.end());
+    const int hi = *std::max_element(even.begin(), even.end());
+    return std::all_of(first.begin(), first.end(), [&](int u) { return u >= lo - step && u <= hi + step; });
+}
+
 class DistributionTablesTest : public EngineTest {};
 
 TEST_F(DistributionTablesTest, EveryRowHoldsItsWeeklyDose)
@@ -134,10 +152,28 @@ TEST_F(DistributionTablesTest, ShapesOfTheWeeks)
             ASSERT_LE(QSet<int>(even.begin(), even.end()).size(), 2) << where;
             if (shape == QLatin1String("S")) {
                 ASSERT_EQ(first, even) << where;
-            } else if (shape.endsWith(QLatin1Char('L'))) {
-                ASSERT_TRUE(std::is_sorted(first.rbegin(), first.rend())) << where << ": larger days first";
             } else {
-                ASSERT_TRUE(std::is_sorted(first.begin(), first.end())) << where << ": smaller days first";
+                const bool largerFirst = shape.endsWith(QLatin1Char('L'));
+                if (largerFirst)
+                    ASSERT_TRUE(std::is_sorted(first.rbegin(), first.rend()))
+                        << where << ": larger days first";
+                else
+                    ASSERT_TRUE(std::is_sorted(first.begin(), first.end()))
+                        << where << ": smaller days first";
+                // no day swings further than one step past the patient's usual days
+                ASSERT_TRUE(withinOneStep(first, even, stepUnits(f)))
+                    << where << ": week 1 more than one step outside the even week";
+                // front-loaded: each run of first days holds at least (L) or at most (H)
+                // what the same days of the even week, sorted alike, hold
+                QList<int> sortedEven = even;
+                std::sort(sortedEven.begin(), sortedEven.end());
+                if (largerFirst)
+                    std::reverse(sortedEven.begin(), sortedEven.end());
+                int ahead = 0;
+                for (int d = 0; d < 7; ++d) {
+                    ahead += first[d] - sortedEven[d];
+                    ASSERT_TRUE(largerFirst ? ahead >= 0 : ahead <= 0) << where << ": day " << d + 1;
+                }
             }
             // the shaped week never empties a day the even week fills
             const int emptyFirst = int(std::count(first.begin(), first.end(), 0));
@@ -202,8 +238,10 @@ TEST_F(DistributionTablesTest, ClassicWeeks)
         {"tb_w5_stand", 31.25, "r u r u r u u"}, // one tablet and three quarters, alternating
         {"tb_w5_stand", 32.5, "m u u u u u u"},  // a half instead of two three-quarters
         {"tb_w5_stand", 12.5, "n m m n m m m"},  // half a tablet five days a week
-        {"tb_w5_vlow", 35, "um um u u u m m"},
-        {"tb_w5_vhigh", 35, "m m u u u um um"},
+        {"tb_w5_vlow", 35, "uq uq u u u r r"},   // a quarter more on two days, a quarter less on two
+        {"tb_w5_vhigh", 35, "r r u u u uq uq"},
+        {"sq_incrv", 35, "m m u u u um um"},   // without quarters the step is half a tablet
+        {"tb_w5_high", 12.5, "n n q m m m r"}, // the empty days stay empty: the next day gives
         {"tavola_ace_standard", 20, "4 2 4 2 4 2 2"},
         {"ace_low_dose", 4, "u m m m m m m"},
     };
@@ -212,6 +250,40 @@ TEST_F(DistributionTablesTest, ClassicWeeks)
             tables.firstAtLeast(QString::fromLatin1(c.table), c.dose)->days.mid(0, 7).join(QLatin1Char(' ')),
             QString::fromLatin1(c.firstWeek))
             << c.table << " " << c.dose;
+}
+
+// Shaped first weeks that swung by two steps or more before the tables were made
+// gentler, and what they hold now.
+TEST_F(DistributionTablesTest, ShapedWeeksSwingByOneStepAtMost)
+{
+    struct Case {
+        const char *table;
+        double dose;
+        const char *before;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"tavola_ace_high", 21, "1 3 3 3 3 3 5", "2 3 3 3 3 3 4"},
+        {"tavola_ace_vhigh", 21, "1 1 3 3 3 5 5", "2 2 3 3 3 4 4"},
+        {"tavola_ace_low", 28, "6 4 4 4 4 4 2", "5 4 4 4 4 4 3"},
+        {"tb_w5_vhigh", 63.75, "uq uq ur ur ur dm dm", "um um ur ur ur dq dq"},
+    };
+    const QList<Family> all = families();
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.table);
+        const Family f = *std::find_if(all.begin(), all.end(),
+                                       [&](const Family &x) { return name == QLatin1String(x.table); });
+        const DistributionRow row = tables.firstAtLeast(name, c.dose).value();
+        ASSERT_EQ(row.dose, c.dose) << c.table;
+        EXPECT_EQ(row.days.mid(0, 7).join(QLatin1Char(' ')), QString::fromLatin1(c.after))
+            << c.table << " " << c.dose;
+
+        const QList<int> even = week(f, row, 1);
+        DistributionRow old = row;
+        old.days = QString::fromLatin1(c.before).split(QLatin1Char(' '));
+        EXPECT_FALSE(withinOneStep(week(f, old, 0), even, stepUnits(f))) << c.table << " before";
+        EXPECT_TRUE(withinOneStep(week(f, row, 0), even, stepUnits(f))) << c.table << " after";
+    }
 }
 
 TEST_F(DistributionTablesTest, ServiceDatabaseHoldsTheSameRows)
