@@ -98,6 +98,9 @@ TEST(MainWindow, SwitchesAreStoredWhenToggled)
     f.window->action(QStringLiteral("diagnostico"))->trigger();
     EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("diagnostico")),
               QStringLiteral("-1"));
+    // (the test's start skipped the password)
+    f.window->action(QStringLiteral("nopass"))->trigger();
+    EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("nopass")), QStringLiteral("0"));
     f.window->action(QStringLiteral("nopass"))->trigger();
     EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("nopass")), QStringLiteral("-1"));
     f.window->action(QStringLiteral("mw_accertamenti"))->trigger();
