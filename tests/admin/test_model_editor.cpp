@@ -145,7 +145,7 @@ TEST(ModelEditor, TheSavedModelChangesTheNextCalculation)
         EXPECT_EQ(status, 0) << err.toStdString();
         const QJsonObject json = QJsonDocument::fromJson(out.toUtf8()).object();
         if (report)
-            *report = json.value(QStringLiteral("report")).toString();
+            *report = json.value(QStringLiteral("report_text")).toString();
         return json.value(QStringLiteral("variation")).toDouble();
     };
     QString report;
@@ -155,7 +155,10 @@ TEST(ModelEditor, TheSavedModelChangesTheNextCalculation)
         << report.toStdString();
 
     // The INR is 52 % above the target: between curve 1's points 2 (50 %) and 3 (100 %).
+    // Both are raised to 20 % (point 3 first: point 2 may not pass it).
+    EXPECT_EQ(f.editor->moveY(1, 2, 20), 13);
     f.editor->moveY(1, 3, 20);
+    EXPECT_EQ(f.editor->moveY(1, 2, 20), 20);
     f.prompter.answer(PromptAnswer::Yes);
     ASSERT_TRUE(f.editor->salva());
     const double after = calc(nullptr);
