@@ -116,7 +116,7 @@ TEST(MainWindow, CommandsStillToComeArePresentAndDisabled)
     WindowFixture f;
     ASSERT_TRUE(f.open());
     for (const char *name : {"mostra_rilievi", "elimina_record",
-                             "statistiche", "report_xml", "taratura_modello"}) {
+                             "statistiche", "report_xml"}) {
         QAction *a = f.window->action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
