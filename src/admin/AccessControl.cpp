@@ -6,8 +6,8 @@
 #include "ServiceDb.h"
 #include "UserStore.h"
 
-AccessControl::AccessControl(ServiceDb &service, Settings &settings, Prompter &prompter, AccessDialogs &dialogs,
-                             CuePlayer *cues)
+AccessControl::AccessControl(ServiceDb &service, Settings &settings, Prompter &prompter,
+                             AccessDialogs &dialogs, CuePlayer *cues)
     : m_service(service), m_settings(settings), m_prompter(prompter), m_dialogs(dialogs), m_cues(cues)
 {
 }
@@ -55,12 +55,12 @@ std::optional<AccessGranted> AccessControl::startUp(bool passwordSkip)
         granted.doctorName = names.value(*chosen - 1);
     }
 
-    if (!passwords.hasPassword(granted.user)
-        && m_prompter.ask({QStringLiteral("Attenzione\nNessuna password attualmente impostata.\n"
-                                          "In ossequio alla normativa vigente è indispensabile settare una "
-                                          "password valida"),
-                           QStringLiteral("Procedura di sicurezza"), PromptButtons::OkCancel, PromptIcon::Warning})
-               != PromptAnswer::Ok)
+    if (!passwords.hasPassword(granted.user) &&
+        m_prompter.ask({QStringLiteral("Attenzione\nNessuna password attualmente impostata.\n"
+                                       "In ossequio alla normativa vigente è indispensabile settare una "
+                                       "password valida"),
+                        QStringLiteral("Procedura di sicurezza"), PromptButtons::OkCancel,
+                        PromptIcon::Warning}) != PromptAnswer::Ok)
         return std::nullopt;
     PasswordCheck check(passwords, m_prompter, granted.user, PasswordCheck::Purpose::StartUp, m_cues);
     if (m_dialogs.runPasswordWindow(check, granted.doctorName) != PasswordCheck::Outcome::Accepted)

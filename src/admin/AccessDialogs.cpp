@@ -5,8 +5,8 @@
 std::optional<QStringList> PrompterAccessDialogs::askUserNames()
 {
     for (;;) {
-        const std::optional<QString> name =
-            m_prompter.input(QStringLiteral("Nome del medico che usa Velk:"), QStringLiteral("Utenti Registrati"));
+        const std::optional<QString> name = m_prompter.input(QStringLiteral("Nome del medico che usa Velk:"),
+                                                             QStringLiteral("Utenti Registrati"));
         if (!name)
             return std::nullopt;
         if (!name->trimmed().isEmpty())
@@ -20,7 +20,8 @@ std::optional<int> PrompterAccessDialogs::chooseUser(const QStringList &names)
     for (int i = 0; i < names.size(); ++i)
         lines << QStringLiteral("%1 - %2").arg(i + 1).arg(names[i]);
     for (;;) {
-        const std::optional<QString> key = m_prompter.input(lines.join(QLatin1Char('\n')), QStringLiteral("Utenti Registrati"));
+        const std::optional<QString> key =
+            m_prompter.input(lines.join(QLatin1Char('\n')), QStringLiteral("Utenti Registrati"));
         if (!key)
             return std::nullopt;
         // A key of a user who does not exist does nothing.

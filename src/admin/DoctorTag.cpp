@@ -17,8 +17,9 @@ bool clearAll(ArchiveDb &archive, Prompter &prompter)
         return false;
     QSqlDatabase db = archive.db();
     QString error;
-    if (!db.transaction() || !archive.database().exec(QStringLiteral("UPDATE clienti SET res_txt_1 = NULL"), {}, &error)
-        || !db.commit()) {
+    if (!db.transaction() ||
+        !archive.database().exec(QStringLiteral("UPDATE clienti SET res_txt_1 = NULL"), {}, &error) ||
+        !db.commit()) {
         if (error.isEmpty())
             error = db.lastError().text();
         db.rollback();

@@ -27,7 +27,8 @@ int snapInterval(int index, const QString &text)
     return qBound(low, int(std::lround(*v)), IntervalMaximum);
 }
 
-GeneralConfigValues fromMemory(const EngineConfig &engine, bool askBeforeMillewin, bool htmlReport, bool drawTablets)
+GeneralConfigValues fromMemory(const EngineConfig &engine, bool askBeforeMillewin, bool htmlReport,
+                               bool drawTablets)
 {
     GeneralConfigValues v;
     v.messages = engine.messages;
@@ -74,14 +75,16 @@ bool save(ServiceDb &service, const GeneralConfigValues &values, QString *error)
     const struct {
         int number;
         bool on;
-    } switches[] = {{17, values.confirmCalculation}, {18, values.confirmNextControl}, {19, values.summaryLine},
-                    {20, values.askBeforeMillewin},  {48, values.minimiseReentry},    {65, values.htmlReport},
+    } switches[] = {{17, values.confirmCalculation}, {18, values.confirmNextControl},
+                    {19, values.summaryLine},        {20, values.askBeforeMillewin},
+                    {48, values.minimiseReentry},    {65, values.htmlReport},
                     {66, values.drawTablets}};
     for (const auto &s : switches)
         if (ok)
             ok = write(s.number, [&](ConfigRecord &r) { r.switchOn = s.on; });
     if (ok)
-        ok = write(42, [&](ConfigRecord &r) { r.descrizione = QString::number(qBound(0, values.extraDays, 4)); });
+        ok = write(42,
+                   [&](ConfigRecord &r) { r.descrizione = QString::number(qBound(0, values.extraDays, 4)); });
     if (!ok)
         return fail(db.lastError().text());
     if (!db.commit())

@@ -11,22 +11,25 @@ namespace {
 
 const ModelCurveScale kScales[DoseModel::CurveCount] = {
     {"setup variazione dose",
-     "In ingresso (x1-6) la distanza, in % , tra attuale INR e target da raggiungere. L'entità della variazione "
+     "In ingresso (x1-6) la distanza, in % , tra attuale INR e target da raggiungere. L'entità della "
+     "variazione "
      "proposta, espressa come percentuale della dose corrente, è la variabile in uscita (y1-6)",
      0, 200, 1, 0, 100, 1, true},
     {"setup trend ",
-     "riduce la variazione quando la tendenza dell'ultimo INR, pur non rientrandovi, tende al range desiderato",
+     "riduce la variazione quando la tendenza dell'ultimo INR, pur non rientrandovi, tende al range "
+     "desiderato",
      0, 300, 100, 0, 300, 100, false},
-    {"abs diff", "aumenta la variazione quando lo scarto tra gli ultimi 2 valori INR (in ingresso come x1-6) è grande",
-     0, 300, 100, 0, 300, 100, true},
+    {"abs diff",
+     "aumenta la variazione quando lo scarto tra gli ultimi 2 valori INR (in ingresso come x1-6) è grande", 0,
+     300, 100, 0, 300, 100, true},
     {"age inc", "favorisce la riduzione del dosaggio in funzione dell'età", 40, 90, 1, 0, 300, 100, true},
     {"age decr", "Limita l'incremento di dose in funzione dell'età", 40, 90, 1, 0, 300, 100, false},
     {"HDLimit warfarin",
-     "limitatore per dosaggi elevati: riduce la percentuale di variazione per dosaggi elevati: WARFARIN", 40, 120, 1,
-     0, 300, 100, false},
+     "limitatore per dosaggi elevati: riduce la percentuale di variazione per dosaggi elevati: WARFARIN", 40,
+     120, 1, 0, 300, 100, false},
     {"HD limit ace",
-     "limitatore per dosaggi elevati: riduce la percentuale di variazione per dosaggi elevati: ACENOCUMAROLO", 28,
-     100, 1, 0, 300, 100, false},
+     "limitatore per dosaggi elevati: riduce la percentuale di variazione per dosaggi elevati: ACENOCUMAROLO",
+     28, 100, 1, 0, 300, 100, false},
 };
 
 int positionOf(double value, int factor, int minimum, int maximum)
@@ -148,8 +151,8 @@ bool ModelEditor::save()
     const DoseModel model = edited();
     QString error;
     if (!write(m_service, model, &error)) {
-        m_prompter.inform(QStringLiteral("Il modello non è stato salvato:\n") + error, QStringLiteral("Attenzione"),
-                          PromptIcon::Critical);
+        m_prompter.inform(QStringLiteral("Il modello non è stato salvato:\n") + error,
+                          QStringLiteral("Attenzione"), PromptIcon::Critical);
         return false;
     }
     // Stored first, then in use: the calculations never run on a model the database
@@ -196,8 +199,8 @@ bool ModelEditor::load()
     DoseModel stored = m_inUse;
     QString error;
     if (!stored.carica_modello(m_service, &error)) {
-        m_prompter.inform(QStringLiteral("Il modello non è stato caricato:\n") + error, QStringLiteral("Attenzione"),
-                          PromptIcon::Critical);
+        m_prompter.inform(QStringLiteral("Il modello non è stato caricato:\n") + error,
+                          QStringLiteral("Attenzione"), PromptIcon::Critical);
         return false;
     }
     m_inUse = stored;

@@ -10,7 +10,8 @@ const QString kTitle = QStringLiteral("Login");
 
 } // namespace
 
-PasswordCheck::PasswordCheck(PasswordStore &store, Prompter &prompter, int user, Purpose purpose, CuePlayer *cues)
+PasswordCheck::PasswordCheck(PasswordStore &store, Prompter &prompter, int user, Purpose purpose,
+                             CuePlayer *cues)
     : m_store(store), m_prompter(prompter), m_cues(cues), m_user(user), m_purpose(purpose),
       m_stage(store.hasPassword(user) ? Stage::Current : Stage::NewFirst)
 {
@@ -27,8 +28,9 @@ QString PasswordCheck::instruction() const
 {
     switch (m_stage) {
     case Stage::Current:
-        return m_purpose == Purpose::Change ? QStringLiteral("inserire la password corrente e premere INVIO o OK")
-                                            : QStringLiteral("digitare la password di accesso");
+        return m_purpose == Purpose::Change
+                   ? QStringLiteral("inserire la password corrente e premere INVIO o OK")
+                   : QStringLiteral("digitare la password di accesso");
     case Stage::NewFirst:
         return QStringLiteral("inserire la nuova password");
     case Stage::NewConfirm:
@@ -66,8 +68,9 @@ PasswordCheck::Outcome PasswordCheck::checkCurrent(const QString &text)
     --m_attempts;
     if (m_attempts <= 0)
         return Outcome::EndProgram;
-    m_prompter.inform(m_attempts == 2 ? QStringLiteral("password non corretta. Restano %1 tentativi").arg(m_attempts)
-                                      : QStringLiteral("password non corretta. Resta %1 tentativo").arg(m_attempts),
+    m_prompter.inform(m_attempts == 2
+                          ? QStringLiteral("password non corretta. Restano %1 tentativi").arg(m_attempts)
+                          : QStringLiteral("password non corretta. Resta %1 tentativo").arg(m_attempts),
                       kTitle, PromptIcon::Warning);
     return Outcome::Stay;
 }
@@ -91,14 +94,15 @@ PasswordCheck::Outcome PasswordCheck::newConfirm(const QString &text)
     m_pending.clear();
     m_stage = Stage::NewFirst;
     if (text != pending) {
-        m_prompter.inform(QStringLiteral("Le due password digitate non coincidono: inserire di nuovo la nuova password"),
-                          kTitle, PromptIcon::Warning);
+        m_prompter.inform(
+            QStringLiteral("Le due password digitate non coincidono: inserire di nuovo la nuova password"),
+            kTitle, PromptIcon::Warning);
         return Outcome::Stay;
     }
-    const PromptAnswer answer =
-        m_prompter.ask({QStringLiteral("La nuova password di accesso è sensibile ai caratteri minuscoli o maiuscoli\n"
-                                       "confermate la scelta?"),
-                        kTitle, PromptButtons::YesNoCancel, PromptIcon::Information});
+    const PromptAnswer answer = m_prompter.ask(
+        {QStringLiteral("La nuova password di accesso è sensibile ai caratteri minuscoli o maiuscoli\n"
+                        "confermate la scelta?"),
+         kTitle, PromptButtons::YesNoCancel, PromptIcon::Information});
     if (answer == PromptAnswer::Cancel)
         return Outcome::Closed;
     if (answer != PromptAnswer::Yes)

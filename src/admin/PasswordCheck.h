@@ -24,7 +24,8 @@ public:
     };
 
     /// `user` is the user number (0 with one user only).
-    PasswordCheck(PasswordStore &store, Prompter &prompter, int user, Purpose purpose, CuePlayer *cues = nullptr);
+    PasswordCheck(PasswordStore &store, Prompter &prompter, int user, Purpose purpose,
+                  CuePlayer *cues = nullptr);
 
     /// The window has opened: the attempts start again at 3, and the start-up and
     /// change checks play their cue.

@@ -37,9 +37,9 @@ bool RemoteArchiveChoice::onNetworkFileSystem(const QString &path)
     if (!storage.isValid())
         return false;
     const QString type = QString::fromLatin1(storage.fileSystemType()).toLower();
-    static const char *network[] = {"nfs", "cifs", "smb", "fuse.sshfs", "sshfs", "9p", "afs", "ceph",
-                                    "glusterfs", "fuse.glusterfs", "davfs", "fuse.davfs", "ncpfs", "lustre",
-                                    "fuse.rclone", "beegfs", "gpfs"};
+    static const char *network[] = {"nfs",   "cifs",   "smb",         "fuse.sshfs",     "sshfs", "9p",
+                                    "afs",   "ceph",   "glusterfs",   "fuse.glusterfs", "davfs", "fuse.davfs",
+                                    "ncpfs", "lustre", "fuse.rclone", "beegfs",         "gpfs"};
     for (const char *n : network)
         if (type.startsWith(QLatin1String(n)))
             return true;
@@ -61,17 +61,19 @@ bool RemoteArchiveChoice::addressTyped(const QString &address)
     const QString text = address.trimmed();
     const QUrl url(text);
     if (!Database::isPostgresUrl(text) || !url.isValid() || url.host().isEmpty() || url.path().size() < 2) {
-        m_prompter.inform(QStringLiteral("connessione con archivio remoto non effettuata: l'indirizzo deve avere "
-                                         "la forma postgresql://utente@server:5432/velk"),
-                          QStringLiteral("Attenzione"), PromptIcon::Warning);
+        m_prompter.inform(
+            QStringLiteral("connessione con archivio remoto non effettuata: l'indirizzo deve avere "
+                           "la forma postgresql://utente@server:5432/velk"),
+            QStringLiteral("Attenzione"), PromptIcon::Warning);
         return false;
     }
     if (!url.password().isEmpty()) {
         // The password would stay in the settings and in the log: libpq takes it from
         // the user's ~/.pgpass instead.
-        m_prompter.inform(QStringLiteral("La password non va scritta nell'indirizzo: indicarla nel file ~/.pgpass "
-                                         "dell'utente (server:porta:database:utente:password)."),
-                          QStringLiteral("Attenzione"), PromptIcon::Warning);
+        m_prompter.inform(
+            QStringLiteral("La password non va scritta nell'indirizzo: indicarla nel file ~/.pgpass "
+                           "dell'utente (server:porta:database:utente:password)."),
+            QStringLiteral("Attenzione"), PromptIcon::Warning);
         return false;
     }
     m_path = text;
@@ -81,17 +83,19 @@ bool RemoteArchiveChoice::addressTyped(const QString &address)
 bool RemoteArchiveChoice::chooseRemote()
 {
     if (m_path.trimmed().isEmpty()) {
-        m_prompter.inform(QStringLiteral("Indicare prima l'archivio remoto: \"localizza db remoto\" o un indirizzo "
-                                         "PostgreSQL."),
-                          QStringLiteral("Attenzione"), PromptIcon::Warning);
+        m_prompter.inform(
+            QStringLiteral("Indicare prima l'archivio remoto: \"localizza db remoto\" o un indirizzo "
+                           "PostgreSQL."),
+            QStringLiteral("Attenzione"), PromptIcon::Warning);
         return false;
     }
     // A PostgreSQL archive is remote by its nature; a file is asked about when it does
     // not lie on a network share or is not an archive by its name.
     if (!Database::isPostgresUrl(m_path) &&
         (!m_isNetwork(m_path) || QFileInfo(m_path).fileName() != QLatin1String("arc2003.db")) &&
-        m_prompter.ask({QStringLiteral("il percorso del file arc2003.db appare di tipo locale\nprocedere ugualmente?"),
-                        QStringLiteral("Warning"), PromptButtons::YesNo, PromptIcon::Question}) != PromptAnswer::Yes)
+        m_prompter.ask(
+            {QStringLiteral("il percorso del file arc2003.db appare di tipo locale\nprocedere ugualmente?"),
+             QStringLiteral("Warning"), PromptButtons::YesNo, PromptIcon::Question}) != PromptAnswer::Yes)
         return false;
     m_settings.setValue(kStart, QStringLiteral("arc_remote_path"), m_path);
     m_settings.setValue(kStart, QStringLiteral("arc_remote"), QStringLiteral("1"));
@@ -110,7 +114,8 @@ void RemoteArchiveChoice::chooseLocal()
 
 void RemoteArchiveChoice::restartNotice()
 {
-    m_prompter.inform(QStringLiteral("L'eventuale modifica delle impostazioni sarà attiva al riavvio del programma"));
+    m_prompter.inform(
+        QStringLiteral("L'eventuale modifica delle impostazioni sarà attiva al riavvio del programma"));
 }
 
 bool RemoteArchiveChoice::save(QString *error)

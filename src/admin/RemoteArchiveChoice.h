@@ -17,7 +17,8 @@ public:
     /// True when a file lies on a network file system (NFS, SMB and the like).
     using NetworkTest = std::function<bool(const QString &path)>;
 
-    RemoteArchiveChoice(Settings &settings, ServiceDb &service, Prompter &prompter, ArchiveLocationState &location);
+    RemoteArchiveChoice(Settings &settings, ServiceDb &service, Prompter &prompter,
+                        ArchiveLocationState &location);
 
     /// Replaces the test of a network file system (tests).
     void setNetworkTest(NetworkTest test) { m_isNetwork = std::move(test); }

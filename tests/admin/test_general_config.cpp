@@ -1,6 +1,6 @@
+#include "ArchiveLocation.h"
 #include "GeneralConfig.h"
 #include "RemoteArchiveChoice.h"
-#include "ArchiveLocation.h"
 #include "ScriptedPrompter.h"
 #include "ServiceDb.h"
 #include "Settings.h"
@@ -15,9 +15,9 @@ TEST(GeneralConfig, IntervalsSnapToTheirLimits)
         const char *typed;
         int shown;
     } cases[] = {
-        {0, "99", 60}, {0, "2", 7},     {0, "14", 14},  {1, "7", 7},    {0, "7,4", 7}, {0, "7.6", 8},
-        {2, "2", 3},   {3, "3", 3},     {2, "61", 60},  {4, "0", 1},    {5, "1", 1},   {5, "60", 60},
-        {4, "abc", 1}, {0, "", 7},      {1, "-5", 7},   {5, " 12 ", 12},
+        {0, "99", 60}, {0, "2", 7}, {0, "14", 14}, {1, "7", 7},     {0, "7,4", 7}, {0, "7.6", 8},
+        {2, "2", 3},   {3, "3", 3}, {2, "61", 60}, {4, "0", 1},     {5, "1", 1},   {5, "60", 60},
+        {4, "abc", 1}, {0, "", 7},  {1, "-5", 7},  {5, " 12 ", 12},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GeneralConfig::snapInterval(c.index, QString::fromLatin1(c.typed)), c.shown)
@@ -73,7 +73,10 @@ struct ChoiceFixture {
     {
         choice.setNetworkTest([this](const QString &) { return network; });
     }
-    QString start(const char *key) const { return settings.value(QStringLiteral("start"), QString::fromLatin1(key)); }
+    QString start(const char *key) const
+    {
+        return settings.value(QStringLiteral("start"), QString::fromLatin1(key));
+    }
 };
 
 } // namespace
@@ -99,8 +102,8 @@ TEST(RemoteArchiveChoice, AFileThatLooksLocalIsAskedAbout)
         if (c.asked)
             f.prompter.answer(c.answer);
         EXPECT_EQ(f.choice.chooseRemote(), c.remote) << c.file;
-        EXPECT_EQ(f.prompter.texts().contains(
-                      QStringLiteral("il percorso del file arc2003.db appare di tipo locale\nprocedere ugualmente?")),
+        EXPECT_EQ(f.prompter.texts().contains(QStringLiteral(
+                      "il percorso del file arc2003.db appare di tipo locale\nprocedere ugualmente?")),
                   c.asked)
             << c.file;
         EXPECT_EQ(f.start("arc_remote"), c.remote ? QStringLiteral("1") : QStringLiteral("0")) << c.file;
@@ -142,6 +145,7 @@ TEST(RemoteArchiveChoice, SavingUntouchedKeepsTheRecords)
     EXPECT_TRUE(f.service->record(46).switchOn);
     EXPECT_FALSE(f.service->record(45).switchOn);
     again.fileChosen(std::nullopt); // the file dialog cancelled: the path stays
-    EXPECT_TRUE(f.prompter.texts().last().startsWith(QStringLiteral("connessione con archivio remoto non effettuata ")));
+    EXPECT_TRUE(f.prompter.texts().last().startsWith(
+        QStringLiteral("connessione con archivio remoto non effettuata ")));
     EXPECT_TRUE(again.path().isEmpty());
 }

@@ -46,17 +46,17 @@ TEST(ModelEditor, APointPassesNeitherNeighbour)
         double value; // what the point holds afterwards
         int shown;    // where the control stands afterwards
     } cases[] = {
-        {1, 3, true, 40, 50, 50},      // below the previous x: back to it
-        {1, 3, true, 170, 130, 130},   // past the next x: held at it
-        {1, 3, true, 120, 120, 120},   // between them: taken
-        {1, 0, true, 0, 0, 0},         // the first point has no previous one
-        {1, 5, true, 200, 200, 200},   // the last has no next one
-        {1, 2, false, 15, 12.5, 13},   // y up: not above the next point
-        {1, 2, false, 2, 3.3, 3},      // nor below the previous
-        {2, 4, false, 70, 0.61, 61},   // y down: raising point 4 above point 3 snaps back
-        {2, 4, false, 5, 0.05, 5},     // still above the next (0)
-        {2, 2, true, 160, 1.5, 150},   // x in hundredths
-        {4, 2, true, 10, 50, 50},      // a position below the bar's range is its minimum first
+        {1, 3, true, 40, 50, 50},    // below the previous x: back to it
+        {1, 3, true, 170, 130, 130}, // past the next x: held at it
+        {1, 3, true, 120, 120, 120}, // between them: taken
+        {1, 0, true, 0, 0, 0},       // the first point has no previous one
+        {1, 5, true, 200, 200, 200}, // the last has no next one
+        {1, 2, false, 15, 12.5, 13}, // y up: not above the next point
+        {1, 2, false, 2, 3.3, 3},    // nor below the previous
+        {2, 4, false, 70, 0.61, 61}, // y down: raising point 4 above point 3 snaps back
+        {2, 4, false, 5, 0.05, 5},   // still above the next (0)
+        {2, 2, true, 160, 1.5, 150}, // x in hundredths
+        {4, 2, true, 10, 50, 50},    // a position below the bar's range is its minimum first
     };
     for (const auto &c : cases) {
         EditorFixture f;
@@ -115,9 +115,9 @@ TEST(ModelEditor, FactoryCurvesComeBackForOneToFiveOnlyAndOnlyWhenSaved)
     f.prompter.answer(PromptAnswer::Yes);
     ASSERT_TRUE(f.editor->restoreDefaults());
     EXPECT_EQ(f.prompter.messages().last().title, QStringLiteral("Ripristino dati del modello"));
-    EXPECT_DOUBLE_EQ(f.editor->y(1, 5), 25);  // factory
-    EXPECT_DOUBLE_EQ(f.editor->y(6, 1), 0.95); // no factory copy: as it was
-    EXPECT_TRUE(f.editor->changed());          // so "exit" offers to save
+    EXPECT_DOUBLE_EQ(f.editor->y(1, 5), 25);                               // factory
+    EXPECT_DOUBLE_EQ(f.editor->y(6, 1), 0.95);                             // no factory copy: as it was
+    EXPECT_TRUE(f.editor->changed());                                      // so "exit" offers to save
     EXPECT_DOUBLE_EQ(f.inUse.curve(ModelCurveId::DoseVariation).y[5], 30); // not in use until saved
 
     // "load" asks before dropping the restored curves, then takes the stored model again
@@ -132,15 +132,16 @@ TEST(ModelEditor, FactoryCurvesComeBackForOneToFiveOnlyAndOnlyWhenSaved)
 TEST(ModelEditor, TheSavedModelChangesTheNextCalculation)
 {
     EditorFixture f;
-    ASSERT_TRUE(UserStore(*f.service).setNames({QStringLiteral("Dott.ssa Anna Verdi"), QString(), QString()}));
+    ASSERT_TRUE(
+        UserStore(*f.service).setNames({QStringLiteral("Dott.ssa Anna Verdi"), QString(), QString()}));
     auto calc = [&f](QString *report) {
         QString out, err;
         QTextStream o(&out), e(&err);
         const int status = runCalcCommand(
-            {QStringLiteral("--drug"), QStringLiteral("warfarin"), QStringLiteral("--dose"), QStringLiteral("35"),
-             QStringLiteral("--prev"), QStringLiteral("2.4"), QStringLiteral("--last"), QStringLiteral("3.8"),
-             QStringLiteral("--today"), QStringLiteral("2026-03-02"), QStringLiteral("--service"), f.path,
-             QStringLiteral("--json")},
+            {QStringLiteral("--drug"), QStringLiteral("warfarin"), QStringLiteral("--dose"),
+             QStringLiteral("35"), QStringLiteral("--prev"), QStringLiteral("2.4"), QStringLiteral("--last"),
+             QStringLiteral("3.8"), QStringLiteral("--today"), QStringLiteral("2026-03-02"),
+             QStringLiteral("--service"), f.path, QStringLiteral("--json")},
             o, e);
         EXPECT_EQ(status, 0) << err.toStdString();
         const QJsonObject json = QJsonDocument::fromJson(out.toUtf8()).object();

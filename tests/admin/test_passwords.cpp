@@ -109,11 +109,13 @@ TEST(PasswordCheck, ANewPasswordIsTypedTwiceAndConfirmed)
     EXPECT_TRUE(check.typingNewPassword());
     EXPECT_EQ(check.instruction(), QStringLiteral("inserire la nuova password"));
     EXPECT_EQ(check.submit(QStringLiteral("abcd")), PasswordCheck::Outcome::Stay);
-    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("La password deve consistere in almeno 5 caratteri..."));
+    EXPECT_EQ(f.prompter.texts().last(),
+              QStringLiteral("La password deve consistere in almeno 5 caratteri..."));
     // typed again differently: start over
     EXPECT_EQ(check.submit(QStringLiteral("nuova123")), PasswordCheck::Outcome::Stay);
     EXPECT_EQ(check.submit(QStringLiteral("nuova124")), PasswordCheck::Outcome::Stay);
-    EXPECT_TRUE(f.prompter.texts().last().startsWith(QStringLiteral("Le due password digitate non coincidono")));
+    EXPECT_TRUE(
+        f.prompter.texts().last().startsWith(QStringLiteral("Le due password digitate non coincidono")));
     EXPECT_EQ(check.instruction(), QStringLiteral("inserire la nuova password"));
     // No: nothing stored, typed again; Yes: stored
     f.prompter.answer(PromptAnswer::No).answer(PromptAnswer::Yes);

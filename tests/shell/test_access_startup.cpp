@@ -36,12 +36,14 @@ void prepare(ShellFixture &f, const QStringList &names, const QList<std::pair<in
 TEST(AccessAtStartUp, UsersAndPasswordDecideWhoIsIn)
 {
     const QStringList one = {QStringLiteral("Dott. Uno"), QString(), QString()};
-    const QStringList three = {QStringLiteral("Dott. Uno"), QStringLiteral("Dott.ssa Due"), QStringLiteral("Dott. Tre")};
+    const QStringList three = {QStringLiteral("Dott. Uno"), QStringLiteral("Dott.ssa Due"),
+                               QStringLiteral("Dott. Tre")};
     const QStringList twoOfThree = {QStringLiteral("Dott. Uno"), QStringLiteral("Dott.ssa Due"), QString()};
     const QString pw1 = QStringLiteral("primo111"), pw2 = QStringLiteral("secondo2");
-    const QString missing = QStringLiteral("Attenzione\nNessuna password attualmente impostata.\n"
-                                           "In ossequio alla normativa vigente è indispensabile settare una password "
-                                           "valida");
+    const QString missing =
+        QStringLiteral("Attenzione\nNessuna password attualmente impostata.\n"
+                       "In ossequio alla normativa vigente è indispensabile settare una password "
+                       "valida");
     struct {
         const char *what;
         QStringList names;
@@ -54,7 +56,14 @@ TEST(AccessAtStartUp, UsersAndPasswordDecideWhoIsIn)
         QStringList shown; // the messages the user read (texts of questions and inputs included)
     } cases[] = {
         {"nopass: nothing is asked", one, {{0, pw1}}, "-1", {}, true, 0, "Dott. Uno", {}},
-        {"one user, right password", one, {{0, pw1}}, "0", {" primo111"}, true, 0, "Dott. Uno",
+        {"one user, right password",
+         one,
+         {{0, pw1}},
+         "0",
+         {" primo111"},
+         true,
+         0,
+         "Dott. Uno",
          {QStringLiteral("digitare la password di accesso")}},
         {"one user, no password: Cancel ends", one, {}, "0", {PromptAnswer::Cancel}, false, 0, "", {missing}},
         {"one user, no password: one is set",
@@ -82,23 +91,66 @@ TEST(AccessAtStartUp, UsersAndPasswordDecideWhoIsIn)
           QStringLiteral("digitare la password di accesso"),
           QStringLiteral("password non corretta. Resta 1 tentativo"),
           QStringLiteral("digitare la password di accesso")}},
-        {"Esc in the password window ends", one, {{0, pw1}}, "0", {nullptr}, false, 0, "",
+        {"Esc in the password window ends",
+         one,
+         {{0, pw1}},
+         "0",
+         {nullptr},
+         false,
+         0,
+         "",
          {QStringLiteral("digitare la password di accesso")}},
-        {"three users: the second", three, {{1, pw1}, {2, pw2}}, "0", {"2", "secondo2"}, true, 2, "Dott.ssa Due",
+        {"three users: the second",
+         three,
+         {{1, pw1}, {2, pw2}},
+         "0",
+         {"2", "secondo2"},
+         true,
+         2,
+         "Dott.ssa Due",
          {QStringLiteral("1 - Dott. Uno\n2 - Dott.ssa Due\n3 - Dott. Tre"),
           QStringLiteral("digitare la password di accesso")}},
-        {"the second user's password is not the first's", three, {{1, pw1}, {2, pw2}}, "0",
-         {"2", "primo111", "secondo2"}, true, 2, "Dott.ssa Due",
+        {"the second user's password is not the first's",
+         three,
+         {{1, pw1}, {2, pw2}},
+         "0",
+         {"2", "primo111", "secondo2"},
+         true,
+         2,
+         "Dott.ssa Due",
          {QStringLiteral("1 - Dott. Uno\n2 - Dott.ssa Due\n3 - Dott. Tre"),
           QStringLiteral("digitare la password di accesso"),
           QStringLiteral("password non corretta. Restano 2 tentativi"),
           QStringLiteral("digitare la password di accesso")}},
-        {"a key of nobody does nothing", twoOfThree, {{1, pw1}}, "0", {"3", "1", "primo111"}, true, 1, "Dott. Uno",
-         {QStringLiteral("1 - Dott. Uno\n2 - Dott.ssa Due\n3 - "), QStringLiteral("1 - Dott. Uno\n2 - Dott.ssa Due\n3 - "),
+        {"a key of nobody does nothing",
+         twoOfThree,
+         {{1, pw1}},
+         "0",
+         {"3", "1", "primo111"},
+         true,
+         1,
+         "Dott. Uno",
+         {QStringLiteral("1 - Dott. Uno\n2 - Dott.ssa Due\n3 - "),
+          QStringLiteral("1 - Dott. Uno\n2 - Dott.ssa Due\n3 - "),
           QStringLiteral("digitare la password di accesso")}},
-        {"ESCI in the user list ends", three, {{1, pw1}}, "0", {nullptr}, false, 0, "",
+        {"ESCI in the user list ends",
+         three,
+         {{1, pw1}},
+         "0",
+         {nullptr},
+         false,
+         0,
+         "",
          {QStringLiteral("1 - Dott. Uno\n2 - Dott.ssa Due\n3 - Dott. Tre")}},
-        {"nopass with three users: the first, no list", three, {{1, pw1}}, "-1", {}, true, 1, "Dott. Uno", {}},
+        {"nopass with three users: the first, no list",
+         three,
+         {{1, pw1}},
+         "-1",
+         {},
+         true,
+         1,
+         "Dott. Uno",
+         {}},
     };
     for (const auto &c : cases) {
         ShellFixture f;

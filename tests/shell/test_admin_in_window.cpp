@@ -61,7 +61,8 @@ TEST(AdminInWindow, TheDoctorsNameIsInTheCaptionTheStatusBarAndTheReport)
     type(f, "Text1_3", QStringLiteral("70"));
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     const QString report = f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText();
-    EXPECT_TRUE(report.contains(QStringLiteral("il medico _______________________ Dott. Prova"))) << qPrintable(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("il medico _______________________ Dott. Prova")))
+        << qPrintable(report);
     EXPECT_TRUE(f.window->report().pageText().contains(QStringLiteral("Dott. Prova")));
 }
 
@@ -71,7 +72,8 @@ TEST(AdminInWindow, SavedConfigurationTakesEffectAtOnce)
     WindowFixture f;
     ASSERT_TRUE(f.open());
     whenShown<ConfigWindow>([](ConfigWindow &w) {
-        w.findChild<QLineEdit *>(QStringLiteral("Text1_0"))->setText(QStringLiteral("Studio Medico Associato Prova"));
+        w.findChild<QLineEdit *>(QStringLiteral("Text1_0"))
+            ->setText(QStringLiteral("Studio Medico Associato Prova"));
         w.findChild<QRadioButton *>(QStringLiteral("Option2_3"))->setChecked(true);
         w.findChild<QCheckBox *>(QStringLiteral("Check3"))->setChecked(false);
         w.save();
@@ -97,7 +99,8 @@ TEST(AdminInWindow, TheModelEditorOpensOnlyAfterTheExpertWarning)
     f.prompter.answer(PromptAnswer::No);
     f.window->action(QStringLiteral("taratura_modello"))->trigger();
     EXPECT_EQ(f.prompter.messages().last().title, QStringLiteral("Attenzione"));
-    EXPECT_TRUE(f.prompter.texts().last().startsWith(QStringLiteral("Funzione riservata ad utenti esperti.")));
+    EXPECT_TRUE(
+        f.prompter.texts().last().startsWith(QStringLiteral("Funzione riservata ad utenti esperti.")));
 
     bool opened = false;
     whenShown<ModelWindow>([&opened](ModelWindow &w) {

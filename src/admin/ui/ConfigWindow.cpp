@@ -30,10 +30,12 @@ const QSize kDesignedSize(900, 700);
 
 ConfigWindow::ConfigWindow(const GeneralConfigValues &values, const std::array<QString, 7> &startupMessages,
                            ServiceDb &service, Prompter &prompter, CuePlayer &cues, QWidget *parent)
-    : QDialog(parent), m_service(service), m_prompter(prompter), m_cues(cues), m_startupMessages(startupMessages)
+    : QDialog(parent), m_service(service), m_prompter(prompter), m_cues(cues),
+      m_startupMessages(startupMessages)
 {
     setObjectName(QStringLiteral("config"));
-    setWindowTitle(QStringLiteral("Velk 8.5 - Configurazione messaggi del referto e intervalli tra i rilievi"));
+    setWindowTitle(
+        QStringLiteral("Velk 8.5 - Configurazione messaggi del referto e intervalli tra i rilievi"));
     auto *outer = new QVBoxLayout(this);
     buildMenus();
 
@@ -52,8 +54,8 @@ ConfigWindow::ConfigWindow(const GeneralConfigValues &values, const std::array<Q
         grid->addWidget(m_messages[i], row, 1);
         ++row;
         if (i == 1) {
-            auto *note = new QLabel(QStringLiteral("^ messaggio per prosecuzione terapia (INR vicino al target) ^"),
-                                    messages);
+            auto *note = new QLabel(
+                QStringLiteral("^ messaggio per prosecuzione terapia (INR vicino al target) ^"), messages);
             note->setObjectName(QStringLiteral("Label2"));
             grid->addWidget(note, row++, 1);
         }
@@ -71,8 +73,9 @@ ConfigWindow::ConfigWindow(const GeneralConfigValues &values, const std::array<Q
         });
 
     auto *intervals = new QGroupBox(
-        QStringLiteral("  intervallo (espresso in giorni)  tra i controlli nelle varie situazioni di trend degli "
-                       "ultimi valori INR  "),
+        QStringLiteral(
+            "  intervallo (espresso in giorni)  tra i controlli nelle varie situazioni di trend degli "
+            "ultimi valori INR  "),
         this);
     intervals->setObjectName(QStringLiteral("Frame1"));
     auto *ig = new QGridLayout(intervals);
@@ -126,7 +129,8 @@ ConfigWindow::ConfigWindow(const GeneralConfigValues &values, const std::array<Q
         m_confirm[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
         sg->addWidget(m_confirm[i], i, 0);
     }
-    auto *days = new QGroupBox(QStringLiteral("giorni aggiunti al referto dopo la data del controllo"), switches);
+    auto *days =
+        new QGroupBox(QStringLiteral("giorni aggiunti al referto dopo la data del controllo"), switches);
     auto *dl = new QHBoxLayout(days);
     for (int i = 0; i < 5; ++i) {
         m_extraDays[i] = new QRadioButton(QString::number(i), days);
@@ -135,7 +139,8 @@ ConfigWindow::ConfigWindow(const GeneralConfigValues &values, const std::array<Q
     }
     sg->addWidget(days, 0, 1, 3, 1);
     m_minimise = new QCheckBox(
-        QStringLiteral("minimizza variabilità delle dosi nelle fasi di rientro nel range INR richiesto"), switches);
+        QStringLiteral("minimizza variabilità delle dosi nelle fasi di rientro nel range INR richiesto"),
+        switches);
     m_minimise->setObjectName(QStringLiteral("Check5"));
     m_html = new QCheckBox(QStringLiteral("visualizza referto tabellare (stile web) per default"), switches);
     m_html->setObjectName(QStringLiteral("Check4"));
@@ -182,8 +187,8 @@ void ConfigWindow::buildMenus()
     connect(addWindowAction(this, options, QStringLiteral("ripristina_precedente"),
                             QStringLiteral("ripristina precedente")),
             &QAction::triggered, this, &ConfigWindow::restoreMessages);
-    connect(addWindowAction(this, options, QStringLiteral("esci"), QStringLiteral("esci")), &QAction::triggered, this,
-            &QDialog::reject);
+    connect(addWindowAction(this, options, QStringLiteral("esci"), QStringLiteral("esci")),
+            &QAction::triggered, this, &QDialog::reject);
     QMenu *view = bar->addMenu(QStringLiteral("Visualizza"));
     connect(addWindowAction(this, view, QStringLiteral("ripristina_dimensioni"),
                             QStringLiteral("ripristina dimensioni form")),

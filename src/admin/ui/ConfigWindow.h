@@ -24,13 +24,16 @@ class ConfigWindow : public QDialog {
 public:
     /// `values` are those in memory; `startupMessages` the texts read at start-up, which
     /// "default" and "ripristina precedente" put back.
-    ConfigWindow(const GeneralConfigValues &values, const std::array<QString, 7> &startupMessages, ServiceDb &service,
-                 Prompter &prompter, CuePlayer &cues, QWidget *parent = nullptr);
+    ConfigWindow(const GeneralConfigValues &values, const std::array<QString, 7> &startupMessages,
+                 ServiceDb &service, Prompter &prompter, CuePlayer &cues, QWidget *parent = nullptr);
 
     void setSettings(Settings *settings) { m_settings = settings; }
     /// Told at once when a message's switch (index 7: the summary line) is ticked or
     /// unticked: the reports of this run follow it even before saving.
-    void setMessageToggled(std::function<void(int index, bool on)> toggled) { m_toggled = std::move(toggled); }
+    void setMessageToggled(std::function<void(int index, bool on)> toggled)
+    {
+        m_toggled = std::move(toggled);
+    }
 
     /// The values stored by "salva", nothing when the window closed without saving.
     std::optional<GeneralConfigValues> saved() const { return m_saved; }

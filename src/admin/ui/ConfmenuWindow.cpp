@@ -31,7 +31,8 @@ struct Entry {
 
 const Entry kEntries[11] = {
     {"aiuto", "Aiuto", Qt::Key_F1, QStyle::SP_DialogHelpButton},
-    {"intestazioni  messaggi e conferme", "intestazioni e messaggi", Qt::Key_F2, QStyle::SP_FileDialogDetailedView},
+    {"intestazioni  messaggi e conferme", "intestazioni e messaggi", Qt::Key_F2,
+     QStyle::SP_FileDialogDetailedView},
     {"password", "password programma", Qt::Key_F3, QStyle::SP_DialogYesButton},
     {"taratura del modello", "taratura modello matematico", Qt::Key_F4, QStyle::SP_FileDialogContentsView},
     {"stampante predefinita", "stampante predefinita referto", Qt::Key_F5, QStyle::SP_ComputerIcon},
@@ -108,8 +109,9 @@ ConfmenuWindow::ConfmenuWindow(RemoteArchiveChoice &choice, const Entries &entri
     file->setObjectName(QStringLiteral("Command1"));
     auto *address = new QPushButton(QStringLiteral("indirizzo PostgreSQL"), remote);
     address->setObjectName(QStringLiteral("Command2"));
-    address->setToolTip(QStringLiteral("archivio condiviso su un server PostgreSQL: postgresql://utente@server:5432/velk "
-                                       "(la password va nel file ~/.pgpass)"));
+    address->setToolTip(
+        QStringLiteral("archivio condiviso su un server PostgreSQL: postgresql://utente@server:5432/velk "
+                       "(la password va nel file ~/.pgpass)"));
     for (QPushButton *b : {file, address}) {
         b->setAutoDefault(false);
         locate->addWidget(b);
@@ -207,13 +209,15 @@ void ConfmenuWindow::onRemoteToggled(bool remote)
 void ConfmenuWindow::locateFile()
 {
     m_choice.fileChosen(m_prompter.chooseFile(QStringLiteral("Localizzazione database su risorse di rete"),
-                                              QStringLiteral("archivio Velk (*.db)"), false, m_choice.path()));
+                                              QStringLiteral("archivio Velk (*.db)"), false,
+                                              m_choice.path()));
     m_path->setText(m_choice.path());
 }
 
 void ConfmenuWindow::typeAddress()
 {
-    const QString current = m_choice.path().startsWith(QLatin1String("postgresql://")) ? m_choice.path() : QString();
+    const QString current =
+        m_choice.path().startsWith(QLatin1String("postgresql://")) ? m_choice.path() : QString();
     const std::optional<QString> address =
         m_prompter.input(QStringLiteral("Indirizzo dell'archivio PostgreSQL, senza password\n"
                                         "(es. postgresql://medico@server:5432/velk):"),

@@ -23,7 +23,8 @@ const QSize kDesignedSize(760, 560);
 
 } // namespace
 
-ModelWindow::ModelWindow(ModelEditor &editor, const QString &userName, QChar decimalSeparator, QWidget *parent)
+ModelWindow::ModelWindow(ModelEditor &editor, const QString &userName, QChar decimalSeparator,
+                         QWidget *parent)
     : QDialog(parent), m_editor(editor), m_separator(decimalSeparator)
 {
     setObjectName(QStringLiteral("model"));
@@ -143,12 +144,13 @@ void ModelWindow::buildMenus()
                 resize(kDesignedSize);
             });
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    connect(addWindowAction(this, help, QStringLiteral("istruzioni"), QStringLiteral("istruzioni"), Qt::Key_F1),
-            &QAction::triggered, this, [] {
-                const QString page = Paths::resourceFolder() + QStringLiteral("/help/model.htm");
-                if (QFileInfo::exists(page))
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-            });
+    connect(
+        addWindowAction(this, help, QStringLiteral("istruzioni"), QStringLiteral("istruzioni"), Qt::Key_F1),
+        &QAction::triggered, this, [] {
+            const QString page = Paths::resourceFolder() + QStringLiteral("/help/model.htm");
+            if (QFileInfo::exists(page))
+                QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        });
 }
 
 void ModelWindow::fillControls()

@@ -15,7 +15,8 @@ class Settings;
 class ModelWindow : public QDialog {
     Q_OBJECT
 public:
-    ModelWindow(ModelEditor &editor, const QString &userName, QChar decimalSeparator, QWidget *parent = nullptr);
+    ModelWindow(ModelEditor &editor, const QString &userName, QChar decimalSeparator,
+                QWidget *parent = nullptr);
 
     void setSettings(Settings *settings) { m_settings = settings; }
 

@@ -9,7 +9,10 @@ class QWidget;
 /// and `setpwd`.
 class QtAccessDialogs : public AccessDialogs {
 public:
-    explicit QtAccessDialogs(Prompter &prompter, QWidget *parent = nullptr) : m_prompter(prompter), m_parent(parent) {}
+    explicit QtAccessDialogs(Prompter &prompter, QWidget *parent = nullptr)
+        : m_prompter(prompter), m_parent(parent)
+    {
+    }
 
     std::optional<QStringList> askUserNames() override;
     std::optional<int> chooseUser(const QStringList &names) override;

@@ -69,9 +69,10 @@ SetpwdWindow::SetpwdWindow(PasswordCheck &check, const QString &userName, QWidge
             break;
     }
     keyboard->setEnabled(!m_keyboard.isEmpty());
-    keyboard->setToolTip(m_keyboard.isEmpty()
-                             ? QStringLiteral("Nessuna tastiera su schermo installata (ad esempio il programma onboard)")
-                             : QStringLiteral("apre la tastiera su schermo"));
+    keyboard->setToolTip(
+        m_keyboard.isEmpty()
+            ? QStringLiteral("Nessuna tastiera su schermo installata (ad esempio il programma onboard)")
+            : QStringLiteral("apre la tastiera su schermo"));
 
     auto *band = new QLabel(userName, this);
     band->setObjectName(QStringLiteral("StatusBar1"));
@@ -84,8 +85,8 @@ SetpwdWindow::SetpwdWindow(PasswordCheck &check, const QString &userName, QWidge
 
 QStringList SetpwdWindow::onScreenKeyboards()
 {
-    return {QStringLiteral("onboard"), QStringLiteral("florence"), QStringLiteral("matchbox-keyboard"),
-            QStringLiteral("squeekboard"), QStringLiteral("kvkbd"), QStringLiteral("cellwriter")};
+    return {QStringLiteral("onboard"),     QStringLiteral("florence"), QStringLiteral("matchbox-keyboard"),
+            QStringLiteral("squeekboard"), QStringLiteral("kvkbd"),    QStringLiteral("cellwriter")};
 }
 
 void SetpwdWindow::showEvent(QShowEvent *event)

@@ -23,7 +23,10 @@ public:
     PasswordCheck::Outcome outcome() const { return m_outcome; }
 
     /// A hidden command of the password box: `key` with Shift, Ctrl and Alt held.
-    void setHiddenCommand(int key, std::function<void()> command) { m_hidden.insert(key, std::move(command)); }
+    void setHiddenCommand(int key, std::function<void()> command)
+    {
+        m_hidden.insert(key, std::move(command));
+    }
 
     /// "OK" (and Enter in the box).
     void ok();

@@ -9,18 +9,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-UserNamesWindow::UserNamesWindow(const QStringList &names, Prompter &prompter, bool firstStart, QWidget *parent)
+UserNamesWindow::UserNamesWindow(const QStringList &names, Prompter &prompter, bool firstStart,
+                                 QWidget *parent)
     : QDialog(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("utenti"));
     setWindowTitle(QStringLiteral("Velk - Utenti Registrati"));
     auto *outer = new QVBoxLayout(this);
     auto *intro = new QLabel(
-        firstStart ? QStringLiteral("Primo avvio di Velk in questa cartella dei dati.\n"
-                                    "Indicare il nome del medico che usa il programma (fino a tre medici):\n"
-                                    "il nome firma i referti, le statistiche e i registri.")
-                   : QStringLiteral("Nomi dei medici che usano Velk (fino a tre).\n"
-                                    "Il primo firma i referti quando non si sceglie un altro utente all'avvio."),
+        firstStart
+            ? QStringLiteral("Primo avvio di Velk in questa cartella dei dati.\n"
+                             "Indicare il nome del medico che usa il programma (fino a tre medici):\n"
+                             "il nome firma i referti, le statistiche e i registri.")
+            : QStringLiteral("Nomi dei medici che usano Velk (fino a tre).\n"
+                             "Il primo firma i referti quando non si sceglie un altro utente all'avvio."),
         this);
     intro->setObjectName(QStringLiteral("Label1"));
     intro->setWordWrap(true);
@@ -56,8 +58,9 @@ void UserNamesWindow::confirm()
     for (QLineEdit *box : m_boxes)
         names << box->text().trimmed();
     if (names.first().isEmpty()) {
-        m_prompter.inform(QStringLiteral("Indicare almeno il nome del primo utente: è il medico che firma i referti."),
-                          QStringLiteral("Attenzione"), PromptIcon::Warning);
+        m_prompter.inform(
+            QStringLiteral("Indicare almeno il nome del primo utente: è il medico che firma i referti."),
+            QStringLiteral("Attenzione"), PromptIcon::Warning);
         m_boxes[0]->setFocus();
         return;
     }

@@ -45,7 +45,8 @@ AdminCommands::AdminCommands(Session &session, Prompter &prompter, CuePlayer &cu
     on("taratura_modello", &AdminCommands::calibrateModel);
     // "Esegui come amministratore" belongs to another platform.
     m_ui.action(QStringLiteral("esegui_amministratore"))->setVisible(false);
-    for (auto [tool, slot] : {std::pair{1, &AdminCommands::openPanel}, std::pair{9, &AdminCommands::changePassword}}) {
+    for (auto [tool, slot] :
+         {std::pair{1, &AdminCommands::openPanel}, std::pair{9, &AdminCommands::changePassword}}) {
         connect(m_ui.tool(tool), &QToolButton::clicked, this, slot);
         m_ui.tool(tool)->setEnabled(true);
     }
@@ -90,8 +91,8 @@ void AdminCommands::openConfig()
     Session &s = m_session;
     if (!s.service())
         return;
-    const GeneralConfigValues inMemory = GeneralConfig::fromMemory(s.config.engine, s.config.askBeforeMillewin,
-                                                                   s.config.htmlReport, s.config.drawTablets);
+    const GeneralConfigValues inMemory = GeneralConfig::fromMemory(
+        s.config.engine, s.config.askBeforeMillewin, s.config.htmlReport, s.config.drawTablets);
     ConfigWindow window(inMemory, m_startupMessages, *s.service(), m_prompter, m_cues, m_window);
     window.setSettings(&s.settings());
     // A message switched on or off is used by this run's reports at once.
@@ -132,9 +133,10 @@ void AdminCommands::changePassword()
 
 void AdminCommands::calibrateModel()
 {
-    if (m_prompter.ask({QStringLiteral("Funzione riservata ad utenti esperti. La risposta del modello può essere "
-                                       "alterata in modo significativo. Procedere ugualmente ? "),
-                        QStringLiteral("Attenzione"), PromptButtons::YesNo, PromptIcon::Warning}) != PromptAnswer::Yes)
+    if (m_prompter.ask(
+            {QStringLiteral("Funzione riservata ad utenti esperti. La risposta del modello può essere "
+                            "alterata in modo significativo. Procedere ugualmente ? "),
+             QStringLiteral("Attenzione"), PromptButtons::YesNo, PromptIcon::Warning}) != PromptAnswer::Yes)
         return;
     openModelEditor();
 }

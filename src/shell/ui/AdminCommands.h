@@ -18,8 +18,8 @@ class Session;
 class AdminCommands : public QObject {
     Q_OBJECT
 public:
-    AdminCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui, ReportWorkflow &report,
-                  QWidget *window);
+    AdminCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
+                  ReportWorkflow &report, QWidget *window);
 
     /// `confmenu`.
     void openPanel();

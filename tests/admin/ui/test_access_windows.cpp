@@ -1,8 +1,8 @@
 #include "PasswordCheck.h"
 #include "PasswordStore.h"
 #include "ScriptedPrompter.h"
-#include "Settings.h"
 #include "SetpwdWindow.h"
+#include "Settings.h"
 #include "TempFolder.h"
 #include "UserNamesWindow.h"
 #include "UsersWindow.h"
@@ -143,9 +143,11 @@ TEST(UserNamesWindow, TheFirstNameIsNeeded)
     QTest::keyClicks(second, QStringLiteral("Dott.ssa Due"));
     window.confirm();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("Indicare almeno il nome del primo utente")));
+    EXPECT_TRUE(
+        prompter.texts().last().startsWith(QStringLiteral("Indicare almeno il nome del primo utente")));
     QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("Text1_0")), QStringLiteral(" Dott. Uno "));
     window.confirm();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.names(), (QStringList{QStringLiteral("Dott. Uno"), QStringLiteral("Dott.ssa Due"), QString()}));
+    EXPECT_EQ(window.names(),
+              (QStringList{QStringLiteral("Dott. Uno"), QStringLiteral("Dott.ssa Due"), QString()}));
 }

@@ -179,7 +179,8 @@ TEST(ConfmenuWindow, EntriesRemoteFrameAndSave)
     EXPECT_FALSE(panel.findChild<QToolButton *>(QStringLiteral("Image1_9"))->isEnabled()); // no snippets yet
     QTest::mouseClick(panel.findChild<QToolButton *>(QStringLiteral("Image1_3")), Qt::LeftButton);
     EXPECT_EQ(opened, 3);
-    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("Label_data"))->text(), QStringLiteral("lunedì 2 marzo 2026"));
+    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("Label_data"))->text(),
+              QStringLiteral("lunedì 2 marzo 2026"));
 
     // Remote without an archive to use: said, and the choice stays local.
     auto *check = panel.findChild<QCheckBox *>(QStringLiteral("Check1"));
