@@ -19,7 +19,7 @@
 
 namespace {
 
-const QSize kDesignedSize(760, 560);
+const QSize kDesignedSize(760, 420);
 
 } // namespace
 
@@ -42,6 +42,7 @@ ModelWindow::ModelWindow(ModelEditor &editor, const QString &userName, QChar dec
         auto *explanation = new QLabel(QString::fromUtf8(s.explanation), page);
         explanation->setObjectName(QStringLiteral("Label%1_caption").arg(c));
         explanation->setWordWrap(true);
+        explanation->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         grid->addWidget(explanation, 0, 0, 1, 6);
         for (int i = 0; i < 6; ++i) {
             const int row = 1 + i * 2;
@@ -94,6 +95,7 @@ ModelWindow::ModelWindow(ModelEditor &editor, const QString &userName, QChar dec
         }
         grid->setColumnStretch(1, 1);
         grid->setColumnStretch(4, 1);
+        grid->setRowStretch(13, 1);
         m_tabs->addTab(page, QString::fromUtf8(s.caption));
     }
 

@@ -17,6 +17,7 @@ SetpwdWindow::SetpwdWindow(PasswordCheck &check, const QString &userName, QWidge
     setObjectName(QStringLiteral("setpwd"));
     setWindowTitle(QStringLiteral("Login"));
     auto *outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize); // its own size, whatever the desktop
 
     auto *title = new QLabel(QStringLiteral("Velk ") + QCoreApplication::applicationVersion(), this);
     title->setObjectName(QStringLiteral("Label1"));

@@ -16,6 +16,7 @@ UserNamesWindow::UserNamesWindow(const QStringList &names, Prompter &prompter, b
     setObjectName(QStringLiteral("utenti"));
     setWindowTitle(QStringLiteral("Velk - Utenti Registrati"));
     auto *outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize); // its own size, whatever the desktop
     auto *intro = new QLabel(
         firstStart
             ? QStringLiteral("Primo avvio di Velk in questa cartella dei dati.\n"

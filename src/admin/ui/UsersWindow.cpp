@@ -10,6 +10,7 @@ UsersWindow::UsersWindow(const QStringList &names, QWidget *parent) : QDialog(pa
     setObjectName(QStringLiteral("frm_users"));
     setWindowTitle(QStringLiteral("Utenti Registrati"));
     auto *grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize); // its own size, whatever the desktop
     for (int i = 0; i < 3; ++i) {
         const QString name = names.value(i).trimmed();
         auto *line = new QLabel(QStringLiteral("%1 - %2").arg(i + 1).arg(name), this);
