@@ -132,8 +132,8 @@ QString generateCommandUsage()
         "Scrive un archivio sintetico (pazienti, rilievi, eventi) nella cartella dei dati, con il\n"
         "database di servizio se manca; con --archive lo scrive in quell'archivio (vuoto).\n"
         "Lo stesso seme, con le stesse opzioni e la stessa --today, dà lo stesso archivio.\n"
-        "--doctor dà il nome del medico (utente 1) alla cartella, così che Velk vi si avvii senza\n"
-        "chiederlo; senza l'opzione una cartella che non ne nomina nessuno prende \"Dott. Demo Velk\".\n");
+        "--doctor dà il nome del medico (utente 1) alla cartella, così che Velk non lo chieda al\n"
+        "primo avvio; senza l'opzione una cartella che non ne nomina nessuno prende \"Dott. Demo Velk\".\n");
 }
 
 int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &err)
