@@ -1,3 +1,6 @@
+#include "ArchiveDb.h"
+#include "Database.h"
+#include "DoctorTag.h"
 #include "PasswordCheck.h"
 #include "PasswordStore.h"
 #include "ScriptedPrompter.h"
@@ -146,4 +149,27 @@ TEST(PasswordCheck, ChangingAsksTheCurrentPasswordAndCancelKeepsIt)
     EXPECT_EQ(check.submit(QStringLiteral("nuova222")), PasswordCheck::Outcome::Closed);
     EXPECT_TRUE(f.store.verify(2, QStringLiteral("vecchia2")));
     EXPECT_FALSE(f.store.verify(2, QStringLiteral("nuova222")));
+}
+
+TEST(DoctorTag, TheUndocumentedCommandForgetsEveryPatientsTagAfterAQuestion)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive);
+    for (const char *id : {"A", "B"})
+        ASSERT_TRUE(archive->database().exec(
+            QStringLiteral("INSERT INTO clienti (id, res_txt_1) VALUES (?, 'ABCD2345')"),
+            {QString::fromLatin1(id)}));
+    auto tagged = [&archive] {
+        return archive->database()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM clienti WHERE res_txt_1 IS NOT NULL"))
+            .toInt();
+    };
+    ScriptedPrompter prompter;
+    prompter.answer(PromptAnswer::No).answer(PromptAnswer::Yes);
+    EXPECT_FALSE(DoctorTag::clearAll(*archive, prompter));
+    EXPECT_EQ(tagged(), 2);
+    EXPECT_EQ(prompter.messages().last().title, QStringLiteral("funzione speciale non documentata"));
+    EXPECT_TRUE(DoctorTag::clearAll(*archive, prompter));
+    EXPECT_EQ(tagged(), 0);
 }
