@@ -7,6 +7,8 @@
 #include "BenchMain.h"
 #include "Paths.h"
 #include "ServiceDb.h"
+#include "Settings.h"
+#include "UserStore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -20,6 +22,21 @@ extern char **environ;
 namespace {
 
 QTemporaryDir g_empty;
+
+// A data folder the program starts on without a question: its doctor is named and the
+// access password is skipped (in the folder's own settings, which --home selects).
+bool unattended(const QString &home, QString *error)
+{
+    auto service = ServiceDb::open(Paths::serviceFile(home), error);
+    if (!service)
+        return false;
+    UserStore users(*service);
+    if (!users.anyNamed() && !users.setNames({QStringLiteral("Dott. Benchmark"), QString(), QString()}, error))
+        return false;
+    Settings(Paths::settingsFile(home, true)).setValue(QStringLiteral("start"), QStringLiteral("nopass"),
+                                                      QStringLiteral("-1"));
+    return true;
+}
 
 // Runs the probe on a data folder; false when it could not run or failed.
 bool runProbe(const QString &home, long *peakKib)
@@ -60,6 +77,8 @@ int main(int argc, char **argv)
             return false;
         if (!ServiceDb::create(Paths::serviceFile(g_empty.path()), error) ||
             !ArchiveDb::create(Paths::archiveFile(g_empty.path()), error))
+            return false;
+        if (!unattended(home, error) || !unattended(g_empty.path(), error))
             return false;
         iterations(benchmark::RegisterBenchmark("startup/velk", [home](benchmark::State &s) { startup(s, home); })
                        ->Unit(benchmark::kMillisecond),

@@ -1,5 +1,8 @@
 #include "Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
@@ -44,6 +47,9 @@ const QHash<QString, QString> &defaults()
 Settings::Settings(const QString &iniPath)
     : m_store(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
 {
+    // The store holds the access passwords' hashes: an older file readable by others is
+    // closed to them at once.
+    protectFile(false);
 }
 
 Settings::~Settings() = default;
@@ -74,8 +80,10 @@ QString Settings::value(const QString &section, const QString &key) const
 
 void Settings::setValue(const QString &section, const QString &key, const QString &value)
 {
+    protectFile(true);
     m_store->setValue(keyOf(section, key), value);
     m_store->sync();
+    protectFile(false);
 }
 
 bool Settings::contains(const QString &section, const QString &key) const
@@ -87,6 +95,7 @@ void Settings::remove(const QString &section, const QString &key)
 {
     m_store->remove(keyOf(section, key));
     m_store->sync();
+    protectFile(false);
 }
 
 bool Settings::isOn(const QString &section, const QString &key) const
@@ -108,4 +117,24 @@ QString Settings::path() const
 void Settings::sync()
 {
     m_store->sync();
+    protectFile(false);
+}
+
+void Settings::protectFile(bool create) const
+{
+    const QString path = m_store->fileName();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        if (!create)
+            return;
+        // Made empty with owner-only rights before anything is written into it; the
+        // store keeps a file's rights when it rewrites it.
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            file.close();
+        return;
+    }
+    if ((QFile::permissions(path) & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        QFile::setPermissions(path, ownerOnly);
 }

@@ -6,7 +6,8 @@
 class QSettings;
 
 /// The per-user settings store: text values addressed by section and key under the
-/// application "Velk". Reading a missing key gives the default and writes nothing.
+/// application "Velk". Reading a missing key gives the default and writes nothing. The
+/// file is readable by its owner only.
 class Settings {
 public:
     /// The store in the given INI file (tests, a data folder of its own).
@@ -37,5 +38,9 @@ public:
     void sync();
 
 private:
+    /// Keeps the file readable and writable by its owner only (`create`: makes it so
+    /// when it does not exist yet).
+    void protectFile(bool create) const;
+
     std::unique_ptr<QSettings> m_store;
 };

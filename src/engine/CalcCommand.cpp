@@ -10,6 +10,7 @@
 #include "NumberFormat.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
+#include "UserStore.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -292,7 +293,8 @@ int runCalcCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err.flush();
         return 1;
     }
-    EngineConfig config = EngineConfig::fromServiceDb(*service);
+    // The report is signed by the first user the service database names.
+    EngineConfig config = EngineConfig::fromServiceDb(*service, UserStore(*service).firstName());
     if (o.extraDays)
         config.extraDays = *o.extraDays;
 

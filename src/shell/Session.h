@@ -51,7 +51,8 @@ public:
     bool decimalPointMode = false; ///< the user's decimal separator is not a comma
     QDate startDate;
     QString commandLine;
-    QString doctorName;
+    QString doctorName; ///< the current user's name: signs the reports
+    int currentUser = 0; ///< 0 with one user only, else 1 to 3 (the password's key)
     QString doctorCode;
     bool pazienteCaricato = false;
     /// Which archive is in use and how it was reached (fixed at start-up).

@@ -1,7 +1,10 @@
 #include "StartUp.h"
 
+#include "AccessControl.h"
+#include "AccessDialogs.h"
 #include "ArchiveDb.h"
 #include "ArchiveLocation.h"
+#include "CuePlayer.h"
 #include "Paths.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
@@ -40,9 +43,8 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
         return Outcome::End;
     }
 
-    // 8: users and the log. The doctor code lives in the service database and is read
-    // as soon as that is open (step 18).
-    s.doctorName = settings.value(QStringLiteral("users"), QStringLiteral("1"));
+    // 8: the log. The users and the doctor code live in the service database and are
+    // read as soon as that is open (step 18).
     s.log().setPath(Paths::logFile(s.dataFolder()));
 
     // 10-11
@@ -65,6 +67,9 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     const bool firstStart = !QFileInfo::exists(Paths::serviceFile(s.dataFolder())) &&
                             !QFileInfo::exists(Paths::archiveFile(s.dataFolder()));
     if (!openDatabases(firstStart))
+        return Outcome::End;
+    // 8-9: the users and the access password, before any patient can be reached.
+    if (!establishUsers())
         return Outcome::End;
     s.doctorCode = s.service()->doctorCode();
     QString error;
@@ -101,6 +106,22 @@ bool StartUp::openDatabases(bool firstStart)
     if (!archive)
         return false;
     s.setArchive(std::move(archive));
+    return true;
+}
+
+bool StartUp::establishUsers()
+{
+    Session &s = m_session;
+    PrompterAccessDialogs questions(m_prompter);
+    AccessDialogs &dialogs = m_accessDialogs ? *m_accessDialogs : questions;
+    if (m_cues)
+        m_cues->setEnabled(s.service()->record(3).switchOn);
+    const std::optional<AccessGranted> granted =
+        AccessControl(*s.service(), s.settings(), m_prompter, dialogs, m_cues).startUp(s.passwordSkip);
+    if (!granted)
+        return false;
+    s.currentUser = granted->user;
+    s.doctorName = granted->doctorName;
     return true;
 }
 

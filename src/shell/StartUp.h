@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class AccessDialogs;
+class CuePlayer;
 class Prompter;
 class Session;
 
@@ -16,11 +18,20 @@ public:
     /// Runs the steps in order; End means the program must stop (the reason was shown).
     Outcome run(const QString &commandLine = {});
 
+    /// The windows of the users and the password (by default, questions of the
+    /// prompter), and the cues they play.
+    void setAccessDialogs(AccessDialogs *dialogs) { m_accessDialogs = dialogs; }
+    void setCues(CuePlayer *cues) { m_cues = cues; }
+
 private:
     /// The service database, then the archive (where it lives: ArchiveLocation).
     bool openDatabases(bool firstStart);
     void readConfiguration();
+    /// The users and the access password; false when the program must end.
+    bool establishUsers();
 
     Session &m_session;
     Prompter &m_prompter;
+    AccessDialogs *m_accessDialogs = nullptr;
+    CuePlayer *m_cues = nullptr;
 };

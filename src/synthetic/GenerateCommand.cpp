@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Paths.h"
 #include "ServiceDb.h"
+#include "UserStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,10 @@ struct Options {
     QString home;
     QString archive;
     QDate today;
+    QString doctor; ///< empty: the demo name, unless the folder already names a doctor
 };
+
+const QString kDemoDoctor = QStringLiteral("Dott. Demo Velk");
 
 bool wholeNumber(const QString &text, qint64 low, qint64 high, qint64 *value)
 {
@@ -37,7 +41,8 @@ bool parse(const QStringList &args, Options &o, QString &error)
     QHash<QString, QString> values;
     static const QStringList known = {QStringLiteral("--patients"), QStringLiteral("--years"),
                                       QStringLiteral("--seed"),     QStringLiteral("--home"),
-                                      QStringLiteral("--archive"),  QStringLiteral("--today")};
+                                      QStringLiteral("--archive"),  QStringLiteral("--today"),
+                                      QStringLiteral("--doctor")};
     for (int i = 0; i < args.size(); ++i) {
         QString word = args[i];
         QString value;
@@ -85,6 +90,13 @@ bool parse(const QStringList &args, Options &o, QString &error)
         return false;
     }
     o.archive = values.value(QStringLiteral("--archive"));
+    if (values.contains(QStringLiteral("--doctor"))) {
+        o.doctor = values.value(QStringLiteral("--doctor")).trimmed();
+        if (o.doctor.isEmpty() || o.doctor.size() > UserStore::MaxNameLength) {
+            error = QStringLiteral("--doctor deve essere un nome di 1-%1 caratteri").arg(UserStore::MaxNameLength);
+            return false;
+        }
+    }
     if (values.contains(QStringLiteral("--today"))) {
         o.today = QDate::fromString(values.value(QStringLiteral("--today")), Qt::ISODate);
         if (!o.today.isValid()) {
@@ -116,9 +128,12 @@ QString generateCommandUsage()
     return QStringLiteral(
         "uso: velk-cli generate --home CARTELLA [--patients N] [--years A] [--seed S]\n"
         "                       [--today AAAA-MM-GG] [--archive postgresql://utente@host:porta/db]\n"
+        "                       [--doctor NOME]\n"
         "Scrive un archivio sintetico (pazienti, rilievi, eventi) nella cartella dei dati, con il\n"
         "database di servizio se manca; con --archive lo scrive in quell'archivio (vuoto).\n"
-        "Lo stesso seme, con le stesse opzioni e la stessa --today, dà lo stesso archivio.\n");
+        "Lo stesso seme, con le stesse opzioni e la stessa --today, dà lo stesso archivio.\n"
+        "--doctor dà il nome del medico (utente 1) alla cartella, così che Velk non lo chieda al\n"
+        "primo avvio; senza l'opzione una cartella che non ne nomina nessuno prende \"Dott. Demo Velk\".\n");
 }
 
 int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -141,6 +156,17 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
         err << "velk-cli generate: " << error << "\n";
         err.flush();
         return 1;
+    }
+    // The folder names its doctor, so that Velk starts on it without asking.
+    UserStore users(*service);
+    if (!o.doctor.isEmpty() || !users.anyNamed()) {
+        QStringList names = users.names();
+        names[0] = o.doctor.isEmpty() ? kDemoDoctor : o.doctor;
+        if (!users.setNames(names, &error)) {
+            err << "velk-cli generate: " << error << "\n";
+            err.flush();
+            return 1;
+        }
     }
     GeneratorOptions options;
     options.patients = o.patients;

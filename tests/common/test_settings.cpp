@@ -73,3 +73,31 @@ TEST(WindowPlacement, SavesUnderTheWindowsSection)
     EXPECT_EQ(s.value(QStringLiteral("start"), QStringLiteral("Width"), {}), QStringLiteral("12000"));
     EXPECT_EQ(s.value(QStringLiteral("start"), QStringLiteral("WindowState"), {}), QStringLiteral("2"));
 }
+
+TEST(Settings, TheFileIsReadableByItsOwnerOnly)
+{
+    TempFolder folder;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    // A new file, also in a folder that does not exist yet, and after it is rewritten.
+    const QString ini = folder.file(QStringLiteral("sub/Velk.ini"));
+    {
+        Settings s(ini);
+        s.setValue(QStringLiteral("pw"), QStringLiteral("p1"), QStringLiteral("x"));
+        EXPECT_EQ(QFile::permissions(ini) & (ownerOnly | others), ownerOnly);
+        s.setValue(QStringLiteral("pw"), QStringLiteral("p2"), QStringLiteral("y"));
+        EXPECT_EQ(QFile::permissions(ini) & (ownerOnly | others), ownerOnly);
+    }
+    // An older file that others could read is closed to them when opened.
+    const QString old = folder.file(QStringLiteral("old.ini"));
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[pw]\np1=vecchia\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(old, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Settings s(old);
+    EXPECT_EQ(QFile::permissions(old) & (ownerOnly | others), ownerOnly);
+    EXPECT_EQ(s.value(QStringLiteral("pw"), QStringLiteral("p1")), QStringLiteral("vecchia"));
+}

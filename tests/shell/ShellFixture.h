@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccessDialogs.h"
 #include "Paths.h"
 #include "ScriptedPrompter.h"
 #include "Session.h"
@@ -10,14 +11,32 @@
 #include <QLocale>
 #include <memory>
 
-/// A data folder of its own, a fixed day and a scripted prompter.
+/// The access windows of a test: a new data folder names `doctor` without asking;
+/// the user list and the password window are questions of the scripted prompter.
+struct FixtureAccessDialogs : PrompterAccessDialogs {
+    FixtureAccessDialogs(Prompter &prompter, const QString &doctor) : PrompterAccessDialogs(prompter), doctor(doctor) {}
+    std::optional<QStringList> askUserNames() override
+    {
+        if (doctor.isEmpty())
+            return PrompterAccessDialogs::askUserNames();
+        return QStringList{doctor, QString(), QString()};
+    }
+    QString doctor;
+};
+
+/// A data folder of its own, a fixed day and a scripted prompter. Starts are
+/// unattended: the first start names the doctor `doctor`, and the access password is
+/// skipped unless a test sets "start/nopass" itself.
 struct ShellFixture {
     TempFolder folder;
     ScriptedPrompter prompter;
+    QString doctor = QStringLiteral("Dott. Prova");
 
     std::unique_ptr<Session> makeSession() const
     {
         auto settings = std::make_unique<Settings>(folder.file(QStringLiteral("Velk.ini")));
+        if (!settings->contains(QStringLiteral("start"), QStringLiteral("nopass")))
+            settings->setValue(QStringLiteral("start"), QStringLiteral("nopass"), QStringLiteral("-1"));
         return std::make_unique<Session>(folder.path(), std::move(settings),
                                          std::make_unique<FixedClock>(QDate(2026, 3, 2)));
     }
@@ -27,6 +46,8 @@ struct ShellFixture {
     {
         auto session = makeSession();
         StartUp startUp(*session, prompter);
+        FixtureAccessDialogs dialogs(prompter, doctor);
+        startUp.setAccessDialogs(&dialogs);
         if (startUp.run(commandLine) != StartUp::Outcome::Ready)
             return nullptr;
         return session;

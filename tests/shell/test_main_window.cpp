@@ -98,6 +98,9 @@ TEST(MainWindow, SwitchesAreStoredWhenToggled)
     f.window->action(QStringLiteral("diagnostico"))->trigger();
     EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("diagnostico")),
               QStringLiteral("-1"));
+    // (the test's start skipped the password)
+    f.window->action(QStringLiteral("nopass"))->trigger();
+    EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("nopass")), QStringLiteral("0"));
     f.window->action(QStringLiteral("nopass"))->trigger();
     EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("nopass")), QStringLiteral("-1"));
     f.window->action(QStringLiteral("mw_accertamenti"))->trigger();
@@ -113,7 +116,7 @@ TEST(MainWindow, CommandsStillToComeArePresentAndDisabled)
     WindowFixture f;
     ASSERT_TRUE(f.open());
     for (const char *name : {"mostra_rilievi", "elimina_record",
-                             "statistiche", "report_xml", "taratura_modello"}) {
+                             "statistiche", "report_xml"}) {
         QAction *a = f.window->action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;

@@ -68,6 +68,9 @@ TEST(StartUp, DiagnosticModeAndPasswordSkipFollowTheSettings)
                               QString::fromLatin1(c.diagnostico));
         f.settings().setValue(QStringLiteral("start"), QStringLiteral("nopass"),
                               QString::fromLatin1(c.nopass));
+        if (!c.skip) // the access password is asked: the doctor sets one
+            f.prompter.answer(PromptAnswer::Ok).reply(QStringLiteral("segreto1")).reply(QStringLiteral("segreto1"))
+                .answer(PromptAnswer::Yes);
         auto session = f.start();
         ASSERT_TRUE(session);
         EXPECT_EQ(session->diagnosticMode, c.diagnostic) << c.diagnostico;

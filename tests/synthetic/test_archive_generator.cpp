@@ -6,6 +6,7 @@
 #include "PatientList.h"
 #include "PgTestServer.h"
 #include "ServiceDb.h"
+#include "UserStore.h"
 #include "TaxCode.h"
 #include "TempFolder.h"
 
@@ -184,4 +185,26 @@ TEST(GenerateCommand, WritesADataFolderOnceAndRefusesBadOptions)
                                {QStringLiteral("--home"), home, QStringLiteral("--colour")}};
     for (const QStringList &args : bad)
         EXPECT_EQ(run(args), 2) << qPrintable(args.join(QLatin1Char(' ')));
+}
+
+TEST(GenerateCommand, TheFolderNamesItsDoctor)
+{
+    TempFolder folder;
+    auto run = [&folder](const char *name, const QStringList &more) {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QStringList args = {QStringLiteral("--home"), folder.file(QString::fromLatin1(name)), QStringLiteral("--patients"),
+                            QStringLiteral("3"), QStringLiteral("--today"), QStringLiteral("2026-03-02")};
+        args << more;
+        return runGenerateCommand(args, o, e);
+    };
+    auto firstUser = [&folder](const char *name) {
+        auto service = ServiceDb::open(folder.file(QString::fromLatin1(name)) + QStringLiteral("/service.db"));
+        return service ? UserStore(*service).firstName() : QString();
+    };
+    ASSERT_EQ(run("a", {QStringLiteral("--doctor"), QStringLiteral("Dott.ssa Laura Bianchi")}), 0);
+    EXPECT_EQ(firstUser("a"), QStringLiteral("Dott.ssa Laura Bianchi"));
+    ASSERT_EQ(run("b", {}), 0);
+    EXPECT_EQ(firstUser("b"), QStringLiteral("Dott. Demo Velk"));
+    EXPECT_EQ(run("c", {QStringLiteral("--doctor"), QStringLiteral("  ")}), 2);
 }

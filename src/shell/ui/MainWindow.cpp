@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AdminCommands.h"
 #include "AdverseEvent.h"
 #include "ArchiveCopy.h"
 #include "ArchiveDb.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
         session, prompter, cues, m_ui, *m_report, [this] { focusNextPrevChild(true); }, this);
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
     m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, *m_report, this);
+    new AdminCommands(session, prompter, cues, m_ui, *m_report, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();

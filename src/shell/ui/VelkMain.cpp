@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "Paths.h"
+#include "QtAccessDialogs.h"
 #include "QtPrompter.h"
 #include "Session.h"
 #include "Settings.h"
@@ -43,6 +44,9 @@ int runVelk(QApplication &app, bool quitWhenListed)
     QtPrompter prompter;
     SoundCuePlayer cues(Paths::resourceFolder() + QStringLiteral("/sounds"));
     StartUp startUp(session, prompter);
+    QtAccessDialogs accessDialogs(prompter);
+    startUp.setAccessDialogs(&accessDialogs);
+    startUp.setCues(&cues);
     const QStringList args = parser.positionalArguments();
     if (startUp.run(args.join(QLatin1Char(' '))) == StartUp::Outcome::End)
         return 1;
