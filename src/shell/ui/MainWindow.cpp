@@ -69,7 +69,8 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
         session, prompter, cues, m_ui, *m_report, [this] { focusNextPrevChild(true); }, this);
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
     m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, *m_report, this);
-    m_maintenance = new MaintenanceCommands(session, prompter, m_ui, this);
+    m_maintenance =
+        new MaintenanceCommands(session, prompter, m_ui, this, [this] { m_patients->listActivePatients(); });
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();

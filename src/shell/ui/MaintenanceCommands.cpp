@@ -7,14 +7,21 @@
 #include "AutoBackup.h"
 #include "Database.h"
 #include "FrmSyncWindow.h"
+#include "JetImport.h"
 #include "MainWindowUi.h"
 #include "Prompter.h"
+#include "ServiceDb.h"
 #include "Session.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -26,8 +33,10 @@ struct BusyPointer {
 
 } // namespace
 
-MaintenanceCommands::MaintenanceCommands(Session &session, Prompter &prompter, MainWindowUi &ui, QWidget *window)
-    : QObject(window), m_session(session), m_prompter(prompter), m_ui(ui), m_window(window)
+MaintenanceCommands::MaintenanceCommands(Session &session, Prompter &prompter, MainWindowUi &ui, QWidget *window,
+                                         std::function<void()> reloadList)
+    : QObject(window), m_session(session), m_prompter(prompter), m_ui(ui), m_window(window),
+      m_reloadList(std::move(reloadList))
 {
     auto on = [this](const char *name, void (MaintenanceCommands::*slot)()) {
         QAction *a = m_ui.action(QString::fromLatin1(name));
@@ -90,6 +99,77 @@ void MaintenanceCommands::synchronise()
 
 void MaintenanceCommands::importJet()
 {
+    Session &s = m_session;
+    const QString title = QStringLiteral("importa archivio Jet");
+    const std::optional<QString> archiveFile = m_prompter.chooseFile(
+        QStringLiteral("archivio Jet da importare (arc2003.mdb)"),
+        QStringLiteral("archivio Jet (*.mdb);;tutti i file (*)"), false, QStringLiteral("arc2003.mdb"));
+    if (!archiveFile || archiveFile->isEmpty())
+        return;
+    std::optional<QString> serviceFile;
+    const PromptAnswer withService = m_prompter.ask(
+        {QStringLiteral("Importare anche il file di servizio (service.mdb) con i messaggi del referto, gli "
+                        "intervalli, le patologie e il modello dello studio?"),
+         title, PromptButtons::YesNoCancel, PromptIcon::Question});
+    if (withService == PromptAnswer::Cancel)
+        return;
+    if (withService == PromptAnswer::Yes) {
+        serviceFile = m_prompter.chooseFile(QStringLiteral("file di servizio da importare (service.mdb)"),
+                                            QStringLiteral("file di servizio Jet (*.mdb);;tutti i file (*)"), false,
+                                            QFileInfo(*archiveFile).absoluteDir().filePath(QStringLiteral("service.mdb")));
+        if (!serviceFile || serviceFile->isEmpty())
+            return;
+    }
+    // Always into this workstation's own archive, whichever archive is in use.
+    const QString target = s.location.localArchivePath;
+    const bool merge = JetImport::rowsIn(target) > 0;
+    if (merge && m_prompter.ask({QStringLiteral("L'archivio di Velk contiene già dei pazienti.\n"
+                                                "Unire a questi i pazienti, i rilievi e gli eventi del file Jet?\n"
+                                                "Per un paziente presente in entrambi vale la scheda con l'ultimo "
+                                                "controllo più recente; i rilievi di giorni che mancano vengono "
+                                                "aggiunti; nulla viene cancellato."),
+                                 title, PromptButtons::YesNo, PromptIcon::Question}) != PromptAnswer::Yes) {
+        m_prompter.inform(QStringLiteral("importazione annullata: l'archivio è rimasto com'era"), title);
+        return;
+    }
+
+    QProgressDialog progress(QStringLiteral("Lettura del file Jet..."), QString(), 0, 0, m_window);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    auto step = [&progress](const QString &table, qint64 done, qint64 total) {
+        progress.setLabelText(QStringLiteral("Lettura della tabella %1...").arg(table));
+        progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
+        progress.setValue(int(std::min<qint64>(done, INT_MAX)));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    s.log().write(QStringLiteral(">[start:importa_mdb]importazione di ") + *archiveFile);
+    QString error;
+    std::optional<JetImport::Report> report;
+    {
+        BusyPointer busy;
+        report = JetImport::importArchive(*archiveFile, target, merge, step, &error);
+        if (report && serviceFile && s.service() &&
+            !JetImport::importService(*serviceFile, *s.service(), *report, step, &error))
+            report->notes << QStringLiteral("file di servizio non importato: ") + error;
+    }
+    progress.close();
+    if (!report) {
+        s.log().write(QStringLiteral(">[start:importa_mdb]importazione non eseguita: ") + error);
+        m_prompter.inform(QStringLiteral("importazione non eseguita: l'archivio è rimasto com'era\n") + error, title,
+                          PromptIcon::Critical);
+        return;
+    }
+    QString text = report->text();
+    if (serviceFile)
+        text += QStringLiteral("\n\nLe impostazioni dello studio importate valgono dal prossimo avvio di Velk.");
+    if (!localInUse())
+        text += QStringLiteral("\n\nI dati sono nell'archivio locale di questa postazione (") + target +
+                QStringLiteral("); per portarli nell'archivio in uso: \"trasferisci su archivio remoto\".");
+    s.log().write(QStringLiteral(">[start:importa_mdb]importazione eseguita"));
+    m_prompter.inform(text, title, PromptIcon::Information);
+    if (m_reloadList)
+        m_reloadList();
 }
 
 void MaintenanceCommands::automaticBackup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class MainWindowUi;
 class Prompter;
@@ -13,7 +14,9 @@ class Session;
 class MaintenanceCommands : public QObject {
     Q_OBJECT
 public:
-    MaintenanceCommands(Session &session, Prompter &prompter, MainWindowUi &ui, QWidget *window);
+    /// `reloadList` shows the patients again after a command that changed them.
+    MaintenanceCommands(Session &session, Prompter &prompter, MainWindowUi &ui, QWidget *window,
+                        std::function<void()> reloadList);
 
     void backup();
     void compact();
@@ -30,4 +33,5 @@ private:
     Prompter &m_prompter;
     MainWindowUi &m_ui;
     QWidget *m_window;
+    std::function<void()> m_reloadList;
 };
