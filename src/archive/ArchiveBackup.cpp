@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 #include <cerrno>
@@ -55,10 +56,86 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
+// A copy given up because it took longer than it may.
+struct TimeLimit {
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    int ms = 0;
+
+    explicit TimeLimit(int limitMs) : ms(limitMs)
+    {
+        if (limitMs > 0)
+            deadline = QDeadlineTimer(qint64(limitMs));
+    }
+    bool expired() const { return ms > 0 && deadline.hasExpired(); }
+    QString text() const { return QStringLiteral("la copia richiedeva più di %1 secondi").arg(ms / 1000.0); }
+};
+
 // SQLite asks now and then, during a long statement, whether to go on.
-int pastDeadline(void *deadline)
+int pastDeadline(void *limit)
 {
-    return static_cast<QDeadlineTimer *>(deadline)->hasExpired() ? 1 : 0;
+    return static_cast<TimeLimit *>(limit)->expired() ? 1 : 0;
+}
+
+// The integrity check and the archive's tables readable, given up past `limit`.
+bool checkFile(const QString &path, QString *error, TimeLimit *limit)
+{
+    QString openError;
+    auto db = Database::openSqlite(path, true, &openError);
+    if (!db)
+        return setError(error, openError);
+    sqlite3 *handle = handleOf(db->db());
+    if (handle && limit && limit->ms > 0)
+        sqlite3_progress_handler(handle, 1000, pastDeadline, limit);
+    QSqlQuery q(db->db());
+    QStringList problems;
+    if (q.exec(QStringLiteral("PRAGMA integrity_check")))
+        while (q.next())
+            problems << q.value(0).toString();
+    if (limit && limit->expired())
+        return setError(error, limit->text());
+    if (q.lastError().isValid())
+        return setError(error, q.lastError().text());
+    if (problems != QStringList{QStringLiteral("ok")})
+        return setError(error, QStringLiteral("la copia è danneggiata: ") +
+                                   problems.mid(0, 3).join(QStringLiteral("; ")));
+    for (const QString &table : {QStringLiteral("clienti"), QStringLiteral("rilievi")}) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
+            return setError(error, QStringLiteral("la copia non contiene la tabella %1").arg(table));
+    }
+    return true;
+}
+
+// SQLite's online backup: the pages of `source` into the new file `target`, a few
+// thousand at a time. Another connection writing meanwhile makes it start again, so the
+// copy is always one consistent moment of the archive.
+bool backupPages(const QString &source, const QString &target, TimeLimit &limit, QString *error)
+{
+    QString openError;
+    auto from = Database::openSqlite(source, true, &openError);
+    if (!from)
+        return setError(error, openError);
+    auto to = Database::openSqlite(target, false, &openError);
+    if (!to)
+        return setError(error, openError);
+    sqlite3 *src = handleOf(from->db());
+    sqlite3 *dst = handleOf(to->db());
+    if (!src || !dst)
+        return setError(error, QStringLiteral("archivio non SQLite"));
+    sqlite3_backup *backup = sqlite3_backup_init(dst, "main", src, "main");
+    if (!backup)
+        return setError(error, QString::fromUtf8(sqlite3_errmsg(dst)));
+    int rc = SQLITE_OK;
+    while (!limit.expired()) {
+        rc = sqlite3_backup_step(backup, 4096);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            QThread::msleep(20);
+        else if (rc != SQLITE_OK)
+            break;
+    }
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        return true;
+    return setError(error, limit.expired() ? limit.text() : QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 } // namespace
@@ -87,24 +164,7 @@ QString ArchiveBackup::temporaryBeside(const QString &path)
 
 bool ArchiveBackup::checkSqliteFile(const QString &path, QString *error)
 {
-    QString openError;
-    auto db = Database::openSqlite(path, true, &openError);
-    if (!db)
-        return setError(error, openError);
-    QSqlQuery q(db->db());
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
-        return setError(error, q.lastError().text());
-    QStringList problems;
-    while (q.next())
-        problems << q.value(0).toString();
-    if (problems != QStringList{QStringLiteral("ok")})
-        return setError(error, QStringLiteral("la copia è danneggiata: ") +
-                                   problems.mid(0, 3).join(QStringLiteral("; ")));
-    for (const QString &table : {QStringLiteral("clienti"), QStringLiteral("rilievi")}) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next())
-            return setError(error, QStringLiteral("la copia non contiene la tabella %1").arg(table));
-    }
-    return true;
+    return checkFile(path, error, nullptr);
 }
 
 bool ArchiveBackup::replaceFile(const QString &from, const QString &to, QString *error)
@@ -127,38 +187,17 @@ bool ArchiveBackup::copySqlite(const QString &source, const QString &destination
         return setError(error, QStringLiteral("il file scelto è l'archivio stesso"));
     if (!target.absoluteDir().exists())
         return setError(error, QStringLiteral("la cartella non esiste: ") + target.absolutePath());
+    if (!QFileInfo(source).isFile())
+        return setError(error, QStringLiteral("file non trovato: ") + source);
 
-    QString openError;
-    auto db = Database::openSqlite(source, true, &openError);
-    if (!db)
-        return setError(error, openError);
     // Beside the destination, so that the last step is a rename on one disk.
     const QString temporary = temporaryBeside(destination);
-    QSqlQuery q(db->db());
-    if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
-        return setError(error, q.lastError().text());
-    }
-    q.addBindValue(temporary);
-    QDeadlineTimer deadline =
-        timeLimitMs > 0 ? QDeadlineTimer(qint64(timeLimitMs)) : QDeadlineTimer(QDeadlineTimer::Forever);
-    sqlite3 *handle = handleOf(db->db());
-    if (handle && timeLimitMs > 0)
-        sqlite3_progress_handler(handle, 1000, pastDeadline, &deadline);
-    const bool copied = q.exec();
-    const QString copyError = deadline.hasExpired()
-                                  ? QStringLiteral("la copia richiedeva più di %1 secondi").arg(timeLimitMs / 1000.0)
-                                  : q.lastError().text();
-    if (handle)
-        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-    q.finish();
-    db.reset();
-    if (!copied) {
-        QFile::remove(temporary);
-        return setError(error, copyError);
-    }
+    TimeLimit limit(timeLimitMs);
     QString problem;
-    if (!checkSqliteFile(temporary, &problem) || !replaceFile(temporary, destination, &problem)) {
+    if (!backupPages(source, temporary, limit, &problem) || !checkFile(temporary, &problem, &limit) ||
+        !replaceFile(temporary, destination, &problem)) {
         QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
         return setError(error, problem);
     }
     return true;

@@ -5,9 +5,9 @@
 
 class Prompter;
 
-/// Checked copies of the archive. A SQLite archive is copied with `VACUUM INTO` while it
-/// stays open (a consistent picture of one moment, whatever the other connections do),
-/// the copy is checked, and only then does it take the name asked for. A PostgreSQL
+/// Checked copies of the archive. A SQLite archive is copied with SQLite's online backup
+/// while it stays open (a consistent picture of one moment, whatever the other connections
+/// do), the copy is checked, and only then does it take the name asked for. A PostgreSQL
 /// archive is copied with `pg_dump`.
 class ArchiveBackup {
 public:

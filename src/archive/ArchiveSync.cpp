@@ -232,6 +232,10 @@ public:
         if (!m_db)
             return false;
         QSqlQuery q(m_db->db());
+        // The lists of both files' readings that a merge compares are sorted in memory,
+        // not written to a scratch file and read back: seconds on a large archive.
+        q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        q.exec(QStringLiteral("PRAGMA cache_size = -131072"));
         if (!q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + kPartner))
             return setError(error, q.lastError().text());
         q.addBindValue(partner);
