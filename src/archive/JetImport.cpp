@@ -463,6 +463,17 @@ bool JetImport::readService(const JetSource &source, ServiceDb &service, Report 
     return true;
 }
 
+std::optional<QString> JetImport::archiveRefusal(const QString &mdb)
+{
+    QString error;
+    std::unique_ptr<JetFile> file = JetFile::open(mdb, &error);
+    if (!file)
+        return error;
+    if (findTable(*file, QStringLiteral("clienti")).isEmpty())
+        return QStringLiteral("il file non contiene la tabella clienti: non è un archivio arc2003");
+    return std::nullopt;
+}
+
 qint64 JetImport::rowsIn(const QString &target)
 {
     if (!QFileInfo(target).isFile())

@@ -54,6 +54,8 @@ public:
     static bool readService(const JetSource &source, ServiceDb &service, Report &report,
                             const Progress &progress = {}, QString *error = nullptr);
 
+    /// Why `mdb` cannot be imported as an archive (not a Jet file, no `clienti`), or nothing.
+    static std::optional<QString> archiveRefusal(const QString &mdb);
     /// Patients and readings already in the SQLite archive `target` (0 when missing).
     static qint64 rowsIn(const QString &target);
 

@@ -216,6 +216,9 @@ TEST(JetFile, ReadsTheTypesAndCodePageOfAJet3File)
     EXPECT_FALSE(employees[0].value(14).isValid());           // OLE pictures are not read
 
     EXPECT_FALSE(JetFile::open(sample("README.md"), &error));
+    EXPECT_EQ(JetImport::archiveRefusal(sample("nwind.mdb")),
+              QStringLiteral("il file non contiene la tabella clienti: non è un archivio arc2003"));
+    EXPECT_TRUE(JetImport::archiveRefusal(sample("README.md")));
 }
 
 TEST(JetImport, ValuesBecomeWhatVelkColumnsKeep)

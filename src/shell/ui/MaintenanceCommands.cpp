@@ -106,6 +106,10 @@ void MaintenanceCommands::importJet()
         QStringLiteral("archivio Jet (*.mdb);;tutti i file (*)"), false, QStringLiteral("arc2003.mdb"));
     if (!archiveFile || archiveFile->isEmpty())
         return;
+    if (const std::optional<QString> refused = JetImport::archiveRefusal(*archiveFile)) {
+        m_prompter.inform(QStringLiteral("importazione non eseguita: ") + *refused, title, PromptIcon::Warning);
+        return;
+    }
     std::optional<QString> serviceFile;
     const PromptAnswer withService = m_prompter.ask(
         {QStringLiteral("Importare anche il file di servizio (service.mdb) con i messaggi del referto, gli "
