@@ -10,7 +10,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   libxlsxwriter-dev libsodium-dev
   postgresql odbc-postgresql unixodbc unixodbc-dev libpq-dev
-  sqlite3 libsqlite3-dev
+  sqlite3 libsqlite3-dev mdbtools mdbtools-dev
   xvfb xauth xdotool imagemagick poppler-utils libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation

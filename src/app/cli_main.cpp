@@ -1,5 +1,6 @@
 #include "CalcCommand.h"
 #include "GenerateCommand.h"
+#include "ImportMdbCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -11,7 +12,8 @@ QString usage()
     return QStringLiteral("uso: velk-cli <comando> [opzioni]\n\n"
                           "comandi:\n"
                           "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
-                          "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n");
+                          "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
+                          "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n");
 }
 
 } // namespace
@@ -39,7 +41,8 @@ int main(int argc, char **argv)
         QString (*usage)();
         int (*run)(const QStringList &, QTextStream &, QTextStream &);
     } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
-                    {"generate", generateCommandUsage, runGenerateCommand}};
+                    {"generate", generateCommandUsage, runGenerateCommand},
+                    {"import-mdb", importMdbCommandUsage, runImportMdbCommand}};
     for (const auto &c : commands) {
         if (command != QLatin1String(c.name))
             continue;

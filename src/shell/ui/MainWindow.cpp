@@ -9,6 +9,7 @@
 #include "EventiWindow.h"
 #include "FrmHtml.h"
 #include "MainWindowHints.h"
+#include "MaintenanceCommands.h"
 #include "NumericLineEdit.h"
 #include "PatientCommands.h"
 #include "PatologiaWindow.h"
@@ -70,6 +71,8 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
     m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, *m_report, this);
     new AdminCommands(session, prompter, cues, m_ui, *m_report, this);
+    m_maintenance =
+        new MaintenanceCommands(session, prompter, m_ui, this, [this] { m_patients->refreshList(); });
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();
@@ -518,6 +521,7 @@ void MainWindow::unload()
     // Each step on its own: a failure here never keeps the program open.
     if (s.service())
         s.service()->setSwitch(3, s.config.sounds);
+    m_maintenance->automaticBackup();
     s.closeArchive();
     s.log().write(QStringLiteral(">[start:frm_unload]programma terminato"));
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();

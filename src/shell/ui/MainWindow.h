@@ -10,6 +10,7 @@
 
 class CalculationWorkflow;
 class CuePlayer;
+class MaintenanceCommands;
 class PatientCommands;
 class Prompter;
 class QTimer;
@@ -110,6 +111,7 @@ private:
     PatientWorkflow *m_patients = nullptr;
     CalculationWorkflow *m_calc = nullptr;
     PatientCommands *m_commands = nullptr;
+    MaintenanceCommands *m_maintenance = nullptr;
     QTimer *m_indicatorTimer = nullptr;
     bool m_focusInProgramWindow = false; ///< another window of the program had the focus last
     std::function<std::optional<QFont>(const QFont &)> m_chooseFont;

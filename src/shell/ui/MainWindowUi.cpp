@@ -133,6 +133,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
         {}, true);
     add(archive, QStringLiteral("indica_database"), QStringLiteral("indica database attivo"), {}, true);
     add(archive, QStringLiteral("compatta_database"), QStringLiteral("compatta database"));
+    add(archive, QStringLiteral("importa_mdb"), QStringLiteral("importa archivio Jet (.mdb)"));
     add(archive, QStringLiteral("report_fcsa"), QStringLiteral("Report FCSA "));
 
     QMenu *info = bar->addMenu(QStringLiteral("&Info Paziente"));

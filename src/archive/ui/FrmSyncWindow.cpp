@@ -1,0 +1,181 @@
+#include "FrmSyncWindow.h"
+
+#include "ArchiveSync.h"
+#include "DiagnosticLog.h"
+#include "Paths.h"
+#include "PlacementSaver.h"
+#include "Prompter.h"
+#include "WindowActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+
+FrmSyncWindow::FrmSyncWindow(const QString &localArchive, Prompter &prompter, QWidget *parent)
+    : QDialog(parent), m_local(localArchive), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frm_sync"));
+    setWindowTitle(QStringLiteral("Velk 8.5 Sincronizzazione"));
+    auto *outer = new QVBoxLayout(this);
+    buildMenus();
+
+    auto *top = new QHBoxLayout;
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(64, 64));
+    top->addWidget(picture, 0, Qt::AlignTop);
+
+    auto *labels = new QVBoxLayout;
+    auto *local = new QLabel(QStringLiteral("db in uso: ") + m_local, this);
+    local->setObjectName(QStringLiteral("SkinLabel3"));
+    local->setToolTip(QStringLiteral("Questo è il database che il programma ha caricato: l'archivio locale"));
+    m_partnerLabel = new QLabel(this);
+    m_partnerLabel->setObjectName(QStringLiteral("SkinLabel1"));
+    m_partnerLabel->setToolTip(QStringLiteral("database da sincronizzare"));
+    for (QLabel *l : {local, m_partnerLabel}) {
+        l->setWordWrap(true);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        labels->addWidget(l);
+    }
+    auto *resultRow = new QHBoxLayout;
+    m_success = new QLabel(this);
+    m_success->setObjectName(QStringLiteral("Picture2"));
+    m_success->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
+    m_success->setToolTip(QStringLiteral("procedura eseguita con successo"));
+    m_success->hide();
+    m_result = new QLabel(this);
+    m_result->setObjectName(QStringLiteral("SkinLabel2"));
+    QFont bold = m_result->font();
+    bold.setBold(true);
+    m_result->setFont(bold);
+    resultRow->addWidget(m_success);
+    resultRow->addWidget(m_result, 1);
+    labels->addLayout(resultRow);
+    labels->addStretch(1);
+    top->addLayout(labels, 1);
+    outer->addLayout(top, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const char *captions[] = {"seleziona file", "aggiorna", "E S C I"};
+    const char *tips[] = {"cerca il database con il quale sincronizzarsi", "procedi alla sincronizzazione",
+                          "Chiudi questo form e torna al modulo principale"};
+    for (int i = 0; i < 3; ++i) {
+        m_buttons[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
+        m_buttons[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        m_buttons[i]->setToolTip(QString::fromUtf8(tips[i]));
+        m_buttons[i]->setAutoDefault(false);
+        buttons->addWidget(m_buttons[i]);
+    }
+    outer->addLayout(buttons);
+    connect(m_buttons[0], &QPushButton::clicked, this, &FrmSyncWindow::seleziona);
+    connect(m_buttons[1], &QPushButton::clicked, this, &FrmSyncWindow::aggiorna);
+    connect(m_buttons[2], &QPushButton::clicked, this, &FrmSyncWindow::reject);
+
+    setRunEnabled(false);
+    resize(560, 260);
+}
+
+void FrmSyncWindow::buildMenus()
+{
+    auto *bar = new QMenuBar(this);
+    layout()->setMenuBar(bar);
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnu_file"));
+    connect(addWindowAction(this, file, QStringLiteral("mnu_remoto"), QStringLiteral("archivio remoto"), Qt::Key_F2),
+            &QAction::triggered, this, &FrmSyncWindow::seleziona);
+    m_runAction = addWindowAction(this, file, QStringLiteral("mnu_avvio"), QStringLiteral("avvio processo"), Qt::Key_F5);
+    connect(m_runAction, &QAction::triggered, this, &FrmSyncWindow::aggiorna);
+    connect(addWindowAction(this, file, QStringLiteral("mnu_exit"), QStringLiteral("Chiudi"), Qt::Key_F12),
+            &QAction::triggered, this, &FrmSyncWindow::reject);
+    QMenu *help = bar->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("mnu_help"));
+    connect(addWindowAction(this, help, QStringLiteral("mnu_uso"), QStringLiteral("uso del modulo"), Qt::Key_F1),
+            &QAction::triggered, this, [this] {
+                const QString page = QStringLiteral("sincronizzare.htm");
+                if (m_openHelp) {
+                    m_openHelp(page);
+                    return;
+                }
+                const QString path = Paths::resourceFolder() + QStringLiteral("/help/") + page;
+                if (QFileInfo::exists(path))
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            });
+}
+
+void FrmSyncWindow::setRunEnabled(bool on)
+{
+    m_buttons[1]->setEnabled(on);
+    m_runAction->setEnabled(on);
+}
+
+void FrmSyncWindow::seleziona()
+{
+    const std::optional<QString> chosen = m_prompter.chooseFile(
+        QStringLiteral("seleziona file"), QStringLiteral("archivio Velk (*.db);;tutti i file (*)"), false,
+        QStringLiteral("arc2003.db"));
+    if (!chosen || chosen->isEmpty()) {
+        m_prompter.inform(QStringLiteral("annullato"));
+        return;
+    }
+    if (ArchiveSync::sameFile(m_local, *chosen)) {
+        m_prompter.inform(ArchiveSync::sameFileMessage());
+        return;
+    }
+    // A file that cannot be merged is refused now, with its reason, rather than at F5.
+    if (const std::optional<QString> refused = ArchiveSync::refusal(m_local, *chosen)) {
+        m_prompter.inform(*refused, QStringLiteral("sincronizza"), PromptIcon::Warning);
+        return;
+    }
+    m_partner = *chosen;
+    m_partnerLabel->setText(QStringLiteral("db remoto: ") + m_partner);
+    m_partnerLabel->setToolTip(QStringLiteral("database da sincronizzare"));
+    m_success->hide();
+    m_result->clear();
+    m_result->setToolTip({});
+    setRunEnabled(true);
+    m_buttons[1]->setFocus();
+}
+
+void FrmSyncWindow::aggiorna()
+{
+    if (m_partner.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const std::optional<ArchiveSync::Counts> counts = ArchiveSync::run(m_local, m_partner, &error);
+    QApplication::restoreOverrideCursor();
+    if (!counts) {
+        if (m_log)
+            m_log->write(QStringLiteral(">[frm_sync:aggiorna] sincronizzazione non eseguita: ") + error);
+        m_prompter.inform(QStringLiteral("sincronizzazione non eseguita: i due archivi sono rimasti com'erano\n") +
+                              error,
+                          QStringLiteral("sincronizza"), PromptIcon::Critical);
+        return;
+    }
+    const QString summary = ArchiveSync::summary(*counts);
+    if (m_log)
+        m_log->write(QStringLiteral(">[frm_sync:aggiorna] ") + m_partner + QStringLiteral(": ") +
+                     QString(summary).replace(QLatin1Char('\n'), QStringLiteral("; ")));
+    m_localChanged = m_localChanged || counts->patientsToLocal + counts->patientsUpdatedLocal +
+                                               counts->readingsToLocal >
+                                           0;
+    m_success->show();
+    m_result->setText(QStringLiteral("Procedura completata con successo"));
+    m_result->setToolTip(summary);
+    m_partnerLabel->setToolTip(QStringLiteral("Questo database è stato sincronizzato"));
+    m_buttons[2]->setFocus();
+}
+
+void FrmSyncWindow::done(int result)
+{
+    if (m_settings)
+        saveWindowPlacement(*this, *m_settings, QStringLiteral("frm_sync"));
+    QDialog::done(result);
+}

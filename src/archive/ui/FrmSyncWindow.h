@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class DiagnosticLog;
+class Prompter;
+class QAction;
+class QLabel;
+class QPushButton;
+class Settings;
+
+/// The window `frm_sync`: the local archive merged with another archive file chosen by
+/// the doctor ("sincronizza"). The merge itself is ArchiveSync's.
+class FrmSyncWindow : public QDialog {
+    Q_OBJECT
+public:
+    FrmSyncWindow(const QString &localArchive, Prompter &prompter, QWidget *parent = nullptr);
+
+    /// Where the window stores its placement when it closes.
+    void setSettings(Settings *settings) { m_settings = settings; }
+    void setLog(DiagnosticLog *log) { m_log = log; }
+    /// Opens a page of the help folder (default: the desktop's viewer).
+    void setHelpOpener(std::function<void(const QString &page)> opener) { m_openHelp = std::move(opener); }
+
+    /// "seleziona file" (F2): the partner file, refused when it is the local archive
+    /// itself or cannot be merged.
+    void seleziona();
+    /// "aggiorna" (F5): the merge of the two files.
+    void aggiorna();
+    /// True once a merge has changed something in the local archive.
+    bool localChanged() const { return m_localChanged; }
+    QString partner() const { return m_partner; }
+
+    void done(int result) override;
+
+private:
+    void buildMenus();
+    void setRunEnabled(bool on);
+
+    QString m_local;
+    QString m_partner;
+    Prompter &m_prompter;
+    Settings *m_settings = nullptr;
+    DiagnosticLog *m_log = nullptr;
+    std::function<void(const QString &)> m_openHelp;
+    bool m_localChanged = false;
+
+    QLabel *m_partnerLabel = nullptr; // SkinLabel1
+    QLabel *m_result = nullptr;       // SkinLabel2
+    QLabel *m_success = nullptr;      // Picture2
+    QPushButton *m_buttons[3] = {};   // Command1(0..2)
+    QAction *m_runAction = nullptr;   // mnu_avvio
+};
