@@ -182,11 +182,7 @@ QString bareMerge()
         script += QStringLiteral("INSERT INTO %1.clienti (%2) SELECT %2 FROM %3.clienti AS s WHERE s.id <> '' AND "
                                  "NOT EXISTS (SELECT 1 FROM %1.clienti AS t WHERE t.id = s.id);\n")
                       .arg(to, cols(g_patientColumns), from);
-    // The highest reading numbers before, and the readings each side lacks, chosen before
-    // either receives any.
-    for (const QString &side : {QStringLiteral("p"), QStringLiteral("main")})
-        script += QStringLiteral("CREATE TEMP TABLE max_%1 AS SELECT COALESCE(MAX(codice), 0) AS m FROM %1.rilievi;\n")
-                      .arg(side);
+    // The readings each side lacks, chosen before either receives any.
     for (const auto &[to, from] : {std::pair{QStringLiteral("p"), QStringLiteral("main")},
                                    std::pair{QStringLiteral("main"), QStringLiteral("p")}})
         script += QStringLiteral("CREATE TEMP TABLE keys_%1 AS SELECT id, data FROM %1.rilievi;\n"
@@ -200,17 +196,6 @@ QString bareMerge()
         script += QStringLiteral("INSERT INTO %1.rilievi (%2) SELECT %2 FROM %3.rilievi WHERE codice IN "
                                  "(SELECT codice FROM to_%1) ORDER BY data, codice;\n")
                       .arg(to, cols(g_readingColumns), from);
-    // A patient who received a reading older than one he had: his readings numbered again
-    // in the order of their days, so that the latest by date has the highest number.
-    for (const QString &side : {QStringLiteral("p"), QStringLiteral("main")})
-        script += QStringLiteral("CREATE TEMP TABLE ren_%1 AS SELECT DISTINCT n.id FROM %1.rilievi AS n, max_%1 "
-                                 "WHERE n.codice > max_%1.m AND EXISTS (SELECT 1 FROM %1.rilievi AS o WHERE "
-                                 "o.id = n.id AND o.codice <= max_%1.m AND o.data > n.data);\n"
-                                 "CREATE TEMP TABLE moved_%1 AS SELECT * FROM %1.rilievi WHERE id IN "
-                                 "(SELECT id FROM ren_%1);\n"
-                                 "DELETE FROM %1.rilievi WHERE id IN (SELECT id FROM ren_%1);\n"
-                                 "INSERT INTO %1.rilievi (%2) SELECT %2 FROM moved_%1 ORDER BY id, data, codice;\n")
-                      .arg(side, cols(g_readingColumns));
     return script + QStringLiteral("COMMIT;\n");
 }
 

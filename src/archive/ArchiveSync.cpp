@@ -146,18 +146,8 @@ public:
                         .arg(chosen, quoted(from), keys));
     }
 
-    // The highest reading number of `schema` so far: readings added later have higher ones.
-    bool highestNumber(const QString &schema, qlonglong *number)
-    {
-        if (!exec(QStringLiteral("SELECT COALESCE(MAX(codice), 0) FROM %1.rilievi").arg(quoted(schema))) ||
-            !m_q.next())
-            return false;
-        *number = m_q.value(0).toLongLong();
-        m_q.finish();
-        return true;
-    }
-
-    // In the order of their days, so that among them too the latest has the highest number.
+    // In the order of their days. A reading received older than one the file had keeps
+    // its new number: the program takes a patient's latest reading by date.
     bool addReadings(const QString &from, const QString &to, const QStringList &columns, const QString &chosen,
                      int *changed)
     {
@@ -165,27 +155,6 @@ public:
                                    "WHERE codice IN (SELECT codice FROM temp.%4) ORDER BY data, codice")
                         .arg(quoted(to), list(columns), quoted(from), chosen),
                     changed);
-    }
-
-    // The program takes a patient's reading with the highest number as his latest. A
-    // reading received older than one the file had would pass for the latest: the
-    // readings of such a patient are numbered again in the order of their days.
-    bool renumberOlderArrivals(const QString &schema, qlonglong before, const QStringList &columns)
-    {
-        const QString s = quoted(schema);
-        const QString patients = QStringLiteral("velk_sync_renumber_") + schema;
-        const QString moved = QStringLiteral("velk_sync_moved_") + schema;
-        const QString number = QString::number(before);
-        return exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT DISTINCT n.id FROM %2.rilievi AS n "
-                                   "WHERE n.codice > %3 AND EXISTS (SELECT 1 FROM %2.rilievi AS o "
-                                   "WHERE o.id = n.id AND o.codice <= %3 AND o.data > n.data)")
-                        .arg(patients, s, number)) &&
-               exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2.rilievi "
-                                   "WHERE id IN (SELECT id FROM temp.%3)")
-                        .arg(moved, s, patients)) &&
-               exec(QStringLiteral("DELETE FROM %1.rilievi WHERE id IN (SELECT id FROM temp.%2)").arg(s, patients)) &&
-               exec(QStringLiteral("INSERT INTO %1.rilievi (%2) SELECT %2 FROM temp.%3 ORDER BY id, data, codice")
-                        .arg(s, list(columns), moved));
     }
 
     // Adds to `to` the events of `from` it has none exactly like.
@@ -361,7 +330,6 @@ std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const 
         return std::nullopt;
     }
     QString readingKeysL, readingKeysP;
-    qlonglong highestL = 0, highestP = 0;
     const bool ok =
         // Patients present in both: the later last_check wins, in both directions. Each
         // update leaves the pair equal, so the second finds only the other side's later rows.
@@ -373,14 +341,8 @@ std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const 
         m.readingKeys(L, &readingKeysL) && m.readingKeys(P, &readingKeysP) &&
         m.chooseMissingReadings(L, readingKeysP, QStringLiteral("velk_sync_to_partner")) &&
         m.chooseMissingReadings(P, readingKeysL, QStringLiteral("velk_sync_to_local")) &&
-        m.highestNumber(L, &highestL) && m.highestNumber(P, &highestP) &&
         m.addReadings(L, P, readingColumns, QStringLiteral("velk_sync_to_partner"), &counts.readingsToPartner) &&
         m.addReadings(P, L, readingColumns, QStringLiteral("velk_sync_to_local"), &counts.readingsToLocal) &&
-        (counts.readingsToLocal == 0 ||
-         m.renumberOlderArrivals(L, highestL, sharedColumns(pair.local(1), pair.local(1), QStringLiteral("codice")))) &&
-        (counts.readingsToPartner == 0 ||
-         m.renumberOlderArrivals(P, highestP,
-                                 sharedColumns(pair.partner(1), pair.partner(1), QStringLiteral("codice")))) &&
         m.refreshFoldings(L, pair.local(0)) && m.refreshFoldings(P, pair.partner(0)) &&
         (!withEvents || (m.addMissingEvents(L, P, &counts.eventsToPartner) &&
                          m.addMissingEvents(P, L, &counts.eventsToLocal)));

@@ -210,14 +210,14 @@ TEST(ArchiveSync, MergesByTheRulesAndASecondRunChangesNothing)
          },
          [&](Pair &p, const ArchiveSync::Counts &c) {
              EXPECT_EQ(c.readingsToLocal, 2);
-             // Rossi's readings numbered again in the order of their days, each whole.
-             EXPECT_EQ(rows(*p.local, QStringLiteral("SELECT codice, data, valore, dose_new FROM rilievi WHERE id = ? "
-                                                     "ORDER BY codice"),
+             // Each reading whole, in its own row; the received ones take new numbers.
+             EXPECT_EQ(rows(*p.local, QStringLiteral("SELECT data, valore, dose_new FROM rilievi WHERE id = ? "
+                                                     "ORDER BY data"),
                             {kRossi}),
-                       (Rows{{6, QStringLiteral("2025-12-01"), 2.0, 30.0},
-                             {7, QStringLiteral("2026-01-05"), 2.2, 32.5},
-                             {8, QStringLiteral("2026-02-02"), 1.7, 30.0},
-                             {9, QStringLiteral("2026-03-02"), 2.6, 35.0}}));
+                       (Rows{{QStringLiteral("2025-12-01"), 2.0, 30.0},
+                             {QStringLiteral("2026-01-05"), 2.2, 32.5},
+                             {QStringLiteral("2026-02-02"), 1.7, 30.0},
+                             {QStringLiteral("2026-03-02"), 2.6, 35.0}}));
              EXPECT_EQ(rows(*p.local, QStringLiteral("SELECT codice FROM rilievi WHERE id = ?"), {kBianchi}),
                        (Rows{{2}}));
              for (ArchiveDb *a : {p.local.get(), p.partner.get()}) {
