@@ -113,12 +113,16 @@ public:
             return fail(error, present);
         while (present.next())
             knowPatient(present.value(0).toString());
+        if (present.lastError().isValid())
+            return fail(error, present);
         QSqlQuery known(to);
         known.setForwardOnly(true);
         if (!known.exec(QStringLiteral("SELECT id, data, valore FROM rilievi")))
             return fail(error, known);
         while (known.next())
             knowReading(known.value(0), known.value(1), known.value(2));
+        if (known.lastError().isValid())
+            return fail(error, known);
         return true;
     }
 
@@ -217,6 +221,8 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, CopyRules &rules
         if (!addPatient.add(patientShared.values(patients), error))
             return false;
     }
+    if (patients.lastError().isValid())
+        return fail(error, patients);
     if (!addPatient.flush(error))
         return false;
     counts.patients = int(addPatient.written());
@@ -240,6 +246,8 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, CopyRules &rules
         if (!addReading.add(readingShared.values(source), error))
             return false;
     }
+    if (source.lastError().isValid())
+        return fail(error, source);
     if (!addReading.flush(error))
         return false;
     counts.readings = int(addReading.written());

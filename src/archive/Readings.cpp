@@ -80,6 +80,11 @@ QList<Reading> forPatient(const QSqlDatabase &archive, const QString &patientId,
         r.doseNew = q.value(5).toDouble();
         readings.append(r);
     }
+    if (q.lastError().isValid()) {
+        // Stopped half-way (a damaged page, a lost server): never a shorter list.
+        setError(error, q);
+        readings.clear();
+    }
     return readings;
 }
 

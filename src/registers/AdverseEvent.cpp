@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -91,15 +92,21 @@ QString refusedDateMessage()
     return QStringLiteral("data non proponibile...");
 }
 
-QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId)
+QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId, QString *error)
 {
     QList<AdverseEvent> list;
     QSqlQuery q(archive);
+    q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM eventi WHERE id_cliente = ?").arg(kColumns));
     q.addBindValue(patientId);
     if (q.exec())
         while (q.next())
             list << fromQuery(q);
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        list.clear();
+    }
     return list;
 }
 
@@ -159,16 +166,19 @@ bool remove(const QSqlDatabase &archive, int rowid)
     return q.exec() && q.numRowsAffected() == 1;
 }
 
-std::optional<QString> controlla_eventi(Database &archive, const QString &patientId)
+std::optional<QString> controlla_eventi(Database &archive, const QString &patientId, QString *error)
 {
     std::optional<QString> mark;
+    if (error)
+        error->clear();
     archive.select(QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
                                   "ORDER BY data_evento, rowid"),
                    {patientId}, [&mark](const QSqlQuery &q) {
                        if (!mark)
                            mark = q.value(0).toString() + QStringLiteral(" == ") +
                                   dateOf(q.value(1)).toString(QStringLiteral("dd/MM/yyyy"));
-                   });
+                   },
+                   error);
     return mark;
 }
 

@@ -16,10 +16,15 @@ public:
     /// Runs the steps in order; End means the program must stop (the reason was shown).
     Outcome run(const QString &commandLine = {});
 
+    /// The refusal of a data folder Velk cannot write.
+    static QString notWritableMessage(const QString &folder);
+
 private:
     /// The service database, then the archive (where it lives: ArchiveLocation).
     bool openDatabases(bool firstStart);
     void readConfiguration();
+    /// Shows a refusal that ends the program, with its trace in the log and on stderr.
+    void refuse(const QString &text);
 
     Session &m_session;
     Prompter &m_prompter;

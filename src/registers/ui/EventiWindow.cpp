@@ -1,6 +1,7 @@
 #include "EventiWindow.h"
 
 #include "Clock.h"
+#include "FailureReport.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
 
@@ -107,7 +108,14 @@ void EventiWindow::reload()
 {
     const QSignalBlocker block(m_list);
     m_list->clear();
-    for (const AdverseEvent &e : AdverseEvents::forPatient(m_archive, m_patientId)) {
+    QString error;
+    const QList<AdverseEvent> events = AdverseEvents::forPatient(m_archive, m_patientId, &error);
+    if (!error.isEmpty()) {
+        m_readError = error;
+        if (m_shown)
+            showReadError();
+    }
+    for (const AdverseEvent &e : events) {
         auto *item = new QListWidgetItem(e.tipo_evento + QLatin1Char('\t')
                                              + e.data_evento.toString(QStringLiteral("dd/MM/yyyy")),
                                          m_list);
@@ -243,6 +251,26 @@ void EventiWindow::chooseDate()
         return;
     }
     setDate(*chosen);
+}
+
+void EventiWindow::showReadError()
+{
+    // An empty register that is really a read error must not pass for "no events".
+    const QString text = QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere gli eventi "
+                                        "avversi del paziente; l'elenco è vuoto per questo.\n(") +
+                         m_readError + QLatin1Char(')');
+    m_readError.clear();
+    FailureReport::show(m_prompter, m_log, QStringLiteral("frm_eventi:carica"),
+                        {text, QStringLiteral("Errore di lettura dell'archivio"), PromptButtons::Ok,
+                         PromptIcon::Critical});
+}
+
+void EventiWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_shown = true;
+    if (!m_readError.isEmpty())
+        QMetaObject::invokeMethod(this, &EventiWindow::showReadError, Qt::QueuedConnection);
 }
 
 void EventiWindow::done(int result)

@@ -5,6 +5,7 @@
 #include "ArchiveDb.h"
 #include "CalculationWorkflow.h"
 #include "CuePlayer.h"
+#include "Database.h"
 #include "EventiWindow.h"
 #include "FrmHtml.h"
 #include "MainWindowHints.h"
@@ -343,6 +344,9 @@ void MainWindow::onFocusWindowChanged(QWindow *window)
 
 void MainWindow::updateRemoteIndicator()
 {
+    // A server lost under the last statement turns the mark at once (no round trip).
+    if (m_session.archive())
+        m_session.archive()->database().checkConnection();
     const auto state = m_session.location.indicator();
     m_ui.contact[2]->setVisible(state == ArchiveLocationState::Indicator::Connected);
     m_ui.contact[3]->setVisible(state == ArchiveLocationState::Indicator::NotConnected);

@@ -129,6 +129,7 @@ void PatientCommands::showEvents()
         return;
     EventiWindow window(s.archive()->db(), s.patient.currentId, m_prompter, s.clock(), m_window);
     window.setSettings(&s.settings());
+    window.setLog(&s.log());
     window.exec();
     refreshEventMark();
 }

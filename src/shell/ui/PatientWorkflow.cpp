@@ -4,10 +4,12 @@
 
 #include "AdverseEvent.h"
 #include "ArchiveDb.h"
+#include "ArchiveFailure.h"
 #include "Coverage.h"
 #include "CoverageBar.h"
 #include "CuePlayer.h"
 #include "DoseRounding.h"
+#include "FailureReport.h"
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
 #include "PatientList.h"
@@ -96,12 +98,46 @@ int PatientWorkflow::listCount() const
 
 void PatientWorkflow::listActivePatients()
 {
-    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).active() : QList<PatientListRow>());
+    QString error;
+    showList(m_session.archive() ? PatientList(*m_session.archive()).active(&error) : QList<PatientListRow>(), error);
 }
 
 void PatientWorkflow::listAllPatients()
 {
-    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).all() : QList<PatientListRow>());
+    QString error;
+    showList(m_session.archive() ? PatientList(*m_session.archive()).all(&error) : QList<PatientListRow>(), error);
+}
+
+void PatientWorkflow::showList(const QList<PatientListRow> &rows, const QString &error)
+{
+    lista_clienti(rows);
+    if (error.isEmpty()) {
+        m_listFailing = false;
+        return;
+    }
+    // An empty list that is really a read error must not pass for "no patients". Said
+    // once in a box (the search fails again at every letter typed), always in the hint
+    // line, the log and on standard error.
+    m_ui.hint->setText(QStringLiteral("Elenco dei pazienti non disponibile: errore di lettura dell'archivio"));
+    const QString where = QStringLiteral("start:lista_clienti");
+    if (m_listFailing) {
+        FailureReport::trace(&m_session.log(), where,
+                             QStringLiteral("lettura dell'elenco dei pazienti non riuscita: ") + error);
+        return;
+    }
+    m_listFailing = true;
+    ArchiveFailure::report(m_session, m_prompter, where, QStringLiteral("l'elenco dei pazienti"), error,
+                           QStringLiteral("L'elenco resta vuoto finché l'archivio non si legge di nuovo."));
+}
+
+void PatientWorkflow::refuseLoading(const QString &name, const QString &error)
+{
+    // Nothing of a patient whose data cannot be read stays in the window: no dose, INR or
+    // date from nothing, so no calculation can start from an empty history.
+    azzera_modulo();
+    ArchiveFailure::report(m_session, m_prompter, QStringLiteral("carica_cliente"),
+                           QStringLiteral("i dati e i rilievi di ") + name, error,
+                           QStringLiteral("Il paziente non è stato caricato."));
 }
 
 void PatientWorkflow::searchChanged(const QString &text)
@@ -121,7 +157,8 @@ void PatientWorkflow::searchChanged(const QString &text)
         lista_clienti({});
         return;
     }
-    lista_clienti(PatientList(*m_session.archive()).startingWith(clean));
+    QString error;
+    showList(PatientList(*m_session.archive()).startingWith(clean, &error), error);
 }
 
 void PatientWorkflow::loadFirstRow(bool needsText)
@@ -136,11 +173,16 @@ void PatientWorkflow::loadRow(int row, bool editInactive)
 {
     if (row < 0 || row >= listCount() || !m_session.archive())
         return;
-    const std::optional<LoadedPatient> patient =
-        PatientLoader(*m_session.archive()).load(m_ui.listModel->row(row).id);
-    if (!patient)
+    const PatientListRow listed = m_ui.listModel->row(row);
+    QString error;
+    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(listed.id, &error);
+    if (!patient) {
+        if (!error.isEmpty())
+            refuseLoading(listed.completo, error);
         return;
-    carica_cliente(*patient);
+    }
+    if (!carica_cliente(*patient))
+        return;
     // An inactive patient is opened at once in the patient window, to be taken back in care.
     if (editInactive && !patient->active)
         Q_EMIT patientWindowRequested(patient->id);
@@ -150,11 +192,14 @@ bool PatientWorkflow::loadPatient(const QString &id)
 {
     if (!m_session.archive())
         return false;
-    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(id);
-    if (!patient)
+    QString error;
+    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(id, &error);
+    if (!patient) {
+        if (!error.isEmpty())
+            refuseLoading(id, error);
         return false;
-    carica_cliente(*patient);
-    return true;
+    }
+    return carica_cliente(*patient);
 }
 
 void PatientWorkflow::showPatientMenu(const QPoint &globalPos)
@@ -165,7 +210,7 @@ void PatientWorkflow::showPatientMenu(const QPoint &globalPos)
 // ---------------------------------------------------------------------------------------
 // Loading a patient and the reset
 
-void PatientWorkflow::carica_cliente(const LoadedPatient &p)
+bool PatientWorkflow::carica_cliente(const LoadedPatient &p)
 {
     Session &s = m_session;
     PatientInHand &h = s.patient;
@@ -251,7 +296,7 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     // 10, 11
     if (!p.lastReading) {
         h.noReadings = true;
-        return;
+        return true;
     }
     const LastReading &last = *p.lastReading;
     h.lastReading = last;
@@ -261,15 +306,28 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     m_ui.inputs[1]->setText(NumberFormat::general(float(last.inr), sep));
     m_ui.lastReportDate->setText(last.date.toString(QStringLiteral("dd/MM/yyyy")));
 
-    // 12: the coverage bar, and the mark of an adverse event still open.
-    h.coverage = check_copertura(readCoverageReadings(s.archive()->database(), p.id), h.min, h.max);
+    // 12: the coverage bar, and the mark of an adverse event still open. Readings or
+    // events that cannot be read undo the loading.
+    QString error;
+    const QList<CoverageReading> readings = readCoverageReadings(s.archive()->database(), p.id, &error);
+    if (!error.isEmpty()) {
+        refuseLoading(p.completo, error);
+        return false;
+    }
+    h.coverage = check_copertura(readings, h.min, h.max);
     if (h.coverage)
         CoverageBar::draw(m_ui, *h.coverage, sep);
-    if (const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->database(), p.id)) {
+    const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->database(), p.id, &error);
+    if (!error.isEmpty()) {
+        refuseLoading(p.completo, error);
+        return false;
+    }
+    if (event) {
         m_ui.tool(12)->setToolTip(*event);
         m_ui.tool(12)->show();
     }
     // 13: the HTML report view, when it is the default, comes with the report page.
+    return true;
 }
 
 void PatientWorkflow::azzera_modulo()

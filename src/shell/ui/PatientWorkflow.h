@@ -25,9 +25,11 @@ public:
     void lista_clienti(const QList<PatientListRow> &rows);
     void listActivePatients();
     void listAllPatients();
-    /// Loads the patient with this id; false when no row has it.
+    /// Loads the patient with this id; false when no row has it or it cannot be read.
     bool loadPatient(const QString &id);
-    void carica_cliente(const LoadedPatient &patient);
+    /// False when the patient's readings or events could not be read: the window is left
+    /// empty and the doctor told why.
+    bool carica_cliente(const LoadedPatient &patient);
     void azzera_modulo();
     /// Enables the commands that act on the loaded patient.
     void setPatientCommands(bool on);
@@ -46,6 +48,10 @@ protected:
 
 private:
     void searchChanged(const QString &text);
+    /// Fills the list; a read error is told, never shown as an empty archive.
+    void showList(const QList<PatientListRow> &rows, const QString &error);
+    /// Empties the window and tells why the patient could not be loaded.
+    void refuseLoading(const QString &name, const QString &error);
     void loadFirstRow(bool needsText);
     void loadRow(int row, bool editInactive);
     void showPatientMenu(const QPoint &globalPos);
@@ -61,4 +67,5 @@ private:
     MainWindowUi &m_ui;
     ReportWorkflow &m_report;
     std::function<void()> m_focusNext;
+    bool m_listFailing = false; ///< the last list read failed and the doctor was told
 };

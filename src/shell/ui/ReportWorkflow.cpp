@@ -1,12 +1,15 @@
 #include "ReportWorkflow.h"
 
 #include "ArchiveDb.h"
+#include "ArchiveFailure.h"
 #include "CalcReport.h"
 #include "Coverage.h"
 #include "CoverageBar.h"
 #include "CuePlayer.h"
+#include "Database.h"
 #include "DateFormat.h"
 #include "DoseRounding.h"
+#include "FailureReport.h"
 #include "HtmlPage.h"
 #include "LogoWindow.h"
 #include "MainWindowUi.h"
@@ -343,17 +346,25 @@ bool ReportWorkflow::salva_rilievo()
     r.doctorCode = s.doctorCode;
     const SavedReading saved = ::salva_rilievo(*s.archive(), r);
     if (!saved.ok) {
-        m_prompter.inform(QStringLiteral("Il rilievo non è stato salvato:\n") + saved.error,
-                          QStringLiteral("Velk"), PromptIcon::Critical);
+        FailureReport::show(m_prompter, &s.log(), QStringLiteral("start:salva_rilievo"),
+                            {QStringLiteral("Il rilievo non è stato salvato:\n") +
+                                 ArchiveFailure::saveReason(&s.archive()->database(), saved.error),
+                             QStringLiteral("Velk"), PromptButtons::Ok, PromptIcon::Critical});
         return false;
     }
     m_saved = true;
     // A patient without readings when he was loaded has only this one: no coverage yet.
     if (recomputesCoverage(h.lastReading)) {
         s.log().write(QStringLiteral(">[start:salva_rilievo]salvataggio eseguito - chiama funzione copertura"));
-        if (const std::optional<Coverage> coverage = nuova_copertura(s.archive()->database(), h.currentId, h.min, h.max)) {
+        QString error;
+        if (const std::optional<Coverage> coverage =
+                nuova_copertura(s.archive()->database(), h.currentId, h.min, h.max, &error)) {
             s.patient.coverage = coverage;
             CoverageBar::draw(m_ui, *coverage, s.decimalSeparator());
+        } else if (!error.isEmpty()) {
+            ArchiveFailure::report(s, m_prompter, QStringLiteral("start:salva_rilievo"),
+                                   QStringLiteral("i rilievi per la copertura"), error,
+                                   QStringLiteral("Il rilievo è stato salvato; la copertura mostrata non è aggiornata."));
         }
     }
     Q_EMIT readingSaved();
