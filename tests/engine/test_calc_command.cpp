@@ -167,8 +167,14 @@ TEST(CalcCommand, NonsenseIsRefusedWithStatusTwoBeforeAnyPlan)
         {"35", "opzione sconosciuta: 35"},
     };
     for (const Case &c : cases) {
-        const QString args = QStringLiteral("--drug warfarin --dose 35 --last 2.5 ") + QString::fromUtf8(c.extra);
-        const CommandRun r = calc(args);
+        // The case's own dose or INR in place of the usual ones.
+        const QString extra = QString::fromUtf8(c.extra);
+        QString args = QStringLiteral("--drug warfarin ");
+        if (!extra.contains(QStringLiteral("--dose")))
+            args += QStringLiteral("--dose 35 ");
+        if (!extra.contains(QStringLiteral("--last")))
+            args += QStringLiteral("--last 2.5 ");
+        const CommandRun r = calc(args + extra);
         EXPECT_EQ(r.status, 2) << c.extra;
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("velk-cli calc: ") + QString::fromUtf8(c.message)))
             << c.extra << "\n" << r.err.toStdString();
