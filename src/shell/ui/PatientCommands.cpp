@@ -4,6 +4,7 @@
 #include "ArcnewWindow.h"
 #include "ArchiveDb.h"
 #include "EventiWindow.h"
+#include "FailureReport.h"
 #include "MainWindowUi.h"
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
@@ -137,7 +138,13 @@ void PatientCommands::showEvents()
 void PatientCommands::refreshEventMark()
 {
     Session &s = m_session;
-    const std::optional<QString> mark = AdverseEvents::controlla_eventi(s.archive()->database(), s.patient.currentId);
+    QString error;
+    const std::optional<QString> mark =
+        AdverseEvents::controlla_eventi(s.archive()->database(), s.patient.currentId, &error);
+    // The register's window has just told the doctor of a read error; the log keeps this one.
+    if (!error.isEmpty())
+        FailureReport::trace(&s.log(), QStringLiteral("start:controlla_eventi"),
+                             QStringLiteral("lettura degli eventi avversi non riuscita: ") + error);
     m_ui.tool(12)->setVisible(mark.has_value());
     m_ui.tool(12)->setToolTip(mark.value_or(QString()));
 }

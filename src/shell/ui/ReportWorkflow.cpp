@@ -512,6 +512,11 @@ void ReportWorkflow::stampa_elenco()
         return;
     QString error;
     const QList<PatientListLine> lines = PatientListPrint::read(s.archive()->db(), &error);
+    if (!error.isEmpty()) {
+        ArchiveFailure::report(s, m_prompter, QStringLiteral("start:stampa_elenco"), QStringLiteral("l'elenco dei pazienti"),
+                               error, QStringLiteral("Nulla è stato stampato."));
+        return;
+    }
     if (lines.isEmpty())
         return;
     if (m_prompter.ask({QStringLiteral("Stampare elenco pazienti su ") + m_printer + QStringLiteral("?"), {},
