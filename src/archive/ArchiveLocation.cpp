@@ -165,6 +165,8 @@ std::unique_ptr<ServiceDb> ArchiveLocation::openService(bool create)
         // is not applied, and this start works on the local archive.
         r45.testo = Database::withoutPassword(r45.testo);
         r45.switchOn = false;
+        // The old text is overwritten in the file, not only forgotten.
+        service->database().exec(QStringLiteral("PRAGMA secure_delete = ON"));
         service->writeRecord(r45);
         show({passwordRefusedMessage(r45.testo) +
                   QStringLiteral("\nLa richiesta di usare l'archivio remoto non è stata applicata: si lavora "
