@@ -154,6 +154,7 @@ TEST(ReadErrorsInWindow, ALostServerIsSaidToBeLostAndTheNextActionAfterItsReturn
     f.window->activate();
     EXPECT_EQ(f.prompter.messages().size(), 1);
     EXPECT_EQ(listed(f), 1);
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1_7"))->text(), QString());
     f.window->updateRemoteIndicator();
     EXPECT_TRUE(connected->isVisible());
     EXPECT_FALSE(notConnected->isVisible());

@@ -112,6 +112,8 @@ void PatientWorkflow::showList(const QList<PatientListRow> &rows, const QString 
 {
     lista_clienti(rows);
     if (error.isEmpty()) {
+        if (m_listFailing)
+            m_ui.hint->clear(); // the archive reads again
         m_listFailing = false;
         return;
     }
