@@ -109,9 +109,9 @@ private:
 
 } // namespace
 
-std::optional<PatientRecord> PatientRecordStore::load(const QString &id) const
+std::optional<PatientRecord> PatientRecordStore::load(const QString &id, QString *error) const
 {
-    const std::optional<PatientRow> row = PatientRow::read(m_archive, id);
+    const std::optional<PatientRow> row = PatientRow::read(m_archive, id, error);
     if (!row)
         return std::nullopt;
     auto value = [&](const char *name) { return row->value(name); };

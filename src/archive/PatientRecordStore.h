@@ -40,8 +40,9 @@ class PatientRecordStore {
 public:
     explicit PatientRecordStore(ArchiveDb &archive) : m_archive(archive) {}
 
-    /// The row with exactly this id; nothing when there is none or it cannot be read.
-    std::optional<PatientRecord> load(const QString &id) const;
+    /// The row with exactly this id; nothing when there is none or it cannot be read
+    /// (then with the driver's text in `error`).
+    std::optional<PatientRecord> load(const QString &id, QString *error = nullptr) const;
     /// True when a row has exactly this id.
     bool exists(const QString &id) const;
     /// True when `clienti` has no row (a failed query counts as not empty).

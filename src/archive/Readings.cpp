@@ -100,11 +100,13 @@ std::optional<QString> storedReport(const QSqlDatabase &archive, int codice)
     return q.value(0).toString();
 }
 
-QList<float> latestInr(Database &archive, const QString &patientId, int count)
+QList<float> latestInr(Database &archive, const QString &patientId, int count, QString *error)
 {
     QList<float> values;
-    archive.select(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
-                   {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); });
+    if (!archive.select(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
+                        {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); },
+                        error))
+        values.clear();
     return values;
 }
 

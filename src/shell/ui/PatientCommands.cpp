@@ -36,6 +36,7 @@ void PatientCommands::newPatient()
     ArcnewWindow window(*s.archive(), s.service()->db(), m_prompter, m_cues, s.clock(), s.doctorCode,
                         s.decimalSeparator(), m_window);
     window.setSettings(&s.settings());
+    window.setLog(&s.log());
     window.startNew();
     // The saved patient, or the one who already has that tax code; cancelling keeps
     // whatever the doctor had in the main window.
@@ -51,6 +52,7 @@ void PatientCommands::editPatient(const QString &id)
     ArcnewWindow window(*s.archive(), s.service()->db(), m_prompter, m_cues, s.clock(), s.doctorCode,
                         s.decimalSeparator(), m_window);
     window.setSettings(&s.settings());
+    window.setLog(&s.log());
     if (!window.startEdit(id))
         return; // the row is gone: the window has told the doctor
     const std::optional<ArcnewResult> r = window.run();

@@ -187,8 +187,13 @@ bool ReportWorkflow::composePage(const CalcReport &report, QString &page, QStrin
             in.coverage = s.patient.coverage->coverage;
         // The chart's nine latest stored values, read now: a reading stored since the
         // patient was loaded belongs to it.
+        QString readError;
         if (s.archive())
-            in.storedInr = Readings::latestInr(s.archive()->database(), s.patient.currentId, 9);
+            in.storedInr = Readings::latestInr(s.archive()->database(), s.patient.currentId, 9, &readError);
+        if (!readError.isEmpty())
+            ArchiveFailure::report(s, m_prompter, QStringLiteral("start:tr_dose"),
+                                   QStringLiteral("gli ultimi valori INR del paziente"), readError,
+                                   QStringLiteral("Il grafico del referto non mostra i valori precedenti."));
     }
 
     QList<HtmlCalendarRow> rows;
