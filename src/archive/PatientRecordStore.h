@@ -6,6 +6,7 @@
 #include <optional>
 
 class ArchiveDb;
+class DiagnosticLog;
 class Prompter;
 
 /// How a save ended.
@@ -76,4 +77,5 @@ enum class EliminaResult {
 /// "elimina record": asks the doctor, then deletes the loaded patient `id` and his
 /// readings. `nameText` is the main window's name box `Text2`, used in the question
 /// and in the closing message.
-EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id, const QString &nameText);
+EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id, const QString &nameText,
+                      const DiagnosticLog *log = nullptr);

@@ -120,7 +120,27 @@ std::optional<AdverseEvent> find(const QSqlDatabase &archive, int rowid)
     return std::nullopt;
 }
 
-int insert(const QSqlDatabase &archive, AdverseEvent e)
+namespace {
+
+// A change of one event: run, and found.
+bool done(QSqlQuery &q, QString *error)
+{
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = QStringLiteral("l'evento non è più presente in archivio");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int insert(const QSqlDatabase &archive, AdverseEvent e, QString *error)
 {
     prepareTexts(e);
     QSqlQuery q(archive);
@@ -134,14 +154,17 @@ int insert(const QSqlDatabase &archive, AdverseEvent e)
     q.addBindValue(e.descr_breve);
     q.addBindValue(e.event_descr);
     q.addBindValue(e.status);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
         return 0;
+    }
     if (pg)
         return q.next() ? q.value(0).toInt() : 0;
     return q.lastInsertId().toInt();
 }
 
-bool update(const QSqlDatabase &archive, AdverseEvent e)
+bool update(const QSqlDatabase &archive, AdverseEvent e, QString *error)
 {
     if (e.rowid <= 0)
         return false;
@@ -155,15 +178,15 @@ bool update(const QSqlDatabase &archive, AdverseEvent e)
     q.addBindValue(e.event_descr);
     q.addBindValue(e.status);
     q.addBindValue(e.rowid);
-    return q.exec() && q.numRowsAffected() == 1;
+    return done(q, error);
 }
 
-bool remove(const QSqlDatabase &archive, int rowid)
+bool remove(const QSqlDatabase &archive, int rowid, QString *error)
 {
     QSqlQuery q(archive);
     q.prepare(QStringLiteral("DELETE FROM eventi WHERE rowid = ?"));
     q.addBindValue(rowid);
-    return q.exec() && q.numRowsAffected() == 1;
+    return done(q, error);
 }
 
 std::optional<QString> controlla_eventi(Database &archive, const QString &patientId, QString *error)

@@ -50,9 +50,10 @@ QVariant storedDate(const QSqlDatabase &archive, const QDate &date);
 QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId, QString *error = nullptr);
 std::optional<AdverseEvent> find(const QSqlDatabase &archive, int rowid);
 /// Stores a new event; returns its rowid (0 on failure). The texts are cut as stored.
-int insert(const QSqlDatabase &archive, AdverseEvent event);
-bool update(const QSqlDatabase &archive, AdverseEvent event);
-bool remove(const QSqlDatabase &archive, int rowid);
+int insert(const QSqlDatabase &archive, AdverseEvent event, QString *error = nullptr);
+/// False when the change failed (the driver's text in `error`) or the event is gone.
+bool update(const QSqlDatabase &archive, AdverseEvent event, QString *error = nullptr);
+bool remove(const QSqlDatabase &archive, int rowid, QString *error = nullptr);
 
 /// The event mark's tooltip for a loaded patient: the earliest active event as
 /// `descr_breve` + " == " + its date; nothing when the patient has no active event.

@@ -625,8 +625,9 @@ bool ArcnewWindow::salvaEdEsci()
     case PatientSaveResult::Failed:
         break;
     }
-    m_prompter.inform(QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error,
-                      QString(), PromptIcon::Critical);
+    FailureReport::show(m_prompter, m_log, QStringLiteral("arcnew:salva"),
+                        {QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error, QString(),
+                         PromptButtons::Ok, PromptIcon::Critical});
     return false;
 }
 

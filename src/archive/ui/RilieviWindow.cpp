@@ -547,8 +547,7 @@ void RilieviWindow::submit(bool update)
     if (update) {
         const int changed = Readings::update(m_archive.db(), m_patientId, m_editedCodice, values, &error);
         if (changed < 0) {
-            m_prompter.inform(QStringLiteral("errore archivio rilievi: ") + error, QString(),
-                              PromptIcon::Critical);
+            reportWriteError(error);
         } else if (changed == 0) {
             // Deleted meanwhile (another workstation): nothing to save into.
             setEdited(0);
@@ -558,13 +557,19 @@ void RilieviWindow::submit(bool update)
             m_prompter.inform(QStringLiteral("la tabella dei rilievi è stata aggiornata"));
         }
     } else if (!Readings::insert(m_archive.db(), m_patientId, values, &error)) {
-        m_prompter.inform(QStringLiteral("errore archivio rilievi: ") + error, QString(),
-                          PromptIcon::Critical);
+        reportWriteError(error);
     } else {
         m_changed = true;
         m_prompter.inform(QStringLiteral("Il nuovo rilievo è stato inserito"));
     }
     afterButton();
+}
+
+void RilieviWindow::reportWriteError(const QString &error)
+{
+    FailureReport::show(m_prompter, m_log, QStringLiteral("rilievi:salva"),
+                        {QStringLiteral("errore archivio rilievi: ") + error, QString(), PromptButtons::Ok,
+                         PromptIcon::Critical});
 }
 
 void RilieviWindow::clearBoxes()
@@ -588,8 +593,7 @@ void RilieviWindow::deleteReading()
             QString error;
             const int deleted = Readings::remove(m_archive.db(), m_patientId, r.codice, &error);
             if (deleted < 0)
-                m_prompter.inform(QStringLiteral("errore archivio rilievi: ") + error, QString(),
-                                  PromptIcon::Critical);
+                reportWriteError(error);
             if (deleted > 0) {
                 m_changed = true;
                 if (r.codice == m_editedCodice)

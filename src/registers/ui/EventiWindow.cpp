@@ -190,9 +190,10 @@ void EventiWindow::submit()
                             QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel, PromptIcon::Question})
             != PromptAnswer::Ok)
             return;
-        const int rowid = AdverseEvents::insert(m_archive, e);
+        QString error;
+        const int rowid = AdverseEvents::insert(m_archive, e, &error);
         if (rowid == 0) {
-            m_prompter.inform(QStringLiteral("evento non registrato: errore dell'archivio"), QString(), PromptIcon::Critical);
+            reportWriteError(QStringLiteral("evento non registrato: errore dell'archivio"), error);
             return;
         }
         // The new event becomes the one being edited, so pressing again cannot store it twice.
@@ -210,7 +211,9 @@ void EventiWindow::submit()
                         QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel, PromptIcon::Question})
         != PromptAnswer::Ok)
         return;
-    AdverseEvents::update(m_archive, e);
+    QString error;
+    if (!AdverseEvents::update(m_archive, e, &error))
+        reportWriteError(QStringLiteral("evento non aggiornato: errore dell'archivio"), error);
     reload();
 }
 
@@ -222,7 +225,9 @@ void EventiWindow::deleteCurrent()
                         PromptButtons::OkCancel, PromptIcon::Question})
         != PromptAnswer::Ok)
         return;
-    AdverseEvents::remove(m_archive, m_editedRowid);
+    QString error;
+    if (!AdverseEvents::remove(m_archive, m_editedRowid, &error))
+        reportWriteError(QStringLiteral("evento non eliminato: errore dell'archivio"), error);
     reload();
     m_description->clear();
     m_types[0]->setChecked(true);
@@ -251,6 +256,13 @@ void EventiWindow::chooseDate()
         return;
     }
     setDate(*chosen);
+}
+
+void EventiWindow::reportWriteError(const QString &what, const QString &error)
+{
+    FailureReport::show(m_prompter, m_log, QStringLiteral("frm_eventi:salva"),
+                        {what + (error.isEmpty() ? QString() : QStringLiteral("\n(") + error + QLatin1Char(')')),
+                         QString(), PromptButtons::Ok, PromptIcon::Critical});
 }
 
 void EventiWindow::showReadError()

@@ -46,6 +46,7 @@ protected:
 private:
     void reload();
     void showReadError();
+    void reportWriteError(const QString &what, const QString &error);
     AdverseEvent collect() const;
     void setDate(const QDate &date);
     void setEditing(bool editing);

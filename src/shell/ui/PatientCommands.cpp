@@ -97,7 +97,7 @@ void PatientCommands::deletePatient()
     Session &s = m_session;
     if (!s.archive() || !s.pazienteCaricato)
         return;
-    switch (elimina(m_prompter, *s.archive(), s.patient.currentId, m_ui.name->text())) {
+    switch (elimina(m_prompter, *s.archive(), s.patient.currentId, m_ui.name->text(), &s.log())) {
     case EliminaResult::Nothing:
         return;
     case EliminaResult::DeletedArchiveEmpty:
