@@ -19,8 +19,9 @@ namespace {
 // calendar line with tabs per paragraph.
 QString report(int paragraphs)
 {
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-                                 "\\pard\\tx2000\\tx4000\\f0\\fs24{\\b | calendario\\tab posologia |}\\par\n");
+    QString rtf =
+        QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                       "\\pard\\tx2000\\tx4000\\f0\\fs24{\\b | calendario\\tab posologia |}\\par\n");
     for (int i = 0; i < paragraphs; ++i)
         rtf += QStringLiteral("luned\\'ec %1 marzo\\tab 1 compressa\\tab 5 mg\\par\n").arg(i % 31 + 1);
     rtf += QStringLiteral("{\\cf1 prossimo controllo: 30/03/2026}\\par}");

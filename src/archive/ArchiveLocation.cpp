@@ -67,29 +67,36 @@ QString ArchiveLocation::missingServiceMessage(const QString &error, const QStri
 
 QString ArchiveLocation::unusableArchiveMessage(const QString &dataFolder, const QString &detail)
 {
-    return QStringLiteral("Attenzione: l'archivio arc2003.db nella cartella di lavoro non può essere aperto: il file ") +
+    return QStringLiteral(
+               "Attenzione: l'archivio arc2003.db nella cartella di lavoro non può essere aperto: il file ") +
            detail +
-           QStringLiteral(".\n"
-                          "Velk lo lascia com'è: non lo modifica e non lo sostituisce con un archivio vuoto.\n"
-                          "Se disponete di una copia di backup, localizzatela e copiatela in ") +
+           QStringLiteral(
+               ".\n"
+               "Velk lo lascia com'è: non lo modifica e non lo sostituisce con un archivio vuoto.\n"
+               "Se disponete di una copia di backup, localizzatela e copiatela in ") +
            dataFolder + QStringLiteral("/\n") + kEnd;
 }
 
 QString ArchiveLocation::unusableServiceMessage(const QString &detail, const QString &path)
 {
-    return QStringLiteral("Il file di servizio service.db nella cartella di lavoro non può essere aperto: il file ") +
+    return QStringLiteral(
+               "Il file di servizio service.db nella cartella di lavoro non può essere aperto: il file ") +
            detail + QStringLiteral(".\n") + path +
-           QStringLiteral("\nVelk lo lascia com'è. Se disponete di una copia di backup, copiatela al suo posto.\n") + kEnd;
+           QStringLiteral(
+               "\nVelk lo lascia com'è. Se disponete di una copia di backup, copiatela al suo posto.\n") +
+           kEnd;
 }
 
 QString ArchiveLocation::passwordRefusedMessage(const QString &addressWithoutPassword)
 {
-    return QStringLiteral("L'indirizzo dell'archivio remoto conteneva la password: Velk non conserva password "
-                          "nelle impostazioni, e l'ha tolta dall'indirizzo (") +
+    return QStringLiteral(
+               "L'indirizzo dell'archivio remoto conteneva la password: Velk non conserva password "
+               "nelle impostazioni, e l'ha tolta dall'indirizzo (") +
            addressWithoutPassword +
-           QStringLiteral(").\n"
-                          "Scrivete la password in ~/.pgpass (una riga host:porta:database:utente:password, poi "
-                          "chmod 600 ~/.pgpass), oppure lasciate che il server riconosca l'utente a modo suo.");
+           QStringLiteral(
+               ").\n"
+               "Scrivete la password in ~/.pgpass (una riga host:porta:database:utente:password, poi "
+               "chmod 600 ~/.pgpass), oppure lasciate che il server riconosca l'utente a modo suo.");
 }
 
 PromptAnswer ArchiveLocation::show(const PromptMessage &message)
@@ -139,12 +146,12 @@ std::unique_ptr<ServiceDb> ArchiveLocation::openService(bool create)
     if (!create)
         service = ServiceDb::open(path, &error, &problem);
     if (!service && m_state.serviceOption == 1) {
-        const PromptAnswer a = show(
-            {QStringLiteral("non riesco ad aprire il database di servizio sul server remoto\n,"
-                            "Apro il database locale? Questo potrebbe comportare l'uso di riferimenti "
-                            "(modello,target INR ecc.) superati"),
-             QStringLiteral("Problemi sulla connessione remota"), PromptButtons::YesNo,
-             PromptIcon::Critical});
+        const PromptAnswer a =
+            show({QStringLiteral("non riesco ad aprire il database di servizio sul server remoto\n,"
+                                 "Apro il database locale? Questo potrebbe comportare l'uso di riferimenti "
+                                 "(modello,target INR ecc.) superati"),
+                  QStringLiteral("Problemi sulla connessione remota"), PromptButtons::YesNo,
+                  PromptIcon::Critical});
         if (a == PromptAnswer::Yes)
             service = ServiceDb::open(path, &error, &problem);
     }
@@ -203,8 +210,8 @@ bool ArchiveLocation::failWithMissingArchive(const QString &error)
 
 bool ArchiveLocation::failWithUnusableArchive(const QString &detail)
 {
-    show({unusableArchiveMessage(m_dataFolder, detail), QStringLiteral("Impossibile proseguire"), PromptButtons::Ok,
-          PromptIcon::Critical});
+    show({unusableArchiveMessage(m_dataFolder, detail), QStringLiteral("Impossibile proseguire"),
+          PromptButtons::Ok, PromptIcon::Critical});
     return false;
 }
 
@@ -262,8 +269,9 @@ std::unique_ptr<ArchiveDb> ArchiveLocation::openArchive(bool createLocal)
             return nullptr;
         }
         m_state.remoteConnected = false;
-        FailureReport::trace(m_log, kWhere, QStringLiteral("archivio remoto non raggiungibile: ") + path +
-                                                QStringLiteral(": ") + error);
+        FailureReport::trace(m_log, kWhere,
+                             QStringLiteral("archivio remoto non raggiungibile: ") + path +
+                                 QStringLiteral(": ") + error);
         if (!m_state.automaticFallback) {
             const PromptAnswer a = m_prompter.ask(
                 {QStringLiteral("connessione remota impossibile, aprire il database locale ?"),

@@ -50,15 +50,18 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id, QString *err
 
     // Readings that cannot be read are not "no readings": the patient is not loaded.
     QString readingsError;
-    if (!m_archive.database().select(QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
-                                                    "ORDER BY codice DESC LIMIT 1"),
-                                     {p.id}, [&p](const QSqlQuery &q) {
-                                         p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(),
-                                                                     sqlDate(q.value(2)), q.value(3).toBool()};
-                                     },
-                                     &readingsError)) {
+    if (!m_archive.database().select(
+            QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
+                           "ORDER BY codice DESC LIMIT 1"),
+            {p.id},
+            [&p](const QSqlQuery &q) {
+                p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(), sqlDate(q.value(2)),
+                                            q.value(3).toBool()};
+            },
+            &readingsError)) {
         if (error)
-            *error = readingsError.isEmpty() ? QStringLiteral("lettura dei rilievi non riuscita") : readingsError;
+            *error =
+                readingsError.isEmpty() ? QStringLiteral("lettura dei rilievi non riuscita") : readingsError;
         return std::nullopt;
     }
     return p;

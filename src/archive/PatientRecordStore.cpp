@@ -303,9 +303,10 @@ EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id,
     if (out.result == PatientDeleteResult::NotFound)
         return EliminaResult::Nothing;
     if (out.result == PatientDeleteResult::Failed) {
-        FailureReport::show(prompter, log, QStringLiteral("start:elimina_record"),
-                            {QStringLiteral("Il paziente non è stato eliminato: errore del database.\n") + out.error,
-                             QString(), PromptButtons::Ok, PromptIcon::Critical});
+        FailureReport::show(
+            prompter, log, QStringLiteral("start:elimina_record"),
+            {QStringLiteral("Il paziente non è stato eliminato: errore del database.\n") + out.error,
+             QString(), PromptButtons::Ok, PromptIcon::Critical});
         return EliminaResult::Nothing;
     }
     if (store.isEmpty())

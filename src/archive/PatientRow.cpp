@@ -8,12 +8,13 @@
 std::optional<PatientRow> PatientRow::read(ArchiveDb &archive, const QString &id, QString *error)
 {
     std::optional<PatientRow> row;
-    if (!archive.database().select(QStringLiteral("SELECT * FROM clienti WHERE id = ?"), {id},
-                                   [&row](const QSqlQuery &q) {
-                                       if (!row)
-                                           row = PatientRow(q.record());
-                                   },
-                                   error))
+    if (!archive.database().select(
+            QStringLiteral("SELECT * FROM clienti WHERE id = ?"), {id},
+            [&row](const QSqlQuery &q) {
+                if (!row)
+                    row = PatientRow(q.record());
+            },
+            error))
         return std::nullopt;
     return row;
 }

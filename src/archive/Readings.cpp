@@ -103,9 +103,9 @@ std::optional<QString> storedReport(const QSqlDatabase &archive, int codice)
 QList<float> latestInr(Database &archive, const QString &patientId, int count, QString *error)
 {
     QList<float> values;
-    if (!archive.select(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
-                        {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); },
-                        error))
+    if (!archive.select(
+            QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
+            {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); }, error))
         values.clear();
     return values;
 }

@@ -25,7 +25,8 @@ void trace(const DiagnosticLog *log, const QString &where, const QString &text)
     std::fflush(stderr);
 }
 
-PromptAnswer show(Prompter &prompter, const DiagnosticLog *log, const QString &where, const PromptMessage &message)
+PromptAnswer show(Prompter &prompter, const DiagnosticLog *log, const QString &where,
+                  const PromptMessage &message)
 {
     trace(log, where, message.text);
     return prompter.ask(message);

@@ -14,7 +14,8 @@ namespace FailureReport {
 
 /// Shows `message`, logs it under `where` (for example "start:frm_load") and prints it
 /// on standard error. Returns the answer to the message.
-PromptAnswer show(Prompter &prompter, const DiagnosticLog *log, const QString &where, const PromptMessage &message);
+PromptAnswer show(Prompter &prompter, const DiagnosticLog *log, const QString &where,
+                  const PromptMessage &message);
 
 /// Logs and prints a failure or a recovery without a message box (a reconnection).
 void trace(const DiagnosticLog *log, const QString &where, const QString &text);

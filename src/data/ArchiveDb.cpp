@@ -42,8 +42,9 @@ bool fill(Database &db, QString *error)
 bool isEmptyPostgres(Database &db, QString *error, bool *empty)
 {
     QSqlQuery q(db.db());
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
-        || !q.next()) {
+    if (!q.exec(QStringLiteral(
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()")) ||
+        !q.next()) {
         setError(error, q.lastError().text());
         return false;
     }
@@ -78,7 +79,8 @@ std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *err
     }
     auto db = Database::openLocation(location, true, error);
     if (!db)
-        return fail(postgres ? DataFileProblem::Unreadable : DataFileProblem::Damaged, error ? *error : QString());
+        return fail(postgres ? DataFileProblem::Unreadable : DataFileProblem::Damaged,
+                    error ? *error : QString());
     QString why;
     bool empty = false;
     if (postgres && !isEmptyPostgres(*db, &why, &empty))

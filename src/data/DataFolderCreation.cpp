@@ -106,9 +106,10 @@ DataFolderCreation::Resumed DataFolderCreation::resume(const QString &folder, QS
         // Cut short between the two moves: the service database waits complete.
         QString why;
         if (!isFinishedService(serviceTemporary, &why)) {
-            setError(error, QStringLiteral("il database di servizio lasciato da un primo avvio interrotto (%1) "
-                                           "non è completo: %2")
-                                .arg(serviceTemporary, why));
+            setError(error,
+                     QStringLiteral("il database di servizio lasciato da un primo avvio interrotto (%1) "
+                                    "non è completo: %2")
+                         .arg(serviceTemporary, why));
             return Resumed::Failed;
         }
         if (!NewDataFile::moveIntoPlace(serviceTemporary, service, incomplete, error))

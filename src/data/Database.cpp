@@ -107,7 +107,9 @@ std::unique_ptr<Database> Database::openPostgres(const QString &address, QString
 {
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2) {
-        setError(error, QStringLiteral("indirizzo PostgreSQL non valido: %1").arg(url.toString(QUrl::RemovePassword)));
+        setError(
+            error,
+            QStringLiteral("indirizzo PostgreSQL non valido: %1").arg(url.toString(QUrl::RemovePassword)));
         return nullptr;
     }
     if (!url.password().isEmpty()) {
@@ -154,7 +156,8 @@ PGconn *pgConnection(const QSqlDatabase &d)
         return nullptr;
     const QVariant handle = d.driver()->handle();
     // PGconn is a typedef of struct pg_conn: the driver's type carries either name.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -179,7 +182,8 @@ void Database::checkConnection() const
         return;
     m_lost = true;
     if (m_watcher) {
-        QString detail = connection ? QString::fromLocal8Bit(PQerrorMessage(connection)).trimmed() : QString();
+        QString detail =
+            connection ? QString::fromLocal8Bit(PQerrorMessage(connection)).trimmed() : QString();
         m_watcher(false, detail.isEmpty() ? QStringLiteral("connessione chiusa") : detail);
     }
 }

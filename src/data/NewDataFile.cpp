@@ -37,7 +37,8 @@ QString NewDataFile::temporaryPath(const QString &path)
 void NewDataFile::removeLeftovers(const QString &path)
 {
     const QString temporary = temporaryPath(path);
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(temporary + suffix);
 }
 

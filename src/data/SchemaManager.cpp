@@ -189,8 +189,8 @@ bool runMigrations(Database &db, SchemaManager::Kind kind, int from, bool ownTra
                 *error = sql.lastError().text();
             return false;
         }
-        if (!list[size_t(n - 1)](db, error)
-            || !db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {n}, error)) {
+        if (!list[size_t(n - 1)](db, error) ||
+            !db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {n}, error)) {
             if (ownTransactions)
                 sql.rollback();
             return false;

@@ -174,7 +174,8 @@ bool ServiceDb::isIncomplete(const QString &path)
     if (!db || DataFileCheck::checkTables(*db, DataFileKind::Service).problem != DataFileProblem::None)
         return false;
     QSqlQuery q(db->db());
-    return q.exec(QStringLiteral("SELECT COUNT(*) FROM messaggi")) && q.next() && q.value(0).toLongLong() == 0;
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM messaggi")) && q.next() &&
+           q.value(0).toLongLong() == 0;
 }
 
 QSqlDatabase ServiceDb::db() const

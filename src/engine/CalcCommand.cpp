@@ -12,11 +12,11 @@
 #include "ServiceDb.h"
 
 #include <QHash>
-#include <QRegularExpression>
-#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <charconv>
 #include <limits>
 #include <memory>
@@ -201,8 +201,9 @@ bool parse(const QStringList &args, Options &o, QString &error)
         {"--stored-dose", 0, true, 140, "un numero: la dose settimanale in mg, da 0 a 140"},
     };
     for (const auto &n : numbers)
-        if (const std::optional<QString> refusal = refuseNumber(values, QString::fromLatin1(n.option), n.low,
-                                                                  n.lowIncluded, n.high, QString::fromUtf8(n.meaning))) {
+        if (const std::optional<QString> refusal =
+                refuseNumber(values, QString::fromLatin1(n.option), n.low, n.lowIncluded, n.high,
+                             QString::fromUtf8(n.meaning))) {
             error = *refusal;
             return false;
         }

@@ -194,14 +194,16 @@ std::optional<QString> controlla_eventi(Database &archive, const QString &patien
     std::optional<QString> mark;
     if (error)
         error->clear();
-    archive.select(QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
-                                  "ORDER BY data_evento, rowid"),
-                   {patientId}, [&mark](const QSqlQuery &q) {
-                       if (!mark)
-                           mark = q.value(0).toString() + QStringLiteral(" == ") +
-                                  dateOf(q.value(1)).toString(QStringLiteral("dd/MM/yyyy"));
-                   },
-                   error);
+    archive.select(
+        QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
+                       "ORDER BY data_evento, rowid"),
+        {patientId},
+        [&mark](const QSqlQuery &q) {
+            if (!mark)
+                mark = q.value(0).toString() + QStringLiteral(" == ") +
+                       dateOf(q.value(1)).toString(QStringLiteral("dd/MM/yyyy"));
+        },
+        error);
     return mark;
 }
 

@@ -16,13 +16,15 @@ PromptMessage readMessage(const Database *archive, const QString &what, const QS
     QString title;
     if (archive && archive->connectionLost()) {
         title = QStringLiteral("Server dell'archivio non raggiungibile");
-        text = QStringLiteral("Il collegamento con il server dell'archivio si è interrotto: non è stato possibile "
-                              "leggere ") +
+        text = QStringLiteral(
+                   "Il collegamento con il server dell'archivio si è interrotto: non è stato possibile "
+                   "leggere ") +
                what + QStringLiteral(".");
         if (!consequence.isEmpty())
             text += QLatin1Char('\n') + consequence;
-        text += QStringLiteral("\nVelk si ricollegherà da solo alla prossima operazione, appena il server sarà di "
-                               "nuovo disponibile.\n(") +
+        text += QStringLiteral(
+                    "\nVelk si ricollegherà da solo alla prossima operazione, appena il server sarà di "
+                    "nuovo disponibile.\n(") +
                 reason + QLatin1Char(')');
     } else {
         title = QStringLiteral("Errore di lettura dell'archivio");
@@ -30,8 +32,10 @@ PromptMessage readMessage(const Database *archive, const QString &what, const QS
                QStringLiteral(".");
         if (!consequence.isEmpty())
             text += QLatin1Char('\n') + consequence;
-        text += QStringLiteral("\nL'archivio potrebbe essere danneggiato: conviene ripristinare una copia di backup.\n(") +
-                reason + QLatin1Char(')');
+        text +=
+            QStringLiteral(
+                "\nL'archivio potrebbe essere danneggiato: conviene ripristinare una copia di backup.\n(") +
+            reason + QLatin1Char(')');
     }
     return {text, title, PromptButtons::Ok, PromptIcon::Critical};
 }

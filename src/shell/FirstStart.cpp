@@ -24,7 +24,8 @@ bool logShowsAStart(const QString &path)
         return false;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();
-        if (line.contains(">[start:frm_load]dati caricati") || line.contains(">[start:frm_unload]programma terminato"))
+        if (line.contains(">[start:frm_load]dati caricati") ||
+            line.contains(">[start:frm_unload]programma terminato"))
             return true;
     }
     return false;
@@ -54,13 +55,15 @@ QStringList FirstStart::traces(const QString &folder, const QString &settingsPat
 QString FirstStart::lostDatabasesMessage(const QString &folder, const QStringList &traces)
 {
     return QStringLiteral("Attenzione: nella cartella di lavoro ") + folder +
-           QStringLiteral(" non sono più presenti né l'archivio arc2003.db né il database di servizio service.db, "
-                          "ma la cartella è già stata usata da Velk (") +
+           QStringLiteral(
+               " non sono più presenti né l'archivio arc2003.db né il database di servizio service.db, "
+               "ma la cartella è già stata usata da Velk (") +
            traces.join(QStringLiteral(", ")) +
-           QStringLiteral(").\n"
-                          "Velk non crea un archivio vuoto al loro posto, per non far sembrare perduti i pazienti "
-                          "archiviati.\n"
-                          "Se disponete di una copia di backup, localizzatela e copiatela in ") +
+           QStringLiteral(
+               ").\n"
+               "Velk non crea un archivio vuoto al loro posto, per non far sembrare perduti i pazienti "
+               "archiviati.\n"
+               "Se disponete di una copia di backup, localizzatela e copiatela in ") +
            folder +
            QStringLiteral("/\n"
                           "Per cominciare davvero con un archivio vuoto, avviate Velk su una cartella nuova "
@@ -70,8 +73,9 @@ QString FirstStart::lostDatabasesMessage(const QString &folder, const QStringLis
 
 FirstStart::Outcome FirstStart::fail(const QString &text)
 {
-    FailureReport::show(m_prompter, &m_session.log(), kWhere,
-                        {text, QStringLiteral("Impossibile proseguire"), PromptButtons::Ok, PromptIcon::Critical});
+    FailureReport::show(
+        m_prompter, &m_session.log(), kWhere,
+        {text, QStringLiteral("Impossibile proseguire"), PromptButtons::Ok, PromptIcon::Critical});
     return Outcome::End;
 }
 
@@ -81,13 +85,15 @@ FirstStart::Outcome FirstStart::run()
     QString error;
     switch (DataFolderCreation::resume(folder, &error)) {
     case DataFolderCreation::Resumed::Completed:
-        FailureReport::trace(&m_session.log(), kWhere,
-                             QStringLiteral("completato il primo avvio interrotto: database di servizio al suo posto"));
+        FailureReport::trace(
+            &m_session.log(), kWhere,
+            QStringLiteral("completato il primo avvio interrotto: database di servizio al suo posto"));
         break;
     case DataFolderCreation::Resumed::Failed:
-        return fail(QStringLiteral("Un primo avvio di Velk in questa cartella si è interrotto e non è possibile "
-                                   "completarlo:\n") +
-                    error + QStringLiteral("\nIl programma adesso terminerà"));
+        return fail(
+            QStringLiteral("Un primo avvio di Velk in questa cartella si è interrotto e non è possibile "
+                           "completarlo:\n") +
+            error + QStringLiteral("\nIl programma adesso terminerà"));
     case DataFolderCreation::Resumed::Nothing:
         break;
     }
@@ -102,12 +108,15 @@ FirstStart::Outcome FirstStart::run()
             return fail(lostDatabasesMessage(folder, used));
     }
     if (!DataFolderCreation::create(folder, &error))
-        return fail(QStringLiteral("Impossibile creare l'archivio e il database di servizio nella cartella di lavoro ") +
-                    folder + QStringLiteral(":\n") + error + QStringLiteral("\nIl programma adesso terminerà"));
+        return fail(QStringLiteral(
+                        "Impossibile creare l'archivio e il database di servizio nella cartella di lavoro ") +
+                    folder + QStringLiteral(":\n") + error +
+                    QStringLiteral("\nIl programma adesso terminerà"));
     if (serviceExists)
-        FailureReport::trace(&m_session.log(), kWhere,
-                             QStringLiteral("completato il primo avvio interrotto di una versione precedente: "
-                                            "creati l'archivio e il database di servizio"));
+        FailureReport::trace(
+            &m_session.log(), kWhere,
+            QStringLiteral("completato il primo avvio interrotto di una versione precedente: "
+                           "creati l'archivio e il database di servizio"));
     else
         m_session.log().write(QStringLiteral(">[") + kWhere +
                               QStringLiteral("]primo avvio: creati l'archivio e il database di servizio"));

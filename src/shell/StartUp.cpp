@@ -23,15 +23,17 @@ const QString kWhere = QStringLiteral("start:frm_load");
 QString StartUp::notWritableMessage(const QString &folder)
 {
     return QStringLiteral("Impossibile scrivere nella cartella di lavoro ") + folder +
-           QStringLiteral(":\nVelk vi tiene l'archivio, il database di servizio e il registro, e deve poterci "
-                          "scrivere.\nControllate i permessi della cartella (o avviate Velk su un'altra cartella "
-                          "con --home).\nIl programma adesso terminerà");
+           QStringLiteral(
+               ":\nVelk vi tiene l'archivio, il database di servizio e il registro, e deve poterci "
+               "scrivere.\nControllate i permessi della cartella (o avviate Velk su un'altra cartella "
+               "con --home).\nIl programma adesso terminerà");
 }
 
 void StartUp::refuse(const QString &text)
 {
-    FailureReport::show(m_prompter, &m_session.log(), kWhere,
-                        {text, QStringLiteral("Impossibile proseguire"), PromptButtons::Ok, PromptIcon::Critical});
+    FailureReport::show(
+        m_prompter, &m_session.log(), kWhere,
+        {text, QStringLiteral("Impossibile proseguire"), PromptButtons::Ok, PromptIcon::Critical});
 }
 
 StartUp::Outcome StartUp::run(const QString &commandLine)
@@ -60,8 +62,8 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
             refuse(notWritableMessage(s.dataFolder()));
         else
             FailureReport::show(m_prompter, &s.log(), kWhere,
-                                {QStringLiteral("una istanza del programma risulta attualmente aperta"), QString(),
-                                 PromptButtons::Ok, PromptIcon::None});
+                                {QStringLiteral("una istanza del programma risulta attualmente aperta"),
+                                 QString(), PromptButtons::Ok, PromptIcon::None});
         return Outcome::End;
     }
 
@@ -101,8 +103,9 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     readConfiguration();
     s.log().write(QStringLiteral(">[start:frm_load]pronto a caricare dati dall'archivio assistiti"));
     if (!s.model.carica_modello(s.service()->db(), &error) || !s.htmlLayout.carica_layout(s.service()->db(), false, &error)) {
-        refuse(QStringLiteral("Impossibile caricare il modello di calcolo o il layout del referto dal database di "
-                              "servizio:\n") +
+        refuse(QStringLiteral(
+                   "Impossibile caricare il modello di calcolo o il layout del referto dal database di "
+                   "servizio:\n") +
                error);
         return Outcome::End;
     }
@@ -139,7 +142,8 @@ bool StartUp::openDatabases(bool firstStart)
         } else {
             s.location.remoteConnected = false;
             FailureReport::trace(&s.log(), where,
-                                 QStringLiteral("collegamento con il server dell'archivio interrotto: ") + detail);
+                                 QStringLiteral("collegamento con il server dell'archivio interrotto: ") +
+                                     detail);
         }
     });
     return true;

@@ -155,8 +155,9 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     const QString servicePath = Paths::serviceFile(home);
     if (!o.archive.isEmpty()) {
         // A PostgreSQL archive is filled in one transaction: all of it or nothing.
-        std::unique_ptr<ServiceDb> service =
-            QFile::exists(servicePath) ? ServiceDb::open(servicePath, &error) : ServiceDb::create(servicePath, &error);
+        std::unique_ptr<ServiceDb> service = QFile::exists(servicePath)
+                                                 ? ServiceDb::open(servicePath, &error)
+                                                 : ServiceDb::create(servicePath, &error);
         std::unique_ptr<ArchiveDb> archive = service ? emptyPostgresArchive(o.archive, error) : nullptr;
         if (!archive)
             return failed(error);
@@ -172,21 +173,23 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
         const QString archivePath = Paths::archiveFile(home);
         if (QFile::exists(archivePath))
             return failed(QStringLiteral("il file esiste già: %1").arg(archivePath));
-        if (QFile::exists(servicePath) && !ServiceDb::isIncomplete(servicePath) && !ServiceDb::open(servicePath, &error))
+        if (QFile::exists(servicePath) && !ServiceDb::isIncomplete(servicePath) &&
+            !ServiceDb::open(servicePath, &error))
             return failed(error);
-        const bool made = DataFolderCreation::create(home, &error, [&](ServiceDb &service, ArchiveDb &archive,
-                                                                         QString *why) {
-            counts = ArchiveGenerator(service, service.doctorCode()).write(archive, options, why, progress);
-            return counts.has_value();
-        });
+        const bool made = DataFolderCreation::create(
+            home, &error, [&](ServiceDb &service, ArchiveDb &archive, QString *why) {
+                counts =
+                    ArchiveGenerator(service, service.doctorCode()).write(archive, options, why, progress);
+                return counts.has_value();
+            });
         if (!made)
             counts.reset();
         written = archivePath;
     }
     if (!counts)
         return failed(error);
-    out << "pazienti: " << counts->patients << " rilievi: " << counts->readings << " eventi: " << counts->events
-        << " in " << written << " (" << timer.elapsed() / 1000.0 << " s)\n";
+    out << "pazienti: " << counts->patients << " rilievi: " << counts->readings
+        << " eventi: " << counts->events << " in " << written << " (" << timer.elapsed() / 1000.0 << " s)\n";
     out.flush();
     return 0;
 }

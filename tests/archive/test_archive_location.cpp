@@ -158,9 +158,9 @@ TEST(ArchiveLocation, UnreadableLocalArchiveEndsWithItsErrorAndNoRemoteQuestion)
     ASSERT_EQ(f.prompter.messages().size(), 1);
     // Named for what it is, never as a missing archive, and left as it was.
     EXPECT_EQ(f.prompter.messages().first().text,
-              ArchiveLocation::unusableArchiveMessage(f.folder.path(),
-                                                      QStringLiteral("non è un database: è danneggiato o è un file "
-                                                                     "di altro tipo")));
+              ArchiveLocation::unusableArchiveMessage(
+                  f.folder.path(), QStringLiteral("non è un database: è danneggiato o è un file "
+                                                  "di altro tipo")));
     QFile file(f.local());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);

@@ -32,10 +32,11 @@ TEST(DataFiles, NeitherDatabaseAdoptsAFileThatIsNotItsOwnAndLeavesItAsItWas)
 {
     for (const DataFileKind kind : {DataFileKind::Archive, DataFileKind::Service}) {
         for (const BadDataFile &bad : badDataFiles()) {
-            SCOPED_TRACE(std::string(bad.name) + (kind == DataFileKind::Archive ? " (archivio)" : " (servizio)"));
+            SCOPED_TRACE(std::string(bad.name) +
+                         (kind == DataFileKind::Archive ? " (archivio)" : " (servizio)"));
             TempFolder folder;
-            const QString path =
-                folder.file(kind == DataFileKind::Archive ? QStringLiteral("arc2003.db") : QStringLiteral("service.db"));
+            const QString path = folder.file(kind == DataFileKind::Archive ? QStringLiteral("arc2003.db")
+                                                                           : QStringLiteral("service.db"));
             bad.make(path, kind);
             const QByteArray before = fileBytes(path);
             const QStringList entries = folderEntries(folder);
@@ -71,10 +72,13 @@ TEST(DataFiles, NewFilesCarryVelksMarkAndTheirSchemaVersion)
     ASSERT_TRUE(ServiceDb::create(service));
     EXPECT_EQ(headerNumber(archive, 68), DataFileCheck::archiveId);
     EXPECT_EQ(headerNumber(service, 68), DataFileCheck::serviceId);
-    EXPECT_EQ(headerNumber(archive, 60), qint64(SchemaManager::migrations(SchemaManager::Kind::Archive).size()));
-    EXPECT_EQ(headerNumber(service, 60), qint64(SchemaManager::migrations(SchemaManager::Kind::Service).size()));
+    EXPECT_EQ(headerNumber(archive, 60),
+              qint64(SchemaManager::migrations(SchemaManager::Kind::Archive).size()));
+    EXPECT_EQ(headerNumber(service, 60),
+              qint64(SchemaManager::migrations(SchemaManager::Kind::Service).size()));
     // made aside and moved: nothing else is left in the folder
-    EXPECT_EQ(folderEntries(folder), (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("service.db")}));
+    EXPECT_EQ(folderEntries(folder),
+              (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("service.db")}));
 }
 
 TEST(DataFiles, AnUnmarkedArchiveOfAnEarlierVelkIsAcceptedAndMarked)
@@ -85,11 +89,14 @@ TEST(DataFiles, AnUnmarkedArchiveOfAnEarlierVelkIsAcceptedAndMarked)
         // What an earlier Velk (or another tool keeping Velk's tables) left: no mark, no
         // version table, the two tables.
         auto db = Database::openSqlite(path, false);
-        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE clienti (id TEXT, cognome TEXT, nome TEXT, "
-                                            "mille_import INTEGER, completo TEXT, nascita TEXT, status INTEGER)")));
-        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE rilievi (codice INTEGER PRIMARY KEY, id TEXT, data TEXT, "
-                                            "valore REAL, dose_pre REAL, dose_new REAL)")));
-        ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO clienti (id, completo, status) VALUES ('X', 'ROSSI ADA', 1)")));
+        ASSERT_TRUE(
+            db->exec(QStringLiteral("CREATE TABLE clienti (id TEXT, cognome TEXT, nome TEXT, "
+                                    "mille_import INTEGER, completo TEXT, nascita TEXT, status INTEGER)")));
+        ASSERT_TRUE(
+            db->exec(QStringLiteral("CREATE TABLE rilievi (codice INTEGER PRIMARY KEY, id TEXT, data TEXT, "
+                                    "valore REAL, dose_pre REAL, dose_new REAL)")));
+        ASSERT_TRUE(db->exec(
+            QStringLiteral("INSERT INTO clienti (id, completo, status) VALUES ('X', 'ROSSI ADA', 1)")));
     }
     EXPECT_EQ(headerNumber(path, 68), 0);
     QString error;

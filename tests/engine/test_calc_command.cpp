@@ -177,14 +177,16 @@ TEST(CalcCommand, NonsenseIsRefusedWithStatusTwoBeforeAnyPlan)
         const CommandRun r = calc(args + extra);
         EXPECT_EQ(r.status, 2) << c.extra;
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("velk-cli calc: ") + QString::fromUtf8(c.message)))
-            << c.extra << "\n" << r.err.toStdString();
+            << c.extra << "\n"
+            << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << c.extra;
     }
     // What stays accepted: an absent age (50, as the check's "go on" says), an unknown
     // previous INR, ages the check only questions, a range with its target.
-    for (const char *fine : {"", "--prev 0", "--age 5", "--age 110", "--age 45.5", "--min 2 --max 3 --target 2.5",
-                             "--today=2026-03-02"}) {
-        const CommandRun r = calc(QStringLiteral("--drug warfarin --dose 35 --last 2.5 ") + QString::fromLatin1(fine));
+    for (const char *fine : {"", "--prev 0", "--age 5", "--age 110", "--age 45.5",
+                             "--min 2 --max 3 --target 2.5", "--today=2026-03-02"}) {
+        const CommandRun r =
+            calc(QStringLiteral("--drug warfarin --dose 35 --last 2.5 ") + QString::fromLatin1(fine));
         EXPECT_EQ(r.status, 0) << fine << "\n" << r.err.toStdString();
     }
 }

@@ -29,7 +29,8 @@ TEST(DamagedFiles, AStartOnADamagedOrForeignDatabaseNamesTheCauseAndLeavesTheFil
 {
     for (const DataFileKind kind : {DataFileKind::Archive, DataFileKind::Service}) {
         for (const BadDataFile &bad : badDataFiles()) {
-            SCOPED_TRACE(std::string(bad.name) + (kind == DataFileKind::Archive ? " (archivio)" : " (servizio)"));
+            SCOPED_TRACE(std::string(bad.name) +
+                         (kind == DataFileKind::Archive ? " (archivio)" : " (servizio)"));
             ShellFixture f;
             {
                 ASSERT_TRUE(f.start());
@@ -41,21 +42,23 @@ TEST(DamagedFiles, AStartOnADamagedOrForeignDatabaseNamesTheCauseAndLeavesTheFil
             EXPECT_FALSE(f.start());
             ASSERT_EQ(f.prompter.messages().size(), 1);
             const PromptMessage &m = f.prompter.messages().first();
-            const QString cause = QStringLiteral("non può essere aperto: il file ") + QString::fromUtf8(bad.detail);
+            const QString cause =
+                QStringLiteral("non può essere aperto: il file ") + QString::fromUtf8(bad.detail);
             if (kind == DataFileKind::Archive)
                 EXPECT_TRUE(m.text.startsWith(
                     QStringLiteral("Attenzione: l'archivio arc2003.db nella cartella di lavoro ") + cause))
                     << m.text.toStdString();
             else
-                EXPECT_TRUE(
-                    m.text.startsWith(QStringLiteral("Il file di servizio service.db nella cartella di lavoro ") + cause))
+                EXPECT_TRUE(m.text.startsWith(
+                    QStringLiteral("Il file di servizio service.db nella cartella di lavoro ") + cause))
                     << m.text.toStdString();
             EXPECT_FALSE(m.text.contains(QStringLiteral("NON è presente")));
             EXPECT_FALSE(m.text.contains(QStringLiteral("tabella messaggi")));
             EXPECT_TRUE(m.text.endsWith(QStringLiteral("Il programma adesso terminerà")));
             EXPECT_EQ(m.title, QStringLiteral("Impossibile proseguire"));
             EXPECT_EQ(fileBytes(path), before);
-            EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral(">[start:apri_archivio]")));
+            EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt"))
+                            .contains(QStringLiteral(">[start:apri_archivio]")));
         }
     }
 }
@@ -90,8 +93,9 @@ TEST(DamagedFiles, AFolderVelkCannotWriteIsNotAnotherInstance)
     }
     // A data folder under a file can never be made, whoever runs the test.
     const QString blocked = f.folder.file(QStringLiteral("service.db")) + QStringLiteral("/Velk");
-    auto session = std::make_unique<Session>(blocked, std::make_unique<Settings>(f.folder.file(QStringLiteral("x.ini"))),
-                                             std::make_unique<FixedClock>(QDate(2026, 3, 2)));
+    auto session =
+        std::make_unique<Session>(blocked, std::make_unique<Settings>(f.folder.file(QStringLiteral("x.ini"))),
+                                  std::make_unique<FixedClock>(QDate(2026, 3, 2)));
     EXPECT_EQ(StartUp(*session, f.prompter).run(), StartUp::Outcome::End);
     EXPECT_EQ(f.prompter.texts().last(), StartUp::notWritableMessage(blocked));
 
@@ -104,7 +108,8 @@ TEST(DamagedFiles, AFolderVelkCannotWriteIsNotAnotherInstance)
         QFile::setPermissions(f.folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         EXPECT_EQ(fileBytes(archiveOf(f)), archive);
     }
-    EXPECT_FALSE(f.prompter.texts().contains(QStringLiteral("una istanza del programma risulta attualmente aperta")));
+    EXPECT_FALSE(
+        f.prompter.texts().contains(QStringLiteral("una istanza del programma risulta attualmente aperta")));
 }
 
 TEST(DamagedFiles, AUsedFolderThatLostBothDatabasesIsNotAFirstStart)

@@ -44,9 +44,10 @@ ChildRun start(const TempFolder &folder, const QString &stopAt = {})
 ChildRun generate(const TempFolder &folder, const QString &stopAt = {})
 {
     return run(QStringLiteral(VELK_CLI),
-               {QStringLiteral("generate"), QStringLiteral("--home"), folder.path(), QStringLiteral("--patients"),
-                QStringLiteral("1200"), QStringLiteral("--years"), QStringLiteral("1"), QStringLiteral("--seed"),
-                QStringLiteral("4"), QStringLiteral("--today"), QStringLiteral("2026-03-02")},
+               {QStringLiteral("generate"), QStringLiteral("--home"), folder.path(),
+                QStringLiteral("--patients"), QStringLiteral("1200"), QStringLiteral("--years"),
+                QStringLiteral("1"), QStringLiteral("--seed"), QStringLiteral("4"), QStringLiteral("--today"),
+                QStringLiteral("2026-03-02")},
                stopAt);
 }
 
@@ -65,7 +66,8 @@ void expectWholeFolder(const TempFolder &folder)
     auto archive = ArchiveDb::open(folder.file(QStringLiteral("arc2003.db")));
     ASSERT_TRUE(archive);
     EXPECT_TRUE(archive->database().hasTable(QStringLiteral("eventi")));
-    const QStringList leftovers = QDir(folder.path()).entryList({QStringLiteral("*.tmp*"), QStringLiteral("*-journal")});
+    const QStringList leftovers =
+        QDir(folder.path()).entryList({QStringLiteral("*.tmp*"), QStringLiteral("*-journal")});
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -73,8 +75,9 @@ void expectWholeFolder(const TempFolder &folder)
 
 TEST(InterruptedStart, AFirstStartKilledAtAnyMomentLeavesNothingOrWhatTheNextStartCompletes)
 {
-    const char *points[] = {"servizio:transazione",     "servizio:prima-del-commit", "creazione:servizio-pronto",
-                            "archivio:transazione",     "creazione:archivio-pronto", "creazione:archivio-spostato"};
+    const char *points[] = {"servizio:transazione",      "servizio:prima-del-commit",
+                            "creazione:servizio-pronto", "archivio:transazione",
+                            "creazione:archivio-pronto", "creazione:archivio-spostato"};
     for (const char *point : points) {
         SCOPED_TRACE(point);
         TempFolder folder;
@@ -108,7 +111,8 @@ TEST(InterruptedStart, AServiceDatabaseLeftWithoutItsRowsByAnEarlierVelkIsComple
         EXPECT_TRUE(f.prompter.messages().isEmpty());
         EXPECT_EQ(session->config.engine.intervals[0], 28); // the factory records are there
         EXPECT_FALSE(ServiceDb::isIncomplete(service));
-        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("completato il primo avvio")));
+        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt"))
+                        .contains(QStringLiteral("completato il primo avvio")));
     }
 }
 

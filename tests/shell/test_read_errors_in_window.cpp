@@ -31,7 +31,8 @@ int listed(const WindowFixture &f)
 void practiceWithHistory(ArchiveDb &a)
 {
     // His readings first: the first pages of the table hold them.
-    ASSERT_TRUE(addPatient(a, {.id = kRossi, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
+    ASSERT_TRUE(
+        addPatient(a, {.id = kRossi, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
     QDate day(2024, 3, 4);
     for (int i = 0; i < 48; ++i, day = day.addDays(14)) {
         ASSERT_TRUE(addReading(a, kRossi, day, 2 + (i % 10) / 10.0, 30, 30));
@@ -91,8 +92,9 @@ TEST(ReadErrorsInWindow, APatientWhoseReadingsCannotBeReadIsNotLoadedHalfWay)
     EXPECT_FALSE(f.window->loadPatient(kRossi));
     ASSERT_EQ(f.prompter.messages().size(), 1);
     const QString text = f.prompter.texts().first();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere i dati "
-                                               "e i rilievi di ")))
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere i dati "
+                       "e i rilievi di ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Il paziente non è stato caricato.")));
     // No dose, INR or date from nothing: nothing to start a calculation from.
@@ -114,7 +116,8 @@ TEST(ReadErrorsInWindow, ALostServerIsSaidToBeLostAndTheNextActionAfterItsReturn
     {
         auto server = ArchiveDb::create(cluster.address());
         ASSERT_TRUE(server);
-        ASSERT_TRUE(addPatient(*server, {.id = kRossi, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
+        ASSERT_TRUE(addPatient(
+            *server, {.id = kRossi, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
         ASSERT_TRUE(addReading(*server, kRossi, QDate(2026, 2, 2), 2.4, 30, 30));
     }
     recordRemote(f, cluster.address());
@@ -129,9 +132,9 @@ TEST(ReadErrorsInWindow, ALostServerIsSaidToBeLostAndTheNextActionAfterItsReturn
     f.window->activate();
     ASSERT_EQ(f.prompter.messages().size(), 1);
     EXPECT_EQ(f.prompter.messages().first().title, QStringLiteral("Server dell'archivio non raggiungibile"));
-    EXPECT_TRUE(f.prompter.texts().first().startsWith(
-        QStringLiteral("Il collegamento con il server dell'archivio si è interrotto: non è stato possibile leggere "
-                       "l'elenco dei pazienti.")));
+    EXPECT_TRUE(f.prompter.texts().first().startsWith(QStringLiteral(
+        "Il collegamento con il server dell'archivio si è interrotto: non è stato possibile leggere "
+        "l'elenco dei pazienti.")));
     EXPECT_EQ(listed(f), 0);
     f.window->updateRemoteIndicator(); // the 500 ms timer
     EXPECT_FALSE(connected->isVisible());
@@ -145,8 +148,9 @@ TEST(ReadErrorsInWindow, ALostServerIsSaidToBeLostAndTheNextActionAfterItsReturn
     r.lastInr = 2.5f;
     const SavedReading saved = salva_rilievo(*f.session->archive(), r);
     EXPECT_FALSE(saved.ok);
-    EXPECT_TRUE(ArchiveFailure::saveReason(&f.session->archive()->database(), saved.error)
-                    .startsWith(QStringLiteral("il collegamento con il server dell'archivio si è interrotto")));
+    EXPECT_TRUE(
+        ArchiveFailure::saveReason(&f.session->archive()->database(), saved.error)
+            .startsWith(QStringLiteral("il collegamento con il server dell'archivio si è interrotto")));
 
     // The server is back: the next action reconnects, without a restart and without a word.
     ASSERT_TRUE(cluster.resume());

@@ -108,7 +108,8 @@ inline int damagePages(const QString &path, const QString &table, int atMost = 1
         pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).toInt();
         QSqlQuery q(db->db());
         // The pages that hold the rows: the leaves, or the root when it is the only page.
-        q.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"));
+        q.prepare(
+            QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY pageno"));
         q.addBindValue(table);
         q.exec();
         while (q.next() && pages.size() < atMost)

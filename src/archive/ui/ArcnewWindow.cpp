@@ -9,8 +9,8 @@
 #include "PatientRecordStore.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
-#include "WindowPlacement.h"
 #include "WindowActions.h"
+#include "WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -443,12 +443,12 @@ bool ArcnewWindow::startEdit(const QString &id)
     if (!m_loaded) {
         // A row that cannot be read is not a patient deleted meanwhile.
         if (!error.isEmpty())
-            FailureReport::show(m_prompter, m_log, QStringLiteral("arcnew:carica"),
-                                {QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere la "
-                                                "scheda del paziente.\n(") +
-                                     error + QLatin1Char(')'),
-                                 QStringLiteral("Errore di lettura dell'archivio"), PromptButtons::Ok,
-                                 PromptIcon::Critical});
+            FailureReport::show(
+                m_prompter, m_log, QStringLiteral("arcnew:carica"),
+                {QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere la "
+                                "scheda del paziente.\n(") +
+                     error + QLatin1Char(')'),
+                 QStringLiteral("Errore di lettura dell'archivio"), PromptButtons::Ok, PromptIcon::Critical});
         else
             m_prompter.inform(QStringLiteral("Il paziente non è più presente in archivio."), QString(),
                               PromptIcon::Warning);
@@ -626,8 +626,8 @@ bool ArcnewWindow::salvaEdEsci()
         break;
     }
     FailureReport::show(m_prompter, m_log, QStringLiteral("arcnew:salva"),
-                        {QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error, QString(),
-                         PromptButtons::Ok, PromptIcon::Critical});
+                        {QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error,
+                         QString(), PromptButtons::Ok, PromptIcon::Critical});
     return false;
 }
 

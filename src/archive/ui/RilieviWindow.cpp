@@ -338,13 +338,14 @@ void RilieviWindow::fillList()
     if (!error.isEmpty()) {
         // A list that could not be read is said to be so, in the log and on stderr too.
         const bool lost = m_archive.database().connectionLost();
-        FailureReport::show(m_prompter, m_log, QStringLiteral("rilievi:esegui_query"),
-                            {QStringLiteral("errore lettura rilievi: ") +
-                                 (lost ? QStringLiteral("il collegamento con il server dell'archivio si è "
-                                                        "interrotto; Velk si ricollegherà alla prossima operazione (") +
-                                             error + QLatin1Char(')')
-                                       : error),
-                             QString(), PromptButtons::Ok, PromptIcon::Critical});
+        FailureReport::show(
+            m_prompter, m_log, QStringLiteral("rilievi:esegui_query"),
+            {QStringLiteral("errore lettura rilievi: ") +
+                 (lost ? QStringLiteral("il collegamento con il server dell'archivio si è "
+                                        "interrotto; Velk si ricollegherà alla prossima operazione (") +
+                             error + QLatin1Char(')')
+                       : error),
+             QString(), PromptButtons::Ok, PromptIcon::Critical});
     }
     // No reading (all deleted, or none in the last year): an empty list, graph and figures,
     // never the readings of before.

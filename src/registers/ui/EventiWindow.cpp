@@ -260,21 +260,23 @@ void EventiWindow::chooseDate()
 
 void EventiWindow::reportWriteError(const QString &what, const QString &error)
 {
-    FailureReport::show(m_prompter, m_log, QStringLiteral("frm_eventi:salva"),
-                        {what + (error.isEmpty() ? QString() : QStringLiteral("\n(") + error + QLatin1Char(')')),
-                         QString(), PromptButtons::Ok, PromptIcon::Critical});
+    FailureReport::show(
+        m_prompter, m_log, QStringLiteral("frm_eventi:salva"),
+        {what + (error.isEmpty() ? QString() : QStringLiteral("\n(") + error + QLatin1Char(')')), QString(),
+         PromptButtons::Ok, PromptIcon::Critical});
 }
 
 void EventiWindow::showReadError()
 {
     // An empty register that is really a read error must not pass for "no events".
-    const QString text = QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere gli eventi "
-                                        "avversi del paziente; l'elenco è vuoto per questo.\n(") +
-                         m_readError + QLatin1Char(')');
+    const QString text =
+        QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere gli eventi "
+                       "avversi del paziente; l'elenco è vuoto per questo.\n(") +
+        m_readError + QLatin1Char(')');
     m_readError.clear();
-    FailureReport::show(m_prompter, m_log, QStringLiteral("frm_eventi:carica"),
-                        {text, QStringLiteral("Errore di lettura dell'archivio"), PromptButtons::Ok,
-                         PromptIcon::Critical});
+    FailureReport::show(
+        m_prompter, m_log, QStringLiteral("frm_eventi:carica"),
+        {text, QStringLiteral("Errore di lettura dell'archivio"), PromptButtons::Ok, PromptIcon::Critical});
 }
 
 void EventiWindow::showEvent(QShowEvent *event)

@@ -1,8 +1,8 @@
 #include "PatientCommands.h"
 
 #include "AdverseEvent.h"
-#include "ArcnewWindow.h"
 #include "ArchiveDb.h"
+#include "ArcnewWindow.h"
 #include "EventiWindow.h"
 #include "FailureReport.h"
 #include "MainWindowUi.h"

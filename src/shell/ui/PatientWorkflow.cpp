@@ -99,13 +99,15 @@ int PatientWorkflow::listCount() const
 void PatientWorkflow::listActivePatients()
 {
     QString error;
-    showList(m_session.archive() ? PatientList(*m_session.archive()).active(&error) : QList<PatientListRow>(), error);
+    showList(m_session.archive() ? PatientList(*m_session.archive()).active(&error) : QList<PatientListRow>(),
+             error);
 }
 
 void PatientWorkflow::listAllPatients()
 {
     QString error;
-    showList(m_session.archive() ? PatientList(*m_session.archive()).all(&error) : QList<PatientListRow>(), error);
+    showList(m_session.archive() ? PatientList(*m_session.archive()).all(&error) : QList<PatientListRow>(),
+             error);
 }
 
 void PatientWorkflow::showList(const QList<PatientListRow> &rows, const QString &error)
@@ -120,7 +122,8 @@ void PatientWorkflow::showList(const QList<PatientListRow> &rows, const QString 
     // An empty list that is really a read error must not pass for "no patients". Said
     // once in a box (the search fails again at every letter typed), always in the hint
     // line, the log and on standard error.
-    m_ui.hint->setText(QStringLiteral("Elenco dei pazienti non disponibile: errore di lettura dell'archivio"));
+    m_ui.hint->setText(
+        QStringLiteral("Elenco dei pazienti non disponibile: errore di lettura dell'archivio"));
     const QString where = QStringLiteral("start:lista_clienti");
     if (m_listFailing) {
         FailureReport::trace(&m_session.log(), where,
@@ -319,7 +322,8 @@ bool PatientWorkflow::carica_cliente(const LoadedPatient &p)
     h.coverage = check_copertura(readings, h.min, h.max);
     if (h.coverage)
         CoverageBar::draw(m_ui, *h.coverage, sep);
-    const std::optional<QString> event = AdverseEvents::controlla_eventi(s.archive()->database(), p.id, &error);
+    const std::optional<QString> event =
+        AdverseEvents::controlla_eventi(s.archive()->database(), p.id, &error);
     if (!error.isEmpty()) {
         refuseLoading(p.completo, error);
         return false;

@@ -16,9 +16,9 @@
 #include "MarginsWindow.h"
 #include "NumericLineEdit.h"
 #include "PageView.h"
-#include "PatientListPrint.h"
-#include "PatientListModel.h"
 #include "Paths.h"
+#include "PatientListModel.h"
+#include "PatientListPrint.h"
 #include "PrinterChoice.h"
 #include "PrinterWindow.h"
 #include "Prompter.h"
@@ -367,9 +367,10 @@ bool ReportWorkflow::salva_rilievo()
             s.patient.coverage = coverage;
             CoverageBar::draw(m_ui, *coverage, s.decimalSeparator());
         } else if (!error.isEmpty()) {
-            ArchiveFailure::report(s, m_prompter, QStringLiteral("start:salva_rilievo"),
-                                   QStringLiteral("i rilievi per la copertura"), error,
-                                   QStringLiteral("Il rilievo è stato salvato; la copertura mostrata non è aggiornata."));
+            ArchiveFailure::report(
+                s, m_prompter, QStringLiteral("start:salva_rilievo"),
+                QStringLiteral("i rilievi per la copertura"), error,
+                QStringLiteral("Il rilievo è stato salvato; la copertura mostrata non è aggiornata."));
         }
     }
     Q_EMIT readingSaved();
@@ -518,8 +519,9 @@ void ReportWorkflow::stampa_elenco()
     QString error;
     const QList<PatientListLine> lines = PatientListPrint::read(s.archive()->db(), &error);
     if (!error.isEmpty()) {
-        ArchiveFailure::report(s, m_prompter, QStringLiteral("start:stampa_elenco"), QStringLiteral("l'elenco dei pazienti"),
-                               error, QStringLiteral("Nulla è stato stampato."));
+        ArchiveFailure::report(s, m_prompter, QStringLiteral("start:stampa_elenco"),
+                               QStringLiteral("l'elenco dei pazienti"), error,
+                               QStringLiteral("Nulla è stato stampato."));
         return;
     }
     if (lines.isEmpty())
