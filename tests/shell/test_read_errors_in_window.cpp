@@ -81,6 +81,24 @@ TEST(ReadErrorsInWindow, ADamagedPatientTableIsSaidToBeSoNotShownAsAnEmptyPracti
     EXPECT_EQ(fileBytes(archive), before);
 }
 
+TEST(ReadErrorsInWindow, AMillewinCodeLookedUpInADamagedTableIsNotCalledUnknown)
+{
+    WindowFixture f;
+    const QString code(22, QLatin1Char('7'));
+    f.fill([&code](ArchiveDb &a) {
+        practiceWithHistory(a);
+        ASSERT_TRUE(a.database().exec(QStringLiteral("UPDATE clienti SET mille_codice = ? WHERE id = ?"), {code, kRossi}));
+    });
+    ASSERT_GT(damagePages(Paths::archiveFile(f.folder.path()), QStringLiteral("clienti"), 1), 0);
+    ASSERT_TRUE(f.open(code));
+    EXPECT_FALSE(f.prompter.texts().contains(QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di "
+                                                            "Velk.\nEseguire la procedura di importazione.")));
+    EXPECT_TRUE(f.prompter.texts().last().startsWith(QStringLiteral(
+        "Errore di lettura dell'archivio: non è stato possibile leggere il paziente indicato da Millewin.")))
+        << f.prompter.texts().last().toStdString();
+    EXPECT_FALSE(f.session->pazienteCaricato);
+}
+
 TEST(ReadErrorsInWindow, APatientWhoseReadingsCannotBeReadIsNotLoadedHalfWay)
 {
     WindowFixture f;

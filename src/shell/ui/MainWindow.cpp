@@ -304,16 +304,9 @@ void MainWindow::activate()
     m_report->applyReportFont();
     // 7: a Millewin patient code from the command line, used once.
     const QString code = s.commandLine.trimmed();
-    if (code.size() == 22 && s.archive()) {
-        const std::optional<QString> id = PatientList(*s.archive()).idForMillewinCode(code);
-        if (!id) {
-            m_prompter.inform(
-                QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
-                               "Eseguire la procedura di importazione."));
-            s.commandLine.clear();
-            return;
-        }
-        m_patients->loadPatient(*id);
+    if (code.size() == 22 && s.archive() && !m_patients->loadMillewinPatient(code)) {
+        s.commandLine.clear();
+        return;
     }
     // 8
     s.commandLine.clear();

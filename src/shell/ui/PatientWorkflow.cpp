@@ -207,6 +207,25 @@ bool PatientWorkflow::loadPatient(const QString &id)
     return carica_cliente(*patient);
 }
 
+bool PatientWorkflow::loadMillewinPatient(const QString &code)
+{
+    QString error;
+    const std::optional<QString> id = PatientList(*m_session.archive()).idForMillewinCode(code, &error);
+    if (!error.isEmpty()) {
+        // Not "not yet in the archive": the archive could not be read.
+        ArchiveFailure::report(m_session, m_prompter, QStringLiteral("start: frm_activate"),
+                               QStringLiteral("il paziente indicato da Millewin"), error);
+        return false;
+    }
+    if (!id) {
+        m_prompter.inform(QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
+                                         "Eseguire la procedura di importazione."));
+        return false;
+    }
+    loadPatient(*id);
+    return true;
+}
+
 void PatientWorkflow::showPatientMenu(const QPoint &globalPos)
 {
     m_ui.patientMenu->popup(globalPos);

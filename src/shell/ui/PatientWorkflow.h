@@ -27,6 +27,9 @@ public:
     void listAllPatients();
     /// Loads the patient with this id; false when no row has it or it cannot be read.
     bool loadPatient(const QString &id);
+    /// Loads the patient linked to this Millewin code; false (and the doctor told why)
+    /// when none is, or the archive cannot be read.
+    bool loadMillewinPatient(const QString &code);
     /// False when the patient's readings or events could not be read: the window is left
     /// empty and the doctor told why.
     bool carica_cliente(const LoadedPatient &patient);
