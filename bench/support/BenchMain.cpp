@@ -4,6 +4,7 @@
 #include <QMap>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,10 @@ int runBenchmarks(int argc, char **argv, const std::function<bool(QString *error
     int restCount = int(rest.size());
     rest.push_back(nullptr);
 
-    QCoreApplication app(argc, argv);
+    // A benchmark of documents makes its own QGuiApplication before calling here.
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 2;

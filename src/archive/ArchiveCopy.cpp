@@ -131,12 +131,16 @@ public:
             if (lastCheck)
                 m_targetLastCheck.insert(present.value(0).toString(), sqlDate(present.value(1)));
         }
+        if (present.lastError().isValid())
+            return fail(error, present);
         QSqlQuery known(to);
         known.setForwardOnly(true);
         if (!known.exec(QStringLiteral("SELECT id, data, valore FROM rilievi")))
             return fail(error, known);
         while (known.next())
             knowReading(known.value(0), known.value(1), known.value(2));
+        if (known.lastError().isValid())
+            return fail(error, known);
         return true;
     }
 
@@ -265,6 +269,8 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, CopyRules &rules
         if (!addPatient.add(patientShared.values(patients), error))
             return false;
     }
+    if (patients.lastError().isValid())
+        return fail(error, patients);
     if (!addPatient.flush(error))
         return false;
     counts.patients = int(addPatient.written());
@@ -288,6 +294,8 @@ bool copyRows(const QSqlDatabase &from, const QSqlDatabase &to, CopyRules &rules
         if (!addReading.add(readingShared.values(source), error))
             return false;
     }
+    if (source.lastError().isValid())
+        return fail(error, source);
     if (!addReading.flush(error))
         return false;
     counts.readings = int(addReading.written());

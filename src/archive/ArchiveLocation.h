@@ -3,8 +3,10 @@
 #include <QString>
 #include <memory>
 
+#include "Prompter.h"
+
 class ArchiveDb;
-class Prompter;
+class DiagnosticLog;
 class ServiceDb;
 class Settings;
 
@@ -42,8 +44,17 @@ public:
     /// archive). Nothing when the program must end; the reason was shown.
     std::unique_ptr<ArchiveDb> openArchive(bool createLocal);
 
+    /// Refusals and failures are also written here (and on standard error).
+    void setLog(const DiagnosticLog *log) { m_log = log; }
+
     static QString missingArchiveMessage(const QString &dataFolder);
     static QString missingServiceMessage(const QString &error, const QString &path);
+    /// The local archive is there but cannot be used: damaged, or not Velk's archive.
+    /// `detail` says what is wrong with the file ("è vuoto (0 byte)").
+    static QString unusableArchiveMessage(const QString &dataFolder, const QString &detail);
+    static QString unusableServiceMessage(const QString &detail, const QString &path);
+    /// An archive address that carried a password, shown without it.
+    static QString passwordRefusedMessage(const QString &addressWithoutPassword);
     /// Panel 2 of the status bar and its tooltip for a "service_option".
     static QString serviceOptionText(int option);
     static QString serviceOptionTip(int option);
@@ -52,9 +63,12 @@ public:
 
 private:
     bool failWithMissingArchive(const QString &error);
+    bool failWithUnusableArchive(const QString &detail);
+    PromptAnswer show(const PromptMessage &message);
 
     Settings &m_settings;
     Prompter &m_prompter;
     QString m_dataFolder;
     ArchiveLocationState &m_state;
+    const DiagnosticLog *m_log = nullptr;
 };

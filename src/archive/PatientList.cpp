@@ -106,11 +106,14 @@ QList<PatientListRow> PatientList::startingWith(const QString &prefix, QString *
     return run(startingWithStatement(m_archive.database().dialect(), prefix), error);
 }
 
-std::optional<QString> PatientList::idForMillewinCode(const QString &code) const
+std::optional<QString> PatientList::idForMillewinCode(const QString &code, QString *error) const
 {
-    const QVariant id =
-        m_archive.database().scalar(QStringLiteral("SELECT id FROM clienti WHERE mille_codice = ?"), {code});
-    if (!id.isValid() || id.isNull())
-        return std::nullopt;
-    return id.toString();
+    std::optional<QString> id;
+    m_archive.database().select(QStringLiteral("SELECT id FROM clienti WHERE mille_codice = ?"), {code},
+                                [&id](const QSqlQuery &q) {
+                                    if (!id && !q.value(0).isNull())
+                                        id = q.value(0).toString();
+                                },
+                                error);
+    return id;
 }

@@ -30,8 +30,9 @@ public:
     /// The active patients whose `completo` begins with `prefix`, case ignored (accented
     /// letters too); "%" and "_" in the prefix are plain characters.
     QList<PatientListRow> startingWith(const QString &prefix, QString *error = nullptr) const;
-    /// The `id` of the patient with this Millewin code, if any.
-    std::optional<QString> idForMillewinCode(const QString &code) const;
+    /// The `id` of the patient with this Millewin code, if any; nothing also when the
+    /// archive cannot be read (then with the driver's text in `error`).
+    std::optional<QString> idForMillewinCode(const QString &code, QString *error = nullptr) const;
 
     /// The case folding of names used by the search (the same on both sides).
     static QString fold(const QString &text);

@@ -8,9 +8,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
+std::optional<LoadedPatient> PatientLoader::load(const QString &id, QString *error) const
 {
-    const std::optional<PatientRow> row = PatientRow::read(m_archive, id);
+    if (error)
+        error->clear();
+    const std::optional<PatientRow> row = PatientRow::read(m_archive, id, error);
     if (!row)
         return std::nullopt;
     auto text = [&](const char *name) { return row->value(name).toString(); };
@@ -49,12 +51,22 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id) const
     // The latest reading is the latest by date, and of one day the one entered last: a
     // past reading added or re-dated in the readings browser, or copied from another
     // archive, takes a higher number without being the latest.
-    m_archive.database().select(QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
-                                               "ORDER BY data DESC, codice DESC LIMIT 1"),
-                                {p.id}, [&p](const QSqlQuery &q) {
-                                    p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(),
-                                                                sqlDate(q.value(2)), q.value(3).toBool()};
-                                });
+    // Readings that cannot be read are not "no readings": the patient is not loaded.
+    QString readingsError;
+    if (!m_archive.database().select(
+            QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
+                           "ORDER BY data DESC, codice DESC LIMIT 1"),
+            {p.id},
+            [&p](const QSqlQuery &q) {
+                p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(), sqlDate(q.value(2)),
+                                            q.value(3).toBool()};
+            },
+            &readingsError)) {
+        if (error)
+            *error =
+                readingsError.isEmpty() ? QStringLiteral("lettura dei rilievi non riuscita") : readingsError;
+        return std::nullopt;
+    }
     return p;
 }
 

@@ -47,8 +47,10 @@ class PatientLoader {
 public:
     explicit PatientLoader(ArchiveDb &archive) : m_archive(archive) {}
 
-    /// The patient with this `id`; nothing when no row has it or the row cannot be read.
-    std::optional<LoadedPatient> load(const QString &id) const;
+    /// The patient with this `id`; nothing when no row has it, or when his row or his
+    /// readings cannot be read: then `error` holds the driver's text (and is empty when
+    /// there is simply no such patient). A patient is never loaded without his readings.
+    std::optional<LoadedPatient> load(const QString &id, QString *error = nullptr) const;
 
     /// Age in completed years on `today`: one year less while this year's birthday has not
     /// come. Someone born on 29 February has the birthday on 1 March in other years.

@@ -2,6 +2,7 @@
 
 #include "ArchiveDb.h"
 #include "Database.h"
+#include "FailureReport.h"
 #include "PatientRow.h"
 #include "Prompter.h"
 
@@ -109,9 +110,9 @@ private:
 
 } // namespace
 
-std::optional<PatientRecord> PatientRecordStore::load(const QString &id) const
+std::optional<PatientRecord> PatientRecordStore::load(const QString &id, QString *error) const
 {
-    const std::optional<PatientRow> row = PatientRow::read(m_archive, id);
+    const std::optional<PatientRow> row = PatientRow::read(m_archive, id, error);
     if (!row)
         return std::nullopt;
     auto value = [&](const char *name) { return row->value(name); };
@@ -283,7 +284,8 @@ PatientDeleteOutcome PatientRecordStore::remove(const QString &id)
     return out;
 }
 
-EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id, const QString &nameText)
+EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id, const QString &nameText,
+                      const DiagnosticLog *log)
 {
     if (nameText.trimmed().isEmpty())
         return EliminaResult::Nothing;
@@ -301,9 +303,10 @@ EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id,
     if (out.result == PatientDeleteResult::NotFound)
         return EliminaResult::Nothing;
     if (out.result == PatientDeleteResult::Failed) {
-        prompter.inform(QStringLiteral("Il paziente non è stato eliminato: errore del database.\n") +
-                            out.error,
-                        QString(), PromptIcon::Critical);
+        FailureReport::show(
+            prompter, log, QStringLiteral("start:elimina_record"),
+            {QStringLiteral("Il paziente non è stato eliminato: errore del database.\n") + out.error,
+             QString(), PromptButtons::Ok, PromptIcon::Critical});
         return EliminaResult::Nothing;
     }
     if (store.isEmpty())

@@ -6,6 +6,7 @@
 #include <optional>
 
 class ArchiveDb;
+class DiagnosticLog;
 class Prompter;
 
 /// How a save ended.
@@ -40,8 +41,9 @@ class PatientRecordStore {
 public:
     explicit PatientRecordStore(ArchiveDb &archive) : m_archive(archive) {}
 
-    /// The row with exactly this id; nothing when there is none or it cannot be read.
-    std::optional<PatientRecord> load(const QString &id) const;
+    /// The row with exactly this id; nothing when there is none or it cannot be read
+    /// (then with the driver's text in `error`).
+    std::optional<PatientRecord> load(const QString &id, QString *error = nullptr) const;
     /// True when a row has exactly this id.
     bool exists(const QString &id) const;
     /// True when `clienti` has no row (a failed query counts as not empty).
@@ -75,4 +77,5 @@ enum class EliminaResult {
 /// "elimina record": asks the doctor, then deletes the loaded patient `id` and his
 /// readings. `nameText` is the main window's name box `Text2`, used in the question
 /// and in the closing message.
-EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id, const QString &nameText);
+EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id, const QString &nameText,
+                      const DiagnosticLog *log = nullptr);

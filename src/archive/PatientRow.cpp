@@ -5,14 +5,17 @@
 
 #include <QSqlQuery>
 
-std::optional<PatientRow> PatientRow::read(ArchiveDb &archive, const QString &id)
+std::optional<PatientRow> PatientRow::read(ArchiveDb &archive, const QString &id, QString *error)
 {
     std::optional<PatientRow> row;
-    archive.database().select(QStringLiteral("SELECT * FROM clienti WHERE id = ?"), {id},
-                              [&row](const QSqlQuery &q) {
-                                  if (!row)
-                                      row = PatientRow(q.record());
-                              });
+    if (!archive.database().select(
+            QStringLiteral("SELECT * FROM clienti WHERE id = ?"), {id},
+            [&row](const QSqlQuery &q) {
+                if (!row)
+                    row = PatientRow(q.record());
+            },
+            error))
+        return std::nullopt;
     return row;
 }
 

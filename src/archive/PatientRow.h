@@ -11,8 +11,9 @@ class ArchiveDb;
 /// as null, like an empty value, so one missing column never stops a reader.
 class PatientRow {
 public:
-    /// The row with this id; nothing when no row has it or it cannot be read.
-    static std::optional<PatientRow> read(ArchiveDb &archive, const QString &id);
+    /// The row with this id; nothing when no row has it or it cannot be read (then with
+    /// the driver's text in `error`).
+    static std::optional<PatientRow> read(ArchiveDb &archive, const QString &id, QString *error = nullptr);
 
     QVariant value(const char *column) const;
 

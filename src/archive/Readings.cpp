@@ -80,6 +80,11 @@ QList<Reading> forPatient(const QSqlDatabase &archive, const QString &patientId,
         r.doseNew = q.value(5).toDouble();
         readings.append(r);
     }
+    if (q.lastError().isValid()) {
+        // Stopped half-way (a damaged page, a lost server): never a shorter list.
+        setError(error, q);
+        readings.clear();
+    }
     return readings;
 }
 
@@ -95,11 +100,13 @@ std::optional<QString> storedReport(const QSqlDatabase &archive, int codice)
     return q.value(0).toString();
 }
 
-QList<float> latestInr(Database &archive, const QString &patientId, int count)
+QList<float> latestInr(Database &archive, const QString &patientId, int count, QString *error)
 {
     QList<float> values;
-    archive.select(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
-                   {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); });
+    if (!archive.select(
+            QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
+            {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); }, error))
+        values.clear();
     return values;
 }
 

@@ -64,8 +64,9 @@ QList<Reading> forPatient(const QSqlDatabase &archive, const QString &patientId,
                           const std::optional<QDate> &since = std::nullopt, QString *error = nullptr);
 
 /// The INR values of a patient's latest `count` readings, latest first (of two on one
-/// day the one entered later first). Empty when there are none or on failure.
-QList<float> latestInr(Database &archive, const QString &patientId, int count);
+/// day the one entered later first). Empty when there are none or on failure (then with
+/// the driver's text in `error`).
+QList<float> latestInr(Database &archive, const QString &patientId, int count, QString *error = nullptr);
 
 /// The rich text stored with a reading (`referto`); nothing when the reading is gone.
 std::optional<QString> storedReport(const QSqlDatabase &archive, int codice);

@@ -1,41 +1,138 @@
 #include "ArchiveDb.h"
 
+#include "CrashPoint.h"
 #include "Database.h"
+#include "NewDataFile.h"
 #include "SchemaManager.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Every table of a new archive in one transaction.
+bool fill(Database &db, QString *error)
+{
+    QSqlDatabase sql = db.db();
+    if (!sql.transaction()) {
+        setError(error, sql.lastError().text());
+        return false;
+    }
+    CrashPoint::reached("archivio:transazione");
+    bool ok = SchemaManager::createSchema(db, SchemaManager::Kind::Archive, error);
+    if (ok && !SchemaManager::ensureEventi(db, error) && !db.hasTable(QStringLiteral("eventi")))
+        ok = false;
+    if (!ok || !sql.commit()) {
+        if (ok)
+            setError(error, sql.lastError().text());
+        sql.rollback();
+        return false;
+    }
+    return true;
+}
+
+// An empty PostgreSQL database (no table in its schema) is made into an archive.
+bool isEmptyPostgres(Database &db, QString *error, bool *empty)
+{
+    QSqlQuery q(db.db());
+    if (!q.exec(QStringLiteral(
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()")) ||
+        !q.next()) {
+        setError(error, q.lastError().text());
+        return false;
+    }
+    *empty = q.value(0).toLongLong() == 0;
+    return true;
+}
+
+} // namespace
 
 ArchiveDb::ArchiveDb(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
 
 ArchiveDb::~ArchiveDb() = default;
 
-std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *error)
+std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *error, DataFileProblem *problem)
 {
+    auto fail = [&](DataFileProblem p, const QString &text) {
+        setError(error, text);
+        if (problem)
+            *problem = p;
+        return nullptr;
+    };
+    if (problem)
+        *problem = DataFileProblem::None;
+    const bool postgres = Database::isPostgresUrl(location);
+    if (!postgres && location != QLatin1String(":memory:")) {
+        // A file that is not Velk's archive is refused before SQLite opens it: left as it is.
+        const DataFileVerdict header = DataFileCheck::inspect(location, DataFileKind::Archive);
+        if (header.problem == DataFileProblem::Missing)
+            return fail(header.problem, QStringLiteral("file non trovato: %1").arg(location));
+        if (header.problem != DataFileProblem::None)
+            return fail(header.problem, header.detail);
+    }
     auto db = Database::openLocation(location, true, error);
     if (!db)
-        return nullptr;
-    if (!SchemaManager::migrate(*db, SchemaManager::Kind::Archive, error))
-        return nullptr;
+        return fail(postgres ? DataFileProblem::Unreadable : DataFileProblem::Damaged,
+                    error ? *error : QString());
+    QString why;
+    bool empty = false;
+    if (postgres && !isEmptyPostgres(*db, &why, &empty))
+        return fail(DataFileProblem::Unreadable, why);
+    if (empty) {
+        // A new PostgreSQL archive: Velk makes its tables the first time.
+        if (!fill(*db, &why))
+            return fail(DataFileProblem::Unreadable, why);
+        return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db)));
+    }
+    const DataFileVerdict tables = DataFileCheck::checkTables(*db, DataFileKind::Archive);
+    if (tables.problem != DataFileProblem::None)
+        return fail(tables.problem, tables.detail);
+    if (!SchemaManager::migrate(*db, SchemaManager::Kind::Archive, &why))
+        return fail(DataFileProblem::Damaged, QStringLiteral("è danneggiato: ") + why);
     // Best effort: a file we may only read is searched all the same.
     SchemaManager::refreshSearchKeys(*db);
     return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db)));
 }
 
+bool ArchiveDb::build(const QString &path, QString *error)
+{
+    if (QFile::exists(path)) {
+        setError(error, QStringLiteral("il file esiste già: %1").arg(path));
+        return false;
+    }
+    auto db = Database::openSqlite(path, false, error);
+    return db && fill(*db, error);
+}
+
 std::unique_ptr<ArchiveDb> ArchiveDb::create(const QString &location, QString *error)
 {
-    if (!Database::isPostgresUrl(location) && location != QLatin1String(":memory:")
-        && QFile::exists(location)) {
-        if (error)
-            *error = QStringLiteral("il file esiste già: %1").arg(location);
+    if (Database::isPostgresUrl(location))
+        return open(location, error);
+    if (location == QLatin1String(":memory:")) {
+        auto db = Database::openSqlite(location, false, error);
+        if (!db || !fill(*db, error))
+            return nullptr;
+        return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db)));
+    }
+    if (QFile::exists(location)) {
+        setError(error, QStringLiteral("il file esiste già: %1").arg(location));
         return nullptr;
     }
-    auto db = Database::openLocation(location, false, error);
-    if (!db)
+    // Made aside and moved into place whole.
+    const QString temporary = NewDataFile::temporaryPath(location);
+    NewDataFile::removeLeftovers(location);
+    if (!build(temporary, error) || !NewDataFile::moveIntoPlace(temporary, location, false, error)) {
+        NewDataFile::removeLeftovers(location);
         return nullptr;
-    if (!SchemaManager::migrate(*db, SchemaManager::Kind::Archive, error))
-        return nullptr;
-    SchemaManager::ensureEventi(*db, error);
-    return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db)));
+    }
+    return open(location, error);
 }
 
 QSqlDatabase ArchiveDb::db() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DataFileCheck.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
@@ -15,10 +17,17 @@ public:
     ArchiveDb &operator=(const ArchiveDb &) = delete;
 
     /// Opens an existing archive (file path or postgresql:// address) and brings its
-    /// schema up to date; nothing on failure, with the driver's text in `error`.
-    static std::unique_ptr<ArchiveDb> open(const QString &location, QString *error = nullptr);
-    /// Creates a new, empty archive (also `eventi`).
+    /// schema up to date; nothing on failure, with what is wrong in `error` and `problem`.
+    /// A file that is not Velk's archive is refused and left as it is; an empty
+    /// PostgreSQL database gets the archive's tables.
+    static std::unique_ptr<ArchiveDb> open(const QString &location, QString *error = nullptr,
+                                           DataFileProblem *problem = nullptr);
+    /// Creates a new, empty archive (also `eventi`); a file is made aside and moved into
+    /// place complete.
     static std::unique_ptr<ArchiveDb> create(const QString &location, QString *error = nullptr);
+    /// Writes a complete empty archive into the new SQLite file `path` (one transaction)
+    /// and closes it.
+    static bool build(const QString &path, QString *error = nullptr);
 
     QSqlDatabase db() const;
     Database &database() const { return *m_db; }

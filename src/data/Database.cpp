@@ -3,10 +3,14 @@
 #include "SqliteFunctions.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -51,6 +55,20 @@ bool Database::isPostgresUrl(const QString &location)
         || location.startsWith(QLatin1String("postgres://"));
 }
 
+bool Database::hasPassword(const QString &location)
+{
+    return isPostgresUrl(location) && !QUrl(location).password().isEmpty();
+}
+
+QString Database::withoutPassword(const QString &location)
+{
+    if (!hasPassword(location))
+        return location;
+    QUrl url(location);
+    url.setPassword(QString());
+    return url.toString();
+}
+
 std::unique_ptr<Database> Database::openLocation(const QString &location, bool mustExist,
                                                  QString *error)
 {
@@ -89,7 +107,9 @@ std::unique_ptr<Database> Database::openPostgres(const QString &address, QString
 {
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2) {
-        setError(error, QStringLiteral("indirizzo PostgreSQL non valido: %1").arg(address));
+        setError(
+            error,
+            QStringLiteral("indirizzo PostgreSQL non valido: %1").arg(url.toString(QUrl::RemovePassword)));
         return nullptr;
     }
     if (!url.password().isEmpty()) {
@@ -122,7 +142,72 @@ std::unique_ptr<Database> Database::openPostgres(const QString &address, QString
 
 QSqlDatabase Database::db() const
 {
+    if (m_dialect.isPostgres())
+        revive();
     return QSqlDatabase::database(m_connection, false);
+}
+
+namespace {
+
+// The libpq connection under Qt's driver; nothing when the driver holds none (closed).
+PGconn *pgConnection(const QSqlDatabase &d)
+{
+    if (!d.driver())
+        return nullptr;
+    const QVariant handle = d.driver()->handle();
+    // PGconn is a typedef of struct pg_conn: the driver's type carries either name.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace
+
+bool Database::connectionLost() const
+{
+    if (!m_dialect.isPostgres())
+        return false;
+    checkConnection();
+    return m_lost;
+}
+
+void Database::checkConnection() const
+{
+    if (!m_dialect.isPostgres() || m_lost)
+        return;
+    const QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+    PGconn *connection = pgConnection(d);
+    if (d.isOpen() && connection && PQstatus(connection) == CONNECTION_OK)
+        return;
+    m_lost = true;
+    if (m_watcher) {
+        QString detail =
+            connection ? QString::fromLocal8Bit(PQerrorMessage(connection)).trimmed() : QString();
+        m_watcher(false, detail.isEmpty() ? QStringLiteral("connessione chiusa") : detail);
+    }
+}
+
+void Database::revive() const
+{
+    checkConnection();
+    if (!m_lost || m_stepping > 0)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_lastAttempt != 0 && now - m_lastAttempt < 1000)
+        return; // the server was away a moment ago: one attempt per action is enough
+    m_lastAttempt = now;
+    // The statements belong to the old connection.
+    m_prepared.clear();
+    QSqlDatabase d = QSqlDatabase::database(m_connection, false);
+    d.close();
+    if (!d.open())
+        return;
+    QSqlQuery(d).exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+    m_lost = false;
+    m_lastAttempt = 0;
+    if (m_watcher)
+        m_watcher(true, m_location);
 }
 
 bool Database::hasTable(const QString &name) const
@@ -169,6 +254,8 @@ QVariant Database::scalar(const QString &sql, const QVariantList &values) const
 bool Database::select(const QString &sql, const QVariantList &values,
                       const std::function<void(const QSqlQuery &)> &row, QString *error)
 {
+    if (m_dialect.isPostgres())
+        revive(); // before a stored statement is taken: a new connection drops them all
     std::shared_ptr<Prepared> statement = m_prepared.value(sql);
     // A statement already stepping (a nested use of the same query) gets a copy of its own.
     const bool reuse = statement && !statement->inUse;
@@ -195,8 +282,10 @@ bool Database::select(const QString &sql, const QVariantList &values,
             return false;
         }
         statement->inUse = true;
+        ++m_stepping;
         while (q.next())
             row(q);
+        --m_stepping;
         statement->inUse = false;
         const bool ok = !q.lastError().isValid();
         if (!ok)

@@ -28,6 +28,10 @@ public:
     static std::unique_ptr<Database> openLocation(const QString &location, bool mustExist,
                                                   QString *error = nullptr);
     static bool isPostgresUrl(const QString &location);
+    /// True for a postgresql:// address that carries a password.
+    static bool hasPassword(const QString &location);
+    /// The address without its password (other locations as they are).
+    static QString withoutPassword(const QString &location);
 
     QSqlDatabase db() const;
     const SqlDialect &dialect() const { return m_dialect; }
@@ -49,11 +53,29 @@ public:
     bool select(const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row,
                 QString *error = nullptr);
 
+    /// PostgreSQL: the connection to the server is lost (the server went away under a
+    /// statement, or could not be reached again). Reads the client library's state: no
+    /// round trip. Always false on SQLite.
+    bool connectionLost() const;
+    /// Told when the connection is found lost (`connected` false, with the reason) and
+    /// when it has been made again.
+    using ConnectionWatcher = std::function<void(bool connected, const QString &detail)>;
+    void setConnectionWatcher(ConnectionWatcher watcher) { m_watcher = std::move(watcher); }
+    /// Looks at the connection's state now and tells the watcher of a change (no round trip).
+    void checkConnection() const;
+
 private:
     Database(const QString &connection, const QString &location, SqlDialect dialect);
     struct Prepared;
     QString m_connection;
     QString m_location;
     SqlDialect m_dialect;
-    QHash<QString, std::shared_ptr<Prepared>> m_prepared;
+    /// After a lost connection, the next use connects again (at most once a second while
+    /// the server stays away).
+    void revive() const;
+    mutable QHash<QString, std::shared_ptr<Prepared>> m_prepared;
+    ConnectionWatcher m_watcher;
+    mutable bool m_lost = false;
+    mutable int m_stepping = 0; ///< statements of `select` being stepped: no reconnection then
+    mutable qint64 m_lastAttempt = 0;
 };

@@ -1,7 +1,9 @@
 #include "SchemaManager.h"
 
+#include "DataFileCheck.h"
 #include "Database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -175,9 +177,44 @@ int SchemaManager::version(const Database &db)
     return db.scalar(QStringLiteral("SELECT MAX(version) FROM velk_schema")).toInt();
 }
 
+namespace {
+
+DataFileKind fileKind(SchemaManager::Kind kind)
+{
+    return kind == SchemaManager::Kind::Archive ? DataFileKind::Archive : DataFileKind::Service;
+}
+
+// Runs the migrations after `from`, each in a transaction of its own unless the caller
+// holds one for all of them.
+bool runMigrations(Database &db, SchemaManager::Kind kind, int from, bool ownTransactions, QString *error)
+{
+    const std::vector<SchemaManager::Migration> &list = SchemaManager::migrations(kind);
+    for (int n = from + 1; n <= int(list.size()); ++n) {
+        QSqlDatabase sql = db.db();
+        if (ownTransactions && !sql.transaction()) {
+            if (error)
+                *error = sql.lastError().text();
+            return false;
+        }
+        if (!list[size_t(n - 1)](db, error) ||
+            !db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {n}, error)) {
+            if (ownTransactions)
+                sql.rollback();
+            return false;
+        }
+        if (ownTransactions && !sql.commit()) {
+            if (error)
+                *error = QStringLiteral("commit non riuscito: ") + sql.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool SchemaManager::migrate(Database &db, Kind kind, QString *error)
 {
-    const std::vector<Migration> &list = migrations(kind);
     if (!db.hasTable(QStringLiteral("velk_schema"))
         && !db.exec(QStringLiteral("CREATE TABLE velk_schema (version INTEGER NOT NULL)"), {}, error))
         return false;
@@ -187,23 +224,25 @@ bool SchemaManager::migrate(Database &db, Kind kind, QString *error)
     const QString baseline = kind == Kind::Archive ? QStringLiteral("clienti") : QStringLiteral("messaggi");
     if (current == 0 && db.hasTable(baseline))
         current = 1;
-    for (int n = current + 1; n <= int(list.size()); ++n) {
-        QSqlDatabase sql = db.db();
-        sql.transaction();
-        if (!list[size_t(n - 1)](db, error)
-            || !db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {n}, error)) {
-            sql.rollback();
-            return false;
-        }
-        if (!sql.commit()) {
-            if (error)
-                *error = QStringLiteral("commit non riuscito");
-            return false;
-        }
-    }
+    if (!runMigrations(db, kind, current, true, error))
+        return false;
     if (version(db) < current)
         db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {current});
+    // A file of an earlier Velk gets the mark of the files Velk makes; best effort, as a
+    // file we may only read is used all the same.
+    const int latest = int(migrations(kind).size());
+    if (!db.dialect().isPostgres() && (db.scalar(QStringLiteral("PRAGMA application_id")).toLongLong() !=
+                                           qint64(DataFileCheck::applicationId(fileKind(kind))) ||
+                                       db.scalar(QStringLiteral("PRAGMA user_version")).toInt() != latest))
+        DataFileCheck::mark(db, fileKind(kind), latest);
     return true;
+}
+
+bool SchemaManager::createSchema(Database &db, Kind kind, QString *error)
+{
+    return db.exec(QStringLiteral("CREATE TABLE velk_schema (version INTEGER NOT NULL)"), {}, error) &&
+           runMigrations(db, kind, 0, false, error) &&
+           DataFileCheck::mark(db, fileKind(kind), int(migrations(kind).size()), error);
 }
 
 bool SchemaManager::ensureEventi(Database &db, QString *error)

@@ -18,8 +18,12 @@ public:
     /// The migrations of one kind of database.
     static const std::vector<Migration> &migrations(Kind kind);
 
-    /// Brings `db` up to the last migration of its kind.
+    /// Brings `db` up to the last migration of its kind, each migration in a transaction
+    /// of its own, and gives a SQLite file Velk's mark.
     static bool migrate(Database &db, Kind kind, QString *error = nullptr);
+    /// Makes every table of a new, empty database and its mark, inside the transaction
+    /// the caller holds: a new file is all there or not at all.
+    static bool createSchema(Database &db, Kind kind, QString *error = nullptr);
     /// The migration number recorded in `db` (0 for a database that has none).
     static int version(const Database &db);
 

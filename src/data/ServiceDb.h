@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigRecord.h"
+#include "DataFileCheck.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -17,10 +18,20 @@ public:
     ServiceDb(const ServiceDb &) = delete;
     ServiceDb &operator=(const ServiceDb &) = delete;
 
-    /// Opens an existing file and brings its schema up to date; nothing on failure.
-    static std::unique_ptr<ServiceDb> open(const QString &path, QString *error = nullptr);
-    /// Creates a new file (or ":memory:") with every table and the factory content.
+    /// Opens an existing file and brings its schema up to date; nothing on failure, with
+    /// what is wrong in `error` and `problem`. A file that is not Velk's service database
+    /// is refused and left as it is.
+    static std::unique_ptr<ServiceDb> open(const QString &path, QString *error = nullptr,
+                                           DataFileProblem *problem = nullptr);
+    /// Creates a new file (or ":memory:") with every table and the factory content. The
+    /// file is made aside and moved into place complete.
     static std::unique_ptr<ServiceDb> create(const QString &path, QString *error = nullptr);
+    /// Writes a complete service database into the new file `path` (one transaction) and
+    /// closes it; nothing is left open.
+    static bool build(const QString &path, QString *error = nullptr);
+    /// True for a service database with its tables but none of the factory rows: what an
+    /// interrupted first start of an earlier Velk left behind.
+    static bool isIncomplete(const QString &path);
 
     QSqlDatabase db() const;
     Database &database() const { return *m_db; }
@@ -37,6 +48,7 @@ public:
     QString doctorCode();
 
 private:
+    static bool fill(Database &db, QString *error);
     ServiceDb(std::unique_ptr<Database> db, const QString &path);
     std::unique_ptr<Database> m_db;
     QString m_path;

@@ -89,6 +89,11 @@ QList<PatientListLine> read(const QSqlDatabase &archive, QString *error)
         l.indication = q.value(9).toString();
         lines << l;
     }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        lines.clear();
+    }
     return lines;
 }
 

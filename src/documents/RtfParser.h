@@ -28,6 +28,8 @@ struct RtfCharState {
 struct RtfTabStop {
     int twips = 0;
     QTextOption::TabType type = QTextOption::LeftTab;
+
+    bool operator==(const RtfTabStop &) const = default;
 };
 
 struct RtfParaState {
@@ -39,6 +41,8 @@ struct RtfParaState {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+
+    bool operator==(const RtfParaState &) const = default;
 };
 
 enum class RtfDestination { Text, FontTable, ColorTable, Skip };

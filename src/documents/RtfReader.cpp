@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -67,7 +68,7 @@ public:
     DocumentSink(QTextCursor &cursor, const RtfTables &tables) : m_cursor(cursor), m_tables(tables) {}
     void text(const QString &text, const RtfCharState &chars) override
     {
-        m_cursor.insertText(text, charFormat(chars, m_tables));
+        m_cursor.insertText(text, format(chars));
     }
     void paragraph(const RtfParaState &para, const RtfCharState &chars) override
     {
@@ -76,13 +77,33 @@ public:
     }
     void finish(const RtfParaState &para, const RtfCharState &chars) override
     {
-        m_cursor.setBlockFormat(blockFormat(para));
-        m_cursor.setBlockCharFormat(charFormat(chars, m_tables));
+        // A new block comes with the formats of the one before: most paragraphs of a
+        // report have the same, and are left alone.
+        if (!m_blockPara || !(*m_blockPara == para)) {
+            m_cursor.setBlockFormat(blockFormat(para));
+            m_blockPara = para;
+        }
+        const QTextCharFormat f = format(chars);
+        if (m_cursor.blockCharFormat() != f)
+            m_cursor.setBlockCharFormat(f);
     }
 
 private:
+    // The format of the last state asked for, made again only when the state changes.
+    const QTextCharFormat &format(const RtfCharState &chars)
+    {
+        if (!m_lastChars || !(*m_lastChars == chars)) {
+            m_lastFormat = charFormat(chars, m_tables);
+            m_lastChars = chars;
+        }
+        return m_lastFormat;
+    }
+
     QTextCursor &m_cursor;
     const RtfTables &m_tables;
+    std::optional<RtfParaState> m_blockPara;
+    std::optional<RtfCharState> m_lastChars;
+    QTextCharFormat m_lastFormat;
 };
 
 class PlainTextSink : public RtfSink {
@@ -108,10 +129,14 @@ private:
 void RtfReader::read(QStringView rtf, QTextDocument &document)
 {
     document.clear();
+    // Read as one edit: the view lays the text out once at the end instead of after every
+    // paragraph, so a long report takes a time in proportion to its length.
     QTextCursor cursor(&document);
     RtfTables tables;
     DocumentSink sink(cursor, tables);
+    cursor.beginEditBlock();
     parseRtf(rtf, sink, tables);
+    cursor.endEditBlock();
 }
 
 void RtfReader::read(const QByteArray &rtf, QTextDocument &document)

@@ -16,7 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <charconv>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -99,6 +102,28 @@ std::optional<float> number(const QString &text)
     return v ? std::optional<float>(float(*v)) : std::nullopt;
 }
 
+// The INR values the calculation accepts (the input check's own bounds).
+constexpr float kMaxInr = 20;
+
+// Checks a number given on the command line: nothing when it is fine, else the message.
+std::optional<QString> refuseNumber(const QHash<QString, QString> &values, const QString &option, float low,
+                                    bool lowIncluded, float high, const QString &meaning)
+{
+    if (!values.contains(option))
+        return std::nullopt;
+    const std::optional<float> v = number(values.value(option));
+    if (v && (lowIncluded ? *v >= low : *v > low) && *v <= high)
+        return std::nullopt;
+    return QStringLiteral("%1 deve essere %2 (ricevuto \"%3\")").arg(option, meaning, values.value(option));
+}
+
+// A day written as YYYY-MM-DD and nothing else.
+QDate strictDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return form.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+}
+
 // Reads the command line into `o`; the reason in `error` when it cannot.
 bool parse(const QStringList &args, Options &o, QString &error)
 {
@@ -118,6 +143,7 @@ bool parse(const QStringList &args, Options &o, QString &error)
         {QStringLiteral("--json"), &Options::json}};
 
     QHash<QString, QString> values;
+    QSet<QString> seen;
     for (int i = 0; i < args.size(); ++i) {
         QString word = args[i];
         QString value;
@@ -127,7 +153,17 @@ bool parse(const QStringList &args, Options &o, QString &error)
             word = word.left(eq);
             hasValue = true;
         }
-        if (flags.contains(word) && !hasValue) {
+        // Given twice, an option would quietly take one of the two values.
+        if ((flags.contains(word) || valued.contains(word)) && seen.contains(word)) {
+            error = QStringLiteral("opzione ripetuta: %1").arg(word);
+            return false;
+        }
+        seen.insert(word);
+        if (flags.contains(word) && hasValue) {
+            error = QStringLiteral("l'opzione %1 non vuole un valore").arg(word);
+            return false;
+        }
+        if (flags.contains(word)) {
             o.*flags.value(word) = true;
         } else if (valued.contains(word)) {
             if (!hasValue) {
@@ -143,6 +179,35 @@ bool parse(const QStringList &args, Options &o, QString &error)
             return false;
         }
     }
+
+    // Numbers that are not numbers, or out of what a calculation can take, are refused
+    // here: the calculation would read them as 0, or ask a question the command answers
+    // with "go on" and use them as they are. The dose, the last INR and the target only
+    // need to be numbers: the calculation's own check refuses them out of range.
+    constexpr float any = std::numeric_limits<float>::max();
+    const struct {
+        const char *option;
+        float low;
+        bool lowIncluded;
+        float high;
+        const char *meaning;
+    } numbers[] = {
+        {"--dose", -any, true, any, "un numero: la dose settimanale in mg"},
+        {"--last", -any, true, any, "un numero: l'ultimo INR"},
+        {"--target", -any, true, any, "un numero: l'INR da raggiungere"},
+        {"--prev", 0, true, kMaxInr, "un numero: l'INR precedente, fino a 20 (0: sconosciuto)"},
+        {"--min", 0, false, kMaxInr, "un numero: il limite inferiore dell'INR, più di 0 e fino a 20"},
+        {"--max", 0, false, kMaxInr, "un numero: il limite superiore dell'INR, più di 0 e fino a 20"},
+        {"--age", 1, true, 120, "un numero di anni tra 1 e 120 (senza --age si usa 50)"},
+        {"--stored-dose", 0, true, 140, "un numero: la dose settimanale in mg, da 0 a 140"},
+    };
+    for (const auto &n : numbers)
+        if (const std::optional<QString> refusal =
+                refuseNumber(values, QString::fromLatin1(n.option), n.low, n.lowIncluded, n.high,
+                             QString::fromUtf8(n.meaning))) {
+            error = *refusal;
+            return false;
+        }
 
     o.drug = values.value(QStringLiteral("--drug"));
     if (o.drug != QLatin1String("warfarin") && o.drug != QLatin1String("acenocoumarol")) {
@@ -167,8 +232,8 @@ bool parse(const QStringList &args, Options &o, QString &error)
     if (hasMin) {
         o.min = number(values.value(QStringLiteral("--min")));
         o.max = number(values.value(QStringLiteral("--max")));
-        if (!o.min || !o.max || *o.min < 0 || *o.max < 0) {
-            error = QStringLiteral("--min e --max devono essere numeri");
+        if (!o.min || !o.max || *o.min >= *o.max) {
+            error = QStringLiteral("--min deve essere minore di --max");
             return false;
         }
     }
@@ -198,7 +263,7 @@ bool parse(const QStringList &args, Options &o, QString &error)
         o.extraDays = n;
     }
     if (values.contains(QStringLiteral("--today"))) {
-        o.today = QDate::fromString(values.value(QStringLiteral("--today")), Qt::ISODate);
+        o.today = strictDate(values.value(QStringLiteral("--today")));
         if (!o.today.isValid()) {
             error = QStringLiteral("--today deve essere una data AAAA-MM-GG");
             return false;

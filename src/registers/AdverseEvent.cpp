@@ -92,15 +92,21 @@ QString refusedDateMessage()
     return QStringLiteral("data non proponibile...");
 }
 
-QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId)
+QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId, QString *error)
 {
     QList<AdverseEvent> list;
     QSqlQuery q(archive);
+    q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM eventi WHERE id_cliente = ?").arg(kColumns));
     q.addBindValue(patientId);
     if (q.exec())
         while (q.next())
             list << fromQuery(q);
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        list.clear();
+    }
     return list;
 }
 
@@ -114,7 +120,27 @@ std::optional<AdverseEvent> find(const QSqlDatabase &archive, int rowid)
     return std::nullopt;
 }
 
-int insert(const QSqlDatabase &archive, AdverseEvent e)
+namespace {
+
+// A change of one event: run, and found.
+bool done(QSqlQuery &q, QString *error)
+{
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = QStringLiteral("l'evento non è più presente in archivio");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int insert(const QSqlDatabase &archive, AdverseEvent e, QString *error)
 {
     prepareTexts(e);
     QSqlQuery q(archive);
@@ -128,36 +154,20 @@ int insert(const QSqlDatabase &archive, AdverseEvent e)
     q.addBindValue(e.descr_breve);
     q.addBindValue(e.event_descr);
     q.addBindValue(e.status);
-    if (!q.exec())
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
         return 0;
+    }
     if (pg)
         return q.next() ? q.value(0).toInt() : 0;
     return q.lastInsertId().toInt();
 }
 
-// Why a change of one event did not happen: the driver's text, or the row gone.
-bool changedOne(const QSqlQuery &q, bool executed, QString *error)
-{
-    if (!executed) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    if (q.numRowsAffected() != 1) {
-        if (error)
-            *error = QStringLiteral("l'evento non è più presente nell'archivio");
-        return false;
-    }
-    return true;
-}
-
 bool update(const QSqlDatabase &archive, AdverseEvent e, QString *error)
 {
-    if (e.rowid <= 0) {
-        if (error)
-            *error = QStringLiteral("nessun evento selezionato");
+    if (e.rowid <= 0)
         return false;
-    }
     prepareTexts(e);
     QSqlQuery q(archive);
     q.prepare(QStringLiteral("UPDATE eventi SET data_evento = ?, tipo_evento = ?, descr_breve = ?, event_descr = ?, "
@@ -168,8 +178,7 @@ bool update(const QSqlDatabase &archive, AdverseEvent e, QString *error)
     q.addBindValue(e.event_descr);
     q.addBindValue(e.status);
     q.addBindValue(e.rowid);
-    const bool executed = q.exec();
-    return changedOne(q, executed, error);
+    return done(q, error);
 }
 
 bool remove(const QSqlDatabase &archive, int rowid, QString *error)
@@ -177,20 +186,24 @@ bool remove(const QSqlDatabase &archive, int rowid, QString *error)
     QSqlQuery q(archive);
     q.prepare(QStringLiteral("DELETE FROM eventi WHERE rowid = ?"));
     q.addBindValue(rowid);
-    const bool executed = q.exec();
-    return changedOne(q, executed, error);
+    return done(q, error);
 }
 
-std::optional<QString> controlla_eventi(Database &archive, const QString &patientId)
+std::optional<QString> controlla_eventi(Database &archive, const QString &patientId, QString *error)
 {
     std::optional<QString> mark;
-    archive.select(QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
-                                  "ORDER BY data_evento, rowid"),
-                   {patientId}, [&mark](const QSqlQuery &q) {
-                       if (!mark)
-                           mark = q.value(0).toString() + QStringLiteral(" == ") +
-                                  dateOf(q.value(1)).toString(QStringLiteral("dd/MM/yyyy"));
-                   });
+    if (error)
+        error->clear();
+    archive.select(
+        QStringLiteral("SELECT descr_breve, data_evento FROM eventi WHERE id_cliente = ? AND status = 'A' "
+                       "ORDER BY data_evento, rowid"),
+        {patientId},
+        [&mark](const QSqlQuery &q) {
+            if (!mark)
+                mark = q.value(0).toString() + QStringLiteral(" == ") +
+                       dateOf(q.value(1)).toString(QStringLiteral("dd/MM/yyyy"));
+        },
+        error);
     return mark;
 }
 

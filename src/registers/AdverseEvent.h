@@ -45,16 +45,21 @@ QString refusedDateMessage();
 
 /// An event's date as the archive keeps it: ISO text on SQLite, a timestamp on PostgreSQL.
 QVariant storedDate(const QSqlDatabase &archive, const QDate &date);
-/// Every event of a patient, in archive order.
-QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId);
+/// Every event of a patient, in archive order. Empty on failure, with the driver's text
+/// in `error`.
+QList<AdverseEvent> forPatient(const QSqlDatabase &archive, const QString &patientId,
+                               QString *error = nullptr);
 std::optional<AdverseEvent> find(const QSqlDatabase &archive, int rowid);
 /// Stores a new event; returns its rowid (0 on failure). The texts are cut as stored.
-int insert(const QSqlDatabase &archive, AdverseEvent event);
+int insert(const QSqlDatabase &archive, AdverseEvent event, QString *error = nullptr);
+/// False when the change failed (the driver's text in `error`) or the event is gone.
 bool update(const QSqlDatabase &archive, AdverseEvent event, QString *error = nullptr);
 bool remove(const QSqlDatabase &archive, int rowid, QString *error = nullptr);
 
 /// The event mark's tooltip for a loaded patient: the earliest active event as
 /// `descr_breve` + " == " + its date; nothing when the patient has no active event.
-std::optional<QString> controlla_eventi(Database &archive, const QString &patientId);
+/// A query that fails leaves `error` with the driver's text (and it is empty otherwise).
+std::optional<QString> controlla_eventi(Database &archive, const QString &patientId,
+                                        QString *error = nullptr);
 
 } // namespace AdverseEvents

@@ -78,8 +78,11 @@ public:
     }
 
     /// Takes the single-instance lock of this data folder; false when another instance
-    /// holds it.
+    /// holds it or the folder cannot be written (`folderNotWritable` tells which).
     bool lockInstance();
+    /// After a failed `lockInstance`: the lock could not even be made, because the data
+    /// folder cannot be created or written.
+    bool folderNotWritable() const { return m_folderNotWritable; }
 
     static const QString lineBreak;     ///< CR LF
     static const QString separatorLine; ///< CR LF, 58 "_", CR LF
@@ -92,4 +95,5 @@ private:
     std::unique_ptr<ServiceDb> m_service;
     std::unique_ptr<ArchiveDb> m_archive;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_folderNotWritable = false;
 };

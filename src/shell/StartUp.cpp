@@ -5,6 +5,9 @@
 #include "ArchiveDb.h"
 #include "ArchiveLocation.h"
 #include "CuePlayer.h"
+#include "Database.h"
+#include "FailureReport.h"
+#include "FirstStart.h"
 #include "Paths.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
@@ -17,6 +20,23 @@
 
 namespace {
 const QString kStart = QStringLiteral("start");
+const QString kWhere = QStringLiteral("start:frm_load");
+} // namespace
+
+QString StartUp::notWritableMessage(const QString &folder)
+{
+    return QStringLiteral("Impossibile scrivere nella cartella di lavoro ") + folder +
+           QStringLiteral(
+               ":\nVelk vi tiene l'archivio, il database di servizio e il registro, e deve poterci "
+               "scrivere.\nControllate i permessi della cartella (o avviate Velk su un'altra cartella "
+               "con --home).\nIl programma adesso terminerà");
+}
+
+void StartUp::refuse(const QString &text)
+{
+    FailureReport::show(
+        m_prompter, &m_session.log(), kWhere,
+        {text, QStringLiteral("Impossibile proseguire"), PromptButtons::Ok, PromptIcon::Critical});
 }
 
 StartUp::Outcome StartUp::run(const QString &commandLine)
@@ -37,15 +57,21 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     s.millewinSummary = settings.value(mw, QStringLiteral("Sintetico")).trimmed() != QLatin1String("0");
     s.config.drawTablets = true;
 
-    // 6: one instance per data folder
+    // 6: one instance per data folder. The log's place is known from here, so that a
+    // refusal leaves its trace.
+    s.log().setPath(Paths::logFile(s.dataFolder()));
     if (!s.lockInstance()) {
-        m_prompter.inform(QStringLiteral("una istanza del programma risulta attualmente aperta"));
+        if (s.folderNotWritable())
+            refuse(notWritableMessage(s.dataFolder()));
+        else
+            FailureReport::show(m_prompter, &s.log(), kWhere,
+                                {QStringLiteral("una istanza del programma risulta attualmente aperta"),
+                                 QString(), PromptButtons::Ok, PromptIcon::None});
         return Outcome::End;
     }
 
-    // 8: the log. The users and the doctor code live in the service database and are
-    // read as soon as that is open (step 18).
-    s.log().setPath(Paths::logFile(s.dataFolder()));
+    // 8: the users and the doctor code live in the service database and are read as
+    // soon as that is open (step 18).
 
     // 10-11
     s.startDate = s.clock().today();
@@ -63,10 +89,11 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     s.tpDescr = settings.value(cfg, QStringLiteral("TP_DESCR"));
     s.milleMode = settings.value(cfg, QStringLiteral("millemode"));
 
-    // 17-19: the databases. An empty data folder is a first start: both are made.
-    const bool firstStart = !QFileInfo::exists(Paths::serviceFile(s.dataFolder())) &&
-                            !QFileInfo::exists(Paths::archiveFile(s.dataFolder()));
-    if (!openDatabases(firstStart))
+    // 17-19: the databases. A data folder without them is a first start: both are made
+    // (or what an interrupted first start left is completed).
+    if (FirstStart(s, m_prompter).run() == FirstStart::Outcome::End)
+        return Outcome::End;
+    if (!openDatabases(false))
         return Outcome::End;
     // 8-9: the users and the access password, before any patient can be reached.
     if (!establishUsers())
@@ -81,9 +108,10 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     readConfiguration();
     s.log().write(QStringLiteral(">[start:frm_load]pronto a caricare dati dall'archivio assistiti"));
     if (!s.model.carica_modello(s.service()->db(), &error) || !s.htmlLayout.carica_layout(s.service()->db(), false, &error)) {
-        m_prompter.ask({QStringLiteral("Impossibile caricare il modello di calcolo o il layout del referto dal database di "
-                                       "servizio:\n") + error,
-                        QStringLiteral("Impossibile proseguire"), PromptButtons::Ok, PromptIcon::Critical});
+        refuse(QStringLiteral(
+                   "Impossibile caricare il modello di calcolo o il layout del referto dal database di "
+                   "servizio:\n") +
+               error);
         return Outcome::End;
     }
     s.log().write(QStringLiteral(">[start:frm_load]dati caricati"));
@@ -98,6 +126,7 @@ bool StartUp::openDatabases(bool firstStart)
 {
     Session &s = m_session;
     ArchiveLocation location(s.settings(), m_prompter, s.dataFolder(), s.location);
+    location.setLog(&s.log());
     auto service = location.openService(firstStart);
     if (!service)
         return false;
@@ -106,6 +135,22 @@ bool StartUp::openDatabases(bool firstStart)
     if (!archive)
         return false;
     s.setArchive(std::move(archive));
+    // A shared archive's server may go away and come back during the run: the mark
+    // follows it, and both leave a trace.
+    s.archive()->database().setConnectionWatcher([&s](bool connected, const QString &detail) {
+        const QString where = QStringLiteral("start:archivio_remoto");
+        if (connected) {
+            s.location.remoteConnected = s.location.remoteMode;
+            FailureReport::trace(&s.log(), where,
+                                 QStringLiteral("collegamento con il server dell'archivio ristabilito: ") +
+                                     Database::withoutPassword(detail));
+        } else {
+            s.location.remoteConnected = false;
+            FailureReport::trace(&s.log(), where,
+                                 QStringLiteral("collegamento con il server dell'archivio interrotto: ") +
+                                     detail);
+        }
+    });
     return true;
 }
 

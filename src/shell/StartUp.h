@@ -23,12 +23,17 @@ public:
     void setAccessDialogs(AccessDialogs *dialogs) { m_accessDialogs = dialogs; }
     void setCues(CuePlayer *cues) { m_cues = cues; }
 
+    /// The refusal of a data folder Velk cannot write.
+    static QString notWritableMessage(const QString &folder);
+
 private:
     /// The service database, then the archive (where it lives: ArchiveLocation).
     bool openDatabases(bool firstStart);
     void readConfiguration();
     /// The users and the access password; false when the program must end.
     bool establishUsers();
+    /// Shows a refusal that ends the program, with its trace in the log and on stderr.
+    void refuse(const QString &text);
 
     Session &m_session;
     Prompter &m_prompter;

@@ -441,8 +441,12 @@ std::optional<GeneratedCounts> ArchiveGenerator::write(ArchiveDb &archive, const
             return std::nullopt;
 
     GeneratedCounts counts;
+    if (o.oneTransaction && !db.transaction()) {
+        fail(error, db.lastError().text());
+        return std::nullopt;
+    }
     for (int done = 0; done < o.patients;) {
-        if (!db.transaction()) {
+        if (!o.oneTransaction && !db.transaction()) {
             fail(error, db.lastError().text());
             return std::nullopt;
         }
@@ -459,7 +463,7 @@ std::optional<GeneratedCounts> ArchiveGenerator::write(ArchiveDb &archive, const
             counts.events += int(p.events.size());
         }
         ok = ok && patients.flush(error) && readings.flush(error) && events.flush(error);
-        if (!ok || !db.commit()) {
+        if (!ok || (!o.oneTransaction && !db.commit())) {
             if (ok)
                 fail(error, db.lastError().text());
             db.rollback();
@@ -469,7 +473,15 @@ std::optional<GeneratedCounts> ArchiveGenerator::write(ArchiveDb &archive, const
         if (progress)
             progress(done);
     }
-    if (!archive.refreshSearchKeys(error))
+    if (!archive.refreshSearchKeys(error)) {
+        if (o.oneTransaction)
+            db.rollback();
         return std::nullopt;
+    }
+    if (o.oneTransaction && !db.commit()) {
+        fail(error, db.lastError().text());
+        db.rollback();
+        return std::nullopt;
+    }
     return counts;
 }

@@ -17,6 +17,9 @@ struct GeneratorOptions {
     int years = 5;     ///< the longest therapy, in years before `today`
     quint32 seed = 1;  ///< the same seed (and options) gives the same archive
     QDate today;       ///< readings end on this day
+    /// Everything in one transaction: an archive that other programs see (PostgreSQL)
+    /// is then filled all or nothing. Otherwise each batch of patients is committed.
+    bool oneTransaction = false;
 };
 
 /// What was written.
@@ -40,7 +43,7 @@ public:
     ArchiveGenerator(const ServiceDb &service, const QString &doctorCode);
 
     /// Writes the patients, their readings and events; nothing on failure (the error
-    /// in `error`), though batches already committed stay.
+    /// in `error`), though batches already committed stay (none with `oneTransaction`).
     /// `progress` is told the patients done so far.
     std::optional<GeneratedCounts> write(ArchiveDb &archive, const GeneratorOptions &options,
                                          QString *error = nullptr,

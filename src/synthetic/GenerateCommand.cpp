@@ -2,6 +2,8 @@
 
 #include "ArchiveDb.h"
 #include "ArchiveGenerator.h"
+#include "CrashPoint.h"
+#include "DataFolderCreation.h"
 #include "Database.h"
 #include "Paths.h"
 #include "ServiceDb.h"
@@ -107,15 +109,13 @@ bool parse(const QStringList &args, Options &o, QString &error)
     return true;
 }
 
-// A new archive, or an empty PostgreSQL database made into one; nothing for an archive
-// that already holds patients.
-std::unique_ptr<ArchiveDb> emptyArchive(const QString &location, QString &error)
+// An empty PostgreSQL database made into an archive; nothing for one that already holds
+// patients.
+std::unique_ptr<ArchiveDb> emptyPostgresArchive(const QString &location, QString &error)
 {
-    if (!Database::isPostgresUrl(location))
-        return ArchiveDb::create(location, &error);
     auto archive = ArchiveDb::create(location, &error);
     if (archive && archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toLongLong() > 0) {
-        error = QStringLiteral("l'archivio non è vuoto: %1").arg(location);
+        error = QStringLiteral("l'archivio non è vuoto: %1").arg(Database::withoutPassword(location));
         return nullptr;
     }
     return archive;
@@ -147,27 +147,6 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     }
     const QString home = QDir(o.home).absolutePath();
     QDir().mkpath(home);
-    const QString servicePath = Paths::serviceFile(home);
-    std::unique_ptr<ServiceDb> service =
-        QFile::exists(servicePath) ? ServiceDb::open(servicePath, &error) : ServiceDb::create(servicePath, &error);
-    const QString location = o.archive.isEmpty() ? Paths::archiveFile(home) : o.archive;
-    std::unique_ptr<ArchiveDb> archive = service ? emptyArchive(location, error) : nullptr;
-    if (!archive) {
-        err << "velk-cli generate: " << error << "\n";
-        err.flush();
-        return 1;
-    }
-    // The folder names its doctor, so that Velk starts on it without asking.
-    UserStore users(*service);
-    if (!o.doctor.isEmpty() || !users.anyNamed()) {
-        QStringList names = users.names();
-        names[0] = o.doctor.isEmpty() ? kDemoDoctor : o.doctor;
-        if (!users.setNames(names, &error)) {
-            err << "velk-cli generate: " << error << "\n";
-            err.flush();
-            return 1;
-        }
-    }
     GeneratorOptions options;
     options.patients = o.patients;
     options.years = o.years;
@@ -175,18 +154,69 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     options.today = o.today.isValid() ? o.today : QDate::currentDate();
     QElapsedTimer timer;
     timer.start();
-    const std::optional<GeneratedCounts> counts =
-        ArchiveGenerator(*service, service->doctorCode()).write(*archive, options, &error, [&err](int done) {
-            if (done % 10000 == 0)
-                err << "pazienti: " << done << "\n" << Qt::flush;
-        });
-    if (!counts) {
-        err << "velk-cli generate: " << error << "\n";
+    auto progress = [&err](int done) {
+        CrashPoint::reached("generate:lotto");
+        if (done % 10000 == 0)
+            err << "pazienti: " << done << "\n" << Qt::flush;
+    };
+    auto failed = [&err](const QString &why) {
+        err << "velk-cli generate: " << why << "\n";
         err.flush();
         return 1;
+    };
+
+    // The folder names its doctor, so that Velk starts on it without asking.
+    auto nameDoctor = [&o](ServiceDb &service, QString *why) {
+        UserStore users(service);
+        if (o.doctor.isEmpty() && users.anyNamed())
+            return true;
+        QStringList names = users.names();
+        names[0] = o.doctor.isEmpty() ? kDemoDoctor : o.doctor;
+        return users.setNames(names, why);
+    };
+
+    std::optional<GeneratedCounts> counts;
+    QString written;
+    const QString servicePath = Paths::serviceFile(home);
+    if (!o.archive.isEmpty()) {
+        // A PostgreSQL archive is filled in one transaction: all of it or nothing.
+        std::unique_ptr<ServiceDb> service = QFile::exists(servicePath)
+                                                 ? ServiceDb::open(servicePath, &error)
+                                                 : ServiceDb::create(servicePath, &error);
+        std::unique_ptr<ArchiveDb> archive = service ? emptyPostgresArchive(o.archive, error) : nullptr;
+        if (!archive || !nameDoctor(*service, &error))
+            return failed(error);
+        options.oneTransaction = true;
+        counts = ArchiveGenerator(*service, service->doctorCode()).write(*archive, options, &error, progress);
+        written = Database::withoutPassword(o.archive);
+    } else {
+        // The folder's archive is made aside and moved into place when complete, with the
+        // service database when the folder has none: a kill leaves the folder as it was,
+        // or complete.
+        if (DataFolderCreation::resume(home, &error) == DataFolderCreation::Resumed::Failed)
+            return failed(error);
+        const QString archivePath = Paths::archiveFile(home);
+        if (QFile::exists(archivePath))
+            return failed(QStringLiteral("il file esiste già: %1").arg(archivePath));
+        if (QFile::exists(servicePath) && !ServiceDb::isIncomplete(servicePath) &&
+            !ServiceDb::open(servicePath, &error))
+            return failed(error);
+        const bool made = DataFolderCreation::create(
+            home, &error, [&](ServiceDb &service, ArchiveDb &archive, QString *why) {
+                if (!nameDoctor(service, why))
+                    return false;
+                counts =
+                    ArchiveGenerator(service, service.doctorCode()).write(archive, options, why, progress);
+                return counts.has_value();
+            });
+        if (!made)
+            counts.reset();
+        written = archivePath;
     }
-    out << "pazienti: " << counts->patients << " rilievi: " << counts->readings << " eventi: " << counts->events
-        << " in " << archive->location() << " (" << timer.elapsed() / 1000.0 << " s)\n";
+    if (!counts)
+        return failed(error);
+    out << "pazienti: " << counts->patients << " rilievi: " << counts->readings
+        << " eventi: " << counts->events << " in " << written << " (" << timer.elapsed() / 1000.0 << " s)\n";
     out.flush();
     return 0;
 }

@@ -150,12 +150,20 @@ TEST(ArchiveLocation, UnreadableLocalArchiveEndsWithItsErrorAndNoRemoteQuestion)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("questo non è un archivio, solo testo scritto a mano per errore");
     }
+    const QByteArray before = [&] {
+        QFile file(f.local());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
     EXPECT_FALSE(f.open());
     ASSERT_EQ(f.prompter.messages().size(), 1);
-    EXPECT_TRUE(f.prompter.messages().first().text.startsWith(
-        ArchiveLocation::missingArchiveMessage(f.folder.path())));
-    EXPECT_GT(f.prompter.messages().first().text.size(),
-              ArchiveLocation::missingArchiveMessage(f.folder.path()).size());
+    // Named for what it is, never as a missing archive, and left as it was.
+    EXPECT_EQ(f.prompter.messages().first().text,
+              ArchiveLocation::unusableArchiveMessage(
+                  f.folder.path(), QStringLiteral("non è un database: è danneggiato o è un file "
+                                                  "di altro tipo")));
+    QFile file(f.local());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST(ArchiveLocation, ServiceOptionLabelsTheStatusBarAndTheLocalServiceIsUsed)

@@ -6,6 +6,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -65,6 +67,49 @@ public:
 private:
     std::unique_ptr<Database> m_admin;
     QString m_name;
+    QString m_address;
+    QString m_error;
+};
+
+/// A PostgreSQL server of its own for one test, which the test can stop and start again
+/// under a running program (scripts/pg-test-server.sh): the shared test server must stay
+/// up for the tests running beside it.
+class PgPrivateCluster {
+public:
+    PgPrivateCluster()
+    {
+        m_folder = QStringLiteral("/tmp/velk-pg-outage-%1-%2")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(QRandomGenerator::global()->bounded(1000000));
+        const int port = 20000 + QRandomGenerator::global()->bounded(20000);
+        QProcess p;
+        p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_folder, QString::number(port)});
+        p.waitForFinished(120000);
+        m_address = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        if (p.exitCode() != 0)
+            m_error = QString::fromUtf8(p.readAllStandardError());
+    }
+    ~PgPrivateCluster() { run(QStringLiteral("stop")); }
+
+    QString address() const { return m_address; }
+    QString error() const { return m_error; }
+    /// The server goes away: its connections are cut, its data stays.
+    bool pause() { return run(QStringLiteral("pause")); }
+    /// And comes back on the same address.
+    bool resume() { return run(QStringLiteral("resume")); }
+
+private:
+    static QString script()
+    {
+        return qEnvironmentVariable("VELK_SOURCE_DIR") + QStringLiteral("/scripts/pg-test-server.sh");
+    }
+    bool run(const QString &command)
+    {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {script(), command, m_folder});
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QString m_folder;
     QString m_address;
     QString m_error;
 };

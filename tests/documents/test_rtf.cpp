@@ -273,6 +273,33 @@ TEST(RtfReader, ParagraphFormatsAreThoseAtItsEnd)
     EXPECT_EQ(describe(document), QStringLiteral("[centre]{ 12:a}\n[left]{ 12:b}\n[right]\n"));
 }
 
+TEST(RtfReader, ALongReportKeepsEveryParagraphWithItsFormats)
+{
+    // Runs of paragraphs with the same formats, then a change: each keeps its own, also
+    // the empty ones (their size is that of their paragraph mark). Reading time is the
+    // benchmark's (bench_rtf): in proportion to the length.
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ");
+    QString expected;
+    for (int i = 0; i < 3000; ++i) {
+        const bool centred = (i / 1000) == 1;
+        const bool empty = i % 500 == 499;
+        rtf += centred ? QStringLiteral("\\pard\\qc ") : QStringLiteral("\\pard ");
+        if (empty)
+            rtf += QStringLiteral("\\fs40\\par\\fs24 ");
+        else
+            rtf += QStringLiteral("riga %1\\par ").arg(i);
+        expected += centred ? QStringLiteral("[centre]") : QStringLiteral("[left]");
+        expected += empty ? QStringLiteral("\n") : QStringLiteral("{Arial 12:riga %1}\n").arg(i);
+    }
+    rtf += QStringLiteral("}");
+    QTextDocument document;
+    RtfReader::read(QStringView(rtf), document);
+    EXPECT_EQ(document.blockCount(), 3001);
+    EXPECT_EQ(describe(document), expected + QStringLiteral("[left]\n"));
+    EXPECT_EQ(document.findBlockByNumber(499).charFormat().fontPointSize(), 20);
+    EXPECT_EQ(document.findBlockByNumber(500).charFormat().fontPointSize(), 12);
+}
+
 TEST(RtfReader, FontTablesWithoutInnerGroups)
 {
     QTextDocument document;

@@ -130,6 +130,68 @@ TEST(CalcCommand, InvalidInputIsStatusTwoWithTheItalianMessage)
     }
 }
 
+// Nonsense that the calculation would otherwise take (reading it as 0, or answering its own
+// question with "go on"): refused before anything is computed.
+TEST(CalcCommand, NonsenseIsRefusedWithStatusTwoBeforeAnyPlan)
+{
+    struct Case {
+        const char *extra;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"--age -30", "--age deve essere un numero di anni tra 1 e 120 (senza --age si usa 50)"},
+        {"--age 0", "--age deve essere un numero di anni tra 1 e 120"},
+        {"--age 121", "--age deve essere un numero di anni tra 1 e 120"},
+        {"--age settanta", "--age deve essere un numero di anni"},
+        {"--age=", "--age deve essere un numero di anni"},
+        {"--age 7O", "--age deve essere un numero di anni"},
+        {"--prev 25", "--prev deve essere un numero: l'INR precedente, fino a 20 (0: sconosciuto)"},
+        {"--prev -1", "--prev deve essere un numero: l'INR precedente"},
+        {"--prev due", "--prev deve essere un numero"},
+        {"--last 2.5x", "--last deve essere un numero: l'ultimo INR"},
+        {"--dose 35mg", "--dose deve essere un numero: la dose settimanale in mg"},
+        {"--target abc", "--target deve essere un numero: l'INR da raggiungere"},
+        {"--min 3.5 --max 2", "--min deve essere minore di --max"},
+        {"--min 3 --max 3", "--min deve essere minore di --max"},
+        {"--min 0 --max 3", "--min deve essere un numero: il limite inferiore dell'INR"},
+        {"--min 2 --max 30", "--max deve essere un numero: il limite superiore dell'INR"},
+        {"--stored-dose 500", "--stored-dose deve essere un numero: la dose settimanale in mg, da 0 a 140"},
+        {"--today 2026-03-02T10:00", "--today deve essere una data AAAA-MM-GG"},
+        {"--today 2026-03-02xyz", "--today deve essere una data AAAA-MM-GG"},
+        {"--today 2026-3-2", "--today deve essere una data AAAA-MM-GG"},
+        {"--age 60 --age 70", "opzione ripetuta: --age"},
+        {"--last 3 --last=3.5", "opzione ripetuta: --last"},
+        {"--json --json", "opzione ripetuta: --json"},
+        {"--json=1", "l'opzione --json non vuole un valore"},
+        {"--drug acenocoumarol", "opzione ripetuta: --drug"},
+        {"--dosi 35", "opzione sconosciuta: --dosi"},
+        {"35", "opzione sconosciuta: 35"},
+    };
+    for (const Case &c : cases) {
+        // The case's own dose or INR in place of the usual ones.
+        const QString extra = QString::fromUtf8(c.extra);
+        QString args = QStringLiteral("--drug warfarin ");
+        if (!extra.contains(QStringLiteral("--dose")))
+            args += QStringLiteral("--dose 35 ");
+        if (!extra.contains(QStringLiteral("--last")))
+            args += QStringLiteral("--last 2.5 ");
+        const CommandRun r = calc(args + extra);
+        EXPECT_EQ(r.status, 2) << c.extra;
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("velk-cli calc: ") + QString::fromUtf8(c.message)))
+            << c.extra << "\n"
+            << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.extra;
+    }
+    // What stays accepted: an absent age (50, as the check's "go on" says), an unknown
+    // previous INR, ages the check only questions, a range with its target.
+    for (const char *fine : {"", "--prev 0", "--age 5", "--age 110", "--age 45.5",
+                             "--min 2 --max 3 --target 2.5", "--today=2026-03-02"}) {
+        const CommandRun r =
+            calc(QStringLiteral("--drug warfarin --dose 35 --last 2.5 ") + QString::fromLatin1(fine));
+        EXPECT_EQ(r.status, 0) << fine << "\n" << r.err.toStdString();
+    }
+}
+
 TEST(CalcCommand, MissingServiceDatabaseIsAFailure)
 {
     const CommandRun r = calc(doneWhen + QStringLiteral(" --service /nonexistent/service.db"));

@@ -4,12 +4,13 @@
 #include "ArcnewNotes.h"
 #include "Clock.h"
 #include "CuePlayer.h"
+#include "FailureReport.h"
 #include "NumberFormat.h"
 #include "PatientRecordStore.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
-#include "WindowPlacement.h"
 #include "WindowActions.h"
+#include "WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -437,10 +438,20 @@ bool ArcnewWindow::startEdit(const QString &id)
     fillIndications();
     m_status[0]->setChecked(true);
     m_millewinMark->hide();
-    m_loaded = PatientRecordStore(m_archive).load(id);
+    QString error;
+    m_loaded = PatientRecordStore(m_archive).load(id, &error);
     if (!m_loaded) {
-        m_prompter.inform(QStringLiteral("Il paziente non è più presente in archivio."), QString(),
-                          PromptIcon::Warning);
+        // A row that cannot be read is not a patient deleted meanwhile.
+        if (!error.isEmpty())
+            FailureReport::show(
+                m_prompter, m_log, QStringLiteral("arcnew:carica"),
+                {QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere la "
+                                "scheda del paziente.\n(") +
+                     error + QLatin1Char(')'),
+                 QStringLiteral("Errore di lettura dell'archivio"), PromptButtons::Ok, PromptIcon::Critical});
+        else
+            m_prompter.inform(QStringLiteral("Il paziente non è più presente in archivio."), QString(),
+                              PromptIcon::Warning);
         return false;
     }
     m_previousId = id;
@@ -616,8 +627,9 @@ bool ArcnewWindow::salvaEdEsci()
     case PatientSaveResult::Failed:
         break;
     }
-    m_prompter.inform(QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error,
-                      QString(), PromptIcon::Critical);
+    FailureReport::show(m_prompter, m_log, QStringLiteral("arcnew:salva"),
+                        {QStringLiteral("Il record non è stato salvato: errore del database.\n") + out.error,
+                         QString(), PromptButtons::Ok, PromptIcon::Critical});
     return false;
 }
 

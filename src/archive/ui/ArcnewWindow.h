@@ -23,6 +23,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
+class DiagnosticLog;
 class Settings;
 
 /// What the patient window hands back when it closes after saving, or after finding a
@@ -52,6 +53,8 @@ public:
 
     /// Where the window stores its placement when it closes.
     void setSettings(Settings *settings) { m_settings = settings; }
+    /// Where a failure to read the record is logged besides the message.
+    void setLog(const DiagnosticLog *log) { m_log = log; }
 
     /// An empty form for a new patient.
     void startNew();
@@ -100,6 +103,7 @@ private:
     QString m_doctorCode;
     QChar m_separator;
     Settings *m_settings = nullptr;
+    const DiagnosticLog *m_log = nullptr;
 
     PatientWindowMode m_mode = PatientWindowMode::New;
     /// Edit mode: the row as loaded, which keeps what the window does not show.

@@ -4,7 +4,9 @@
 #include "Clock.h"
 #include "Coverage.h"
 #include "CuePlayer.h"
+#include "Database.h"
 #include "DiagnosticLog.h"
+#include "FailureReport.h"
 #include "NumberFormat.h"
 #include "Paths.h"
 #include "PlacementSaver.h"
@@ -315,11 +317,14 @@ void RilieviWindow::fillList()
 {
     write(QStringLiteral(">[rilievi:esegui_query] esecuzione query sui rilievi..."));
     // The patient's range is read again: another workstation may have changed it.
-    m_patient = PatientLoader(m_archive).load(m_patientId);
     QString error;
+    m_patient = PatientLoader(m_archive).load(m_patientId, &error);
     const std::optional<QDate> since =
         m_lastYear->isChecked() ? std::optional<QDate>(m_clock.today().addDays(-365)) : std::nullopt;
-    m_readings = Readings::forPatient(m_archive.db(), m_patientId, since, &error);
+    if (error.isEmpty())
+        m_readings = Readings::forPatient(m_archive.db(), m_patientId, since, &error);
+    else
+        m_readings.clear(); // the list never shows readings of a patient that cannot be read
 
     const int keptCodice = m_grid->currentRow() >= 0 && m_grid->item(m_grid->currentRow(), CodiceColumn)
                                ? m_grid->item(m_grid->currentRow(), CodiceColumn)->text().toInt()
@@ -331,9 +336,16 @@ void RilieviWindow::fillList()
     for (QLabel *label : m_status)
         label->clear();
     if (!error.isEmpty()) {
-        write(QStringLiteral(">[rilievi:esegui_query] errore: ") + error);
-        m_prompter.inform(QStringLiteral("errore lettura rilievi: ") + error, QString(),
-                          PromptIcon::Critical);
+        // A list that could not be read is said to be so, in the log and on stderr too.
+        const bool lost = m_archive.database().connectionLost();
+        FailureReport::show(
+            m_prompter, m_log, QStringLiteral("rilievi:esegui_query"),
+            {QStringLiteral("errore lettura rilievi: ") +
+                 (lost ? QStringLiteral("il collegamento con il server dell'archivio si è "
+                                        "interrotto; Velk si ricollegherà alla prossima operazione (") +
+                             error + QLatin1Char(')')
+                       : error),
+             QString(), PromptButtons::Ok, PromptIcon::Critical});
     }
     // No reading (all deleted, or none in the last year): an empty list, graph and figures,
     // never the readings of before.
@@ -536,8 +548,7 @@ void RilieviWindow::submit(bool update)
     if (update) {
         const int changed = Readings::update(m_archive.db(), m_patientId, m_editedCodice, values, &error);
         if (changed < 0) {
-            m_prompter.inform(QStringLiteral("errore archivio rilievi: ") + error, QString(),
-                              PromptIcon::Critical);
+            reportWriteError(error);
         } else if (changed == 0) {
             // Deleted meanwhile (another workstation): nothing to save into.
             setEdited(0);
@@ -547,13 +558,19 @@ void RilieviWindow::submit(bool update)
             m_prompter.inform(QStringLiteral("la tabella dei rilievi è stata aggiornata"));
         }
     } else if (!Readings::insert(m_archive.db(), m_patientId, values, &error)) {
-        m_prompter.inform(QStringLiteral("errore archivio rilievi: ") + error, QString(),
-                          PromptIcon::Critical);
+        reportWriteError(error);
     } else {
         m_changed = true;
         m_prompter.inform(QStringLiteral("Il nuovo rilievo è stato inserito"));
     }
     afterButton();
+}
+
+void RilieviWindow::reportWriteError(const QString &error)
+{
+    FailureReport::show(m_prompter, m_log, QStringLiteral("rilievi:salva"),
+                        {QStringLiteral("errore archivio rilievi: ") + error, QString(), PromptButtons::Ok,
+                         PromptIcon::Critical});
 }
 
 void RilieviWindow::clearBoxes()
@@ -577,8 +594,7 @@ void RilieviWindow::deleteReading()
             QString error;
             const int deleted = Readings::remove(m_archive.db(), m_patientId, r.codice, &error);
             if (deleted < 0)
-                m_prompter.inform(QStringLiteral("errore archivio rilievi: ") + error, QString(),
-                                  PromptIcon::Critical);
+                reportWriteError(error);
             if (deleted > 0) {
                 m_changed = true;
                 if (r.codice == m_editedCodice)

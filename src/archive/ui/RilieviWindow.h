@@ -83,6 +83,8 @@ protected:
     void done(int result) override;
 
 private:
+    /// A write the archive refused: told, logged and printed on standard error.
+    void reportWriteError(const QString &error);
     void buildMenus(class QMenuBar *bar);
     void buildStatus(class QGroupBox *frame);
     void frmLoad();

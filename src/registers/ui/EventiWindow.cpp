@@ -1,6 +1,7 @@
 #include "EventiWindow.h"
 
 #include "Clock.h"
+#include "FailureReport.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
 
@@ -107,7 +108,14 @@ void EventiWindow::reload()
 {
     const QSignalBlocker block(m_list);
     m_list->clear();
-    for (const AdverseEvent &e : AdverseEvents::forPatient(m_archive, m_patientId)) {
+    QString error;
+    const QList<AdverseEvent> events = AdverseEvents::forPatient(m_archive, m_patientId, &error);
+    if (!error.isEmpty()) {
+        m_readError = error;
+        if (m_shown)
+            showReadError();
+    }
+    for (const AdverseEvent &e : events) {
         auto *item = new QListWidgetItem(e.tipo_evento + QLatin1Char('\t')
                                              + e.data_evento.toString(QStringLiteral("dd/MM/yyyy")),
                                          m_list);
@@ -182,9 +190,10 @@ void EventiWindow::submit()
                             QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel, PromptIcon::Question})
             != PromptAnswer::Ok)
             return;
-        const int rowid = AdverseEvents::insert(m_archive, e);
+        QString error;
+        const int rowid = AdverseEvents::insert(m_archive, e, &error);
         if (rowid == 0) {
-            m_prompter.inform(QStringLiteral("evento non registrato: errore dell'archivio"), QString(), PromptIcon::Critical);
+            reportWriteError(QStringLiteral("evento non registrato: errore dell'archivio"), error);
             return;
         }
         // The new event becomes the one being edited, so pressing again cannot store it twice.
@@ -201,7 +210,7 @@ void EventiWindow::submit()
     QString error;
     if (!AdverseEvents::update(m_archive, e, &error)) {
         // The form keeps what the doctor typed, to try again.
-        m_prompter.inform(QStringLiteral("evento non aggiornato: ") + error, QString(), PromptIcon::Critical);
+        reportWriteError(QStringLiteral("evento non aggiornato: errore dell'archivio"), error);
         return;
     }
     reload();
@@ -218,7 +227,7 @@ void EventiWindow::deleteCurrent()
         return;
     QString error;
     if (!AdverseEvents::remove(m_archive, m_editedRowid, &error)) {
-        m_prompter.inform(QStringLiteral("evento non eliminato: ") + error, QString(), PromptIcon::Critical);
+        reportWriteError(QStringLiteral("evento non eliminato: errore dell'archivio"), error);
         return;
     }
     reload();
@@ -262,6 +271,35 @@ void EventiWindow::chooseDate()
         return;
     }
     setDate(*chosen);
+}
+
+void EventiWindow::reportWriteError(const QString &what, const QString &error)
+{
+    FailureReport::show(
+        m_prompter, m_log, QStringLiteral("frm_eventi:salva"),
+        {what + (error.isEmpty() ? QString() : QStringLiteral("\n(") + error + QLatin1Char(')')), QString(),
+         PromptButtons::Ok, PromptIcon::Critical});
+}
+
+void EventiWindow::showReadError()
+{
+    // An empty register that is really a read error must not pass for "no events".
+    const QString text =
+        QStringLiteral("Errore di lettura dell'archivio: non è stato possibile leggere gli eventi "
+                       "avversi del paziente; l'elenco è vuoto per questo.\n(") +
+        m_readError + QLatin1Char(')');
+    m_readError.clear();
+    FailureReport::show(
+        m_prompter, m_log, QStringLiteral("frm_eventi:carica"),
+        {text, QStringLiteral("Errore di lettura dell'archivio"), PromptButtons::Ok, PromptIcon::Critical});
+}
+
+void EventiWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_shown = true;
+    if (!m_readError.isEmpty())
+        QMetaObject::invokeMethod(this, &EventiWindow::showReadError, Qt::QueuedConnection);
 }
 
 void EventiWindow::done(int result)

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 
 class Clock;
+class DiagnosticLog;
 class Prompter;
 class QCheckBox;
 class QLabel;
@@ -23,6 +24,8 @@ public:
                  QWidget *parent = nullptr);
 
     void setSettings(Settings *settings) { m_settings = settings; }
+    /// Where a failure to read the events is logged besides the message.
+    void setLog(const DiagnosticLog *log) { m_log = log; }
 
     /// Loads the event of a list row for editing.
     void selectRow(int row);
@@ -38,11 +41,14 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void reload();
     /// Marks the event with this rowid as the list's current row, without loading it.
     void selectRowid(int rowid);
+    void showReadError();
+    void reportWriteError(const QString &what, const QString &error);
     AdverseEvent collect() const;
     void setDate(const QDate &date);
     void setEditing(bool editing);
@@ -52,6 +58,9 @@ private:
     Prompter &m_prompter;
     const Clock &m_clock;
     Settings *m_settings = nullptr;
+    const DiagnosticLog *m_log = nullptr;
+    bool m_shown = false;
+    QString m_readError; ///< a failed read not yet told (the first one happens before showing)
 
     QRadioButton *m_types[6] = {};
     QListWidget *m_list = nullptr;

@@ -6,16 +6,17 @@
 #include "ArchiveDb.h"
 #include "CalculationWorkflow.h"
 #include "CuePlayer.h"
+#include "Database.h"
 #include "EventiWindow.h"
 #include "FrmHtml.h"
 #include "MainWindowHints.h"
 #include "MaintenanceCommands.h"
 #include "NumericLineEdit.h"
 #include "PatientCommands.h"
-#include "PatologiaWindow.h"
 #include "PatientList.h"
-#include "ReportWorkflow.h"
+#include "PatologiaWindow.h"
 #include "Prompter.h"
+#include "ReportWorkflow.h"
 #include "ServiceDb.h"
 #include "Session.h"
 #include "Settings.h"
@@ -309,17 +310,10 @@ void MainWindow::activate()
     m_report->applyReportFont();
     // 7: a Millewin patient code from the command line, used once.
     const QString code = s.commandLine.trimmed();
-    if (code.size() == 22 && s.archive()) {
-        const std::optional<QString> id = PatientList(*s.archive()).idForMillewinCode(code);
-        if (!id) {
-            m_prompter.inform(
-                QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
-                               "Eseguire la procedura di importazione."));
-            s.commandLine.clear();
-            return;
-        }
-        if (m_patients->offerUnsavedReport())
-            m_patients->loadPatient(*id);
+    if (code.size() == 22 && s.archive() && m_patients->offerUnsavedReport() &&
+        !m_patients->loadMillewinPatient(code)) {
+        s.commandLine.clear();
+        return;
     }
     // 8
     s.commandLine.clear();
@@ -350,6 +344,9 @@ void MainWindow::onFocusWindowChanged(QWindow *window)
 
 void MainWindow::updateRemoteIndicator()
 {
+    // A server lost under the last statement turns the mark at once (no round trip).
+    if (m_session.archive())
+        m_session.archive()->database().checkConnection();
     const auto state = m_session.location.indicator();
     m_ui.contact[2]->setVisible(state == ArchiveLocationState::Indicator::Connected);
     m_ui.contact[3]->setVisible(state == ArchiveLocationState::Indicator::NotConnected);

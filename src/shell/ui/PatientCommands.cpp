@@ -1,9 +1,10 @@
 #include "PatientCommands.h"
 
 #include "AdverseEvent.h"
-#include "ArcnewWindow.h"
 #include "ArchiveDb.h"
+#include "ArcnewWindow.h"
 #include "EventiWindow.h"
+#include "FailureReport.h"
 #include "MainWindowUi.h"
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
@@ -35,6 +36,7 @@ void PatientCommands::newPatient()
     ArcnewWindow window(*s.archive(), s.service()->db(), m_prompter, m_cues, s.clock(), s.doctorCode,
                         s.decimalSeparator(), m_window);
     window.setSettings(&s.settings());
+    window.setLog(&s.log());
     window.startNew();
     // The saved patient, or the one who already has that tax code; cancelling keeps
     // whatever the doctor had in the main window.
@@ -51,6 +53,7 @@ void PatientCommands::editPatient(const QString &id)
     ArcnewWindow window(*s.archive(), s.service()->db(), m_prompter, m_cues, s.clock(), s.doctorCode,
                         s.decimalSeparator(), m_window);
     window.setSettings(&s.settings());
+    window.setLog(&s.log());
     if (!window.startEdit(id))
         return; // the row is gone: the window has told the doctor
     const std::optional<ArcnewResult> r = window.run();
@@ -95,7 +98,7 @@ void PatientCommands::deletePatient()
     Session &s = m_session;
     if (!s.archive() || !s.pazienteCaricato)
         return;
-    switch (elimina(m_prompter, *s.archive(), s.patient.currentId, m_ui.name->text())) {
+    switch (elimina(m_prompter, *s.archive(), s.patient.currentId, m_ui.name->text(), &s.log())) {
     case EliminaResult::Nothing:
         return;
     case EliminaResult::DeletedArchiveEmpty:
@@ -130,6 +133,7 @@ void PatientCommands::showEvents()
         return;
     EventiWindow window(s.archive()->db(), s.patient.currentId, m_prompter, s.clock(), m_window);
     window.setSettings(&s.settings());
+    window.setLog(&s.log());
     window.exec();
     refreshEventMark();
 }
@@ -137,7 +141,13 @@ void PatientCommands::showEvents()
 void PatientCommands::refreshEventMark()
 {
     Session &s = m_session;
-    const std::optional<QString> mark = AdverseEvents::controlla_eventi(s.archive()->database(), s.patient.currentId);
+    QString error;
+    const std::optional<QString> mark =
+        AdverseEvents::controlla_eventi(s.archive()->database(), s.patient.currentId, &error);
+    // The register's window has just told the doctor of a read error; the log keeps this one.
+    if (!error.isEmpty())
+        FailureReport::trace(&s.log(), QStringLiteral("start:controlla_eventi"),
+                             QStringLiteral("lettura degli eventi avversi non riuscita: ") + error);
     m_ui.tool(12)->setVisible(mark.has_value());
     m_ui.tool(12)->setToolTip(mark.value_or(QString()));
 }

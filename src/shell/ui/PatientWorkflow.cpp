@@ -4,10 +4,12 @@
 
 #include "AdverseEvent.h"
 #include "ArchiveDb.h"
+#include "ArchiveFailure.h"
 #include "Coverage.h"
 #include "CoverageBar.h"
 #include "CuePlayer.h"
 #include "DoseRounding.h"
+#include "FailureReport.h"
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
 #include "PatientList.h"
@@ -102,12 +104,51 @@ int PatientWorkflow::listCount() const
 
 void PatientWorkflow::listActivePatients()
 {
-    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).active() : QList<PatientListRow>());
+    QString error;
+    showList(m_session.archive() ? PatientList(*m_session.archive()).active(&error) : QList<PatientListRow>(),
+             error);
 }
 
 void PatientWorkflow::listAllPatients()
 {
-    lista_clienti(m_session.archive() ? PatientList(*m_session.archive()).all() : QList<PatientListRow>());
+    QString error;
+    showList(m_session.archive() ? PatientList(*m_session.archive()).all(&error) : QList<PatientListRow>(),
+             error);
+}
+
+void PatientWorkflow::showList(const QList<PatientListRow> &rows, const QString &error)
+{
+    lista_clienti(rows);
+    if (error.isEmpty()) {
+        if (m_listFailing)
+            m_ui.hint->clear(); // the archive reads again
+        m_listFailing = false;
+        return;
+    }
+    // An empty list that is really a read error must not pass for "no patients". Said
+    // once in a box (the search fails again at every letter typed), always in the hint
+    // line, the log and on standard error.
+    m_ui.hint->setText(
+        QStringLiteral("Elenco dei pazienti non disponibile: errore di lettura dell'archivio"));
+    const QString where = QStringLiteral("start:lista_clienti");
+    if (m_listFailing) {
+        FailureReport::trace(&m_session.log(), where,
+                             QStringLiteral("lettura dell'elenco dei pazienti non riuscita: ") + error);
+        return;
+    }
+    m_listFailing = true;
+    ArchiveFailure::report(m_session, m_prompter, where, QStringLiteral("l'elenco dei pazienti"), error,
+                           QStringLiteral("L'elenco resta vuoto finché l'archivio non si legge di nuovo."));
+}
+
+void PatientWorkflow::refuseLoading(const QString &name, const QString &error)
+{
+    // Nothing of a patient whose data cannot be read stays in the window: no dose, INR or
+    // date from nothing, so no calculation can start from an empty history.
+    azzera_modulo();
+    ArchiveFailure::report(m_session, m_prompter, QStringLiteral("carica_cliente"),
+                           QStringLiteral("i dati e i rilievi di ") + name, error,
+                           QStringLiteral("Il paziente non è stato caricato."));
 }
 
 void PatientWorkflow::refreshList()
@@ -135,7 +176,8 @@ void PatientWorkflow::searchChanged(const QString &text)
         lista_clienti({});
         return;
     }
-    lista_clienti(PatientList(*m_session.archive()).startingWith(clean));
+    QString error;
+    showList(PatientList(*m_session.archive()).startingWith(clean, &error), error);
 }
 
 void PatientWorkflow::loadFirstRow(bool needsText)
@@ -150,11 +192,16 @@ void PatientWorkflow::loadRow(int row, bool editInactive)
 {
     if (row < 0 || row >= listCount() || !m_session.archive())
         return;
-    const std::optional<LoadedPatient> patient =
-        PatientLoader(*m_session.archive()).load(m_ui.listModel->row(row).id);
-    if (!patient)
+    const PatientListRow listed = m_ui.listModel->row(row);
+    QString error;
+    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(listed.id, &error);
+    if (!patient) {
+        if (!error.isEmpty())
+            refuseLoading(listed.completo, error);
         return;
-    carica_cliente(*patient);
+    }
+    if (!carica_cliente(*patient))
+        return;
     // An inactive patient is opened at once in the patient window, to be taken back in care.
     if (editInactive && !patient->active)
         Q_EMIT patientWindowRequested(patient->id);
@@ -164,10 +211,32 @@ bool PatientWorkflow::loadPatient(const QString &id)
 {
     if (!m_session.archive())
         return false;
-    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(id);
-    if (!patient)
+    QString error;
+    const std::optional<LoadedPatient> patient = PatientLoader(*m_session.archive()).load(id, &error);
+    if (!patient) {
+        if (!error.isEmpty())
+            refuseLoading(id, error);
         return false;
-    carica_cliente(*patient);
+    }
+    return carica_cliente(*patient);
+}
+
+bool PatientWorkflow::loadMillewinPatient(const QString &code)
+{
+    QString error;
+    const std::optional<QString> id = PatientList(*m_session.archive()).idForMillewinCode(code, &error);
+    if (!error.isEmpty()) {
+        // Not "not yet in the archive": the archive could not be read.
+        ArchiveFailure::report(m_session, m_prompter, QStringLiteral("start: frm_activate"),
+                               QStringLiteral("il paziente indicato da Millewin"), error);
+        return false;
+    }
+    if (!id) {
+        m_prompter.inform(QStringLiteral("Il paziente attivo non è ancora incluso nell'archivio di Velk.\n"
+                                         "Eseguire la procedura di importazione."));
+        return false;
+    }
+    loadPatient(*id);
     return true;
 }
 
@@ -179,7 +248,7 @@ void PatientWorkflow::showPatientMenu(const QPoint &globalPos)
 // ---------------------------------------------------------------------------------------
 // Loading a patient and the reset
 
-void PatientWorkflow::carica_cliente(const LoadedPatient &p)
+bool PatientWorkflow::carica_cliente(const LoadedPatient &p)
 {
     Session &s = m_session;
     PatientInHand &h = s.patient;
@@ -264,44 +333,61 @@ void PatientWorkflow::carica_cliente(const LoadedPatient &p)
     s.calc.range_max = h.max;
 
     // 12 (its event part first): the mark of an adverse event still open belongs to a
-    // patient without readings too.
-    showEventMark(p.id);
+    // patient without readings too. Events or readings that cannot be read undo the
+    // loading.
+    QString error;
+    if (!showEventMark(p.id, &error) || (p.lastReading && !showLatestReading(p, &error))) {
+        refuseLoading(p.completo, error);
+        return false;
+    }
 
     // 10, 11
     if (!p.lastReading) {
         h.noReadings = true;
-        return;
+        return true;
     }
-    showLatestReading(p);
     const LastReading &last = *p.lastReading;
     const float stored = float(last.doseNew);
     m_ui.inputs[0]->setText(NumberFormat::general(arrotonda_dose(stored, h.drug, stored), sep));
     m_ui.inputs[1]->setText(NumberFormat::general(float(last.inr), sep));
     // 13: the HTML report view, when it is the default, comes with the report page.
+    return true;
 }
 
-void PatientWorkflow::showEventMark(const QString &id)
+bool PatientWorkflow::showEventMark(const QString &id, QString *error)
 {
-    const std::optional<QString> event = AdverseEvents::controlla_eventi(m_session.archive()->database(), id);
+    const std::optional<QString> event =
+        AdverseEvents::controlla_eventi(m_session.archive()->database(), id, error);
+    if (error && !error->isEmpty())
+        return false;
     m_ui.tool(12)->setToolTip(event.value_or(QString()));
     m_ui.tool(12)->setVisible(event.has_value());
+    return true;
 }
 
-void PatientWorkflow::showLatestReading(const LoadedPatient &p)
+bool PatientWorkflow::showLatestReading(const LoadedPatient &p, QString *error)
 {
     Session &s = m_session;
     PatientInHand &h = s.patient;
+    QString readError;
+    const QList<CoverageReading> readings = readCoverageReadings(s.archive()->database(), p.id, &readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;
+    }
     h.lastReading = p.lastReading;
     h.noReadings = !p.lastReading;
     s.calc.stored_dose = p.lastReading ? float(p.lastReading->doseNew) : 0.0f;
     m_ui.lastReportDate->setText(p.lastReading ? p.lastReading->date.toString(QStringLiteral("dd/MM/yyyy"))
                                                : QString());
     // 12: the coverage bar.
-    h.coverage = check_copertura(readCoverageReadings(s.archive()->database(), p.id), h.min, h.max);
+    h.coverage = check_copertura(readings, h.min, h.max);
     if (h.coverage)
         CoverageBar::draw(m_ui, *h.coverage, s.decimalSeparator());
     else
         CoverageBar::clear(m_ui);
+    return true;
 }
 
 void PatientWorkflow::reloadAfterReadingsChanged()
@@ -315,8 +401,11 @@ void PatientWorkflow::reloadAfterReadingsChanged()
     }
     // The doctor keeps the report on screen: only what the readings themselves decide
     // is read again (the latest reading, the coverage), never the boxes of his inputs.
-    if (const std::optional<LoadedPatient> p = PatientLoader(*s.archive()).load(s.patient.currentId))
-        showLatestReading(*p);
+    QString error;
+    const std::optional<LoadedPatient> p = PatientLoader(*s.archive()).load(s.patient.currentId, &error);
+    if (!p || !showLatestReading(*p, &error))
+        ArchiveFailure::report(s, m_prompter, QStringLiteral("carica_cliente"),
+                               QStringLiteral("i rilievi di ") + s.patient.fullName, error);
 }
 
 void PatientWorkflow::azzera_modulo()

@@ -28,9 +28,14 @@ public:
     /// The list again: the search box's patients while it holds letters, else the
     /// active ones.
     void refreshList();
-    /// Loads the patient with this id; false when no row has it.
+    /// Loads the patient with this id; false when no row has it or it cannot be read.
     bool loadPatient(const QString &id);
-    void carica_cliente(const LoadedPatient &patient);
+    /// Loads the patient linked to this Millewin code; false (and the doctor told why)
+    /// when none is, or the archive cannot be read.
+    bool loadMillewinPatient(const QString &code);
+    /// False when the patient's readings or events could not be read: the window is left
+    /// empty and the doctor told why.
+    bool carica_cliente(const LoadedPatient &patient);
     void azzera_modulo();
     /// Enables the commands that act on the loaded patient.
     void setPatientCommands(bool on);
@@ -53,8 +58,15 @@ protected:
 
 private:
     void searchChanged(const QString &text);
-    void showEventMark(const QString &id);
-    void showLatestReading(const LoadedPatient &patient);
+    /// The adverse-event mark of the patient; false when the events cannot be read.
+    bool showEventMark(const QString &id, QString *error);
+    /// The latest reading, "ultimo prospetto" and the coverage; false when the readings
+    /// cannot be read.
+    bool showLatestReading(const LoadedPatient &patient, QString *error);
+    /// Fills the list; a read error is told, never shown as an empty archive.
+    void showList(const QList<PatientListRow> &rows, const QString &error);
+    /// Empties the window and tells why the patient could not be loaded.
+    void refuseLoading(const QString &name, const QString &error);
     void loadFirstRow(bool needsText);
     void loadRow(int row, bool editInactive);
     void showPatientMenu(const QPoint &globalPos);
@@ -74,4 +86,5 @@ private:
     ReportWorkflow &m_report;
     std::function<void()> m_focusNext;
     QString m_acceptedTarget; ///< the target as it stood when last accepted
+    bool m_listFailing = false; ///< the last list read failed and the doctor was told
 };

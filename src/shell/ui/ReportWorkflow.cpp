@@ -1,11 +1,14 @@
 #include "ReportWorkflow.h"
 
 #include "ArchiveDb.h"
+#include "ArchiveFailure.h"
 #include "CalcReport.h"
 #include "Coverage.h"
 #include "CoverageBar.h"
 #include "CuePlayer.h"
+#include "Database.h"
 #include "DateFormat.h"
+#include "FailureReport.h"
 #include "HtmlPage.h"
 #include "LogoWindow.h"
 #include "MainWindowUi.h"
@@ -13,9 +16,9 @@
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
 #include "PageView.h"
-#include "PatientListPrint.h"
-#include "PatientListModel.h"
 #include "Paths.h"
+#include "PatientListModel.h"
+#include "PatientListPrint.h"
 #include "PrinterChoice.h"
 #include "PrinterWindow.h"
 #include "Prompter.h"
@@ -154,8 +157,13 @@ bool ReportWorkflow::composePage(const CalcReport &report, QString &page, QStrin
             in.coverage = s.patient.coverage->coverage;
         // The chart's nine latest stored values, read now: a reading stored since the
         // patient was loaded belongs to it.
+        QString readError;
         if (s.archive())
-            in.storedInr = Readings::latestInr(s.archive()->database(), s.patient.currentId, 9);
+            in.storedInr = Readings::latestInr(s.archive()->database(), s.patient.currentId, 9, &readError);
+        if (!readError.isEmpty())
+            ArchiveFailure::report(s, m_prompter, QStringLiteral("start:tr_dose"),
+                                   QStringLiteral("gli ultimi valori INR del paziente"), readError,
+                                   QStringLiteral("Il grafico del referto non mostra i valori precedenti."));
     }
 
     QList<HtmlCalendarRow> rows;
@@ -323,8 +331,10 @@ bool ReportWorkflow::salva_rilievo()
     r.doctorCode = s.doctorCode;
     const SavedReading saved = ::salva_rilievo(*s.archive(), r);
     if (!saved.ok) {
-        m_prompter.inform(QStringLiteral("Il rilievo non è stato salvato:\n") + saved.error,
-                          QStringLiteral("Velk"), PromptIcon::Critical);
+        FailureReport::show(m_prompter, &s.log(), QStringLiteral("start:salva_rilievo"),
+                            {QStringLiteral("Il rilievo non è stato salvato:\n") +
+                                 ArchiveFailure::saveReason(&s.archive()->database(), saved.error),
+                             QStringLiteral("Velk"), PromptButtons::Ok, PromptIcon::Critical});
         return false;
     }
     m_saved = true;
@@ -337,9 +347,16 @@ bool ReportWorkflow::salva_rilievo()
     // A patient without readings when he was loaded has only this one: no coverage yet.
     if (recomputesCoverage(h.lastReading)) {
         s.log().write(QStringLiteral(">[start:salva_rilievo]salvataggio eseguito - chiama funzione copertura"));
-        if (const std::optional<Coverage> coverage = nuova_copertura(s.archive()->database(), h.currentId, h.min, h.max)) {
+        QString error;
+        if (const std::optional<Coverage> coverage =
+                nuova_copertura(s.archive()->database(), h.currentId, h.min, h.max, &error)) {
             s.patient.coverage = coverage;
             CoverageBar::draw(m_ui, *coverage, s.decimalSeparator());
+        } else if (!error.isEmpty()) {
+            ArchiveFailure::report(
+                s, m_prompter, QStringLiteral("start:salva_rilievo"),
+                QStringLiteral("i rilievi per la copertura"), error,
+                QStringLiteral("Il rilievo è stato salvato; la copertura mostrata non è aggiornata."));
         }
     }
     Q_EMIT readingSaved();
@@ -497,6 +514,12 @@ void ReportWorkflow::stampa_elenco()
         return;
     QString error;
     const QList<PatientListLine> lines = PatientListPrint::read(s.archive()->db(), &error);
+    if (!error.isEmpty()) {
+        ArchiveFailure::report(s, m_prompter, QStringLiteral("start:stampa_elenco"),
+                               QStringLiteral("l'elenco dei pazienti"), error,
+                               QStringLiteral("Nulla è stato stampato."));
+        return;
+    }
     if (lines.isEmpty())
         return;
     if (m_prompter.ask({QStringLiteral("Stampare elenco pazienti su ") + m_printer + QStringLiteral("?"), {},
