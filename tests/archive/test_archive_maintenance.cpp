@@ -58,8 +58,6 @@ struct LiveArchive {
     LiveArchive()
     {
         fillArchive(*archive, 200);
-        archive->database().exec(QStringLiteral("PRAGMA application_id = 1447839051"));
-        archive->database().exec(QStringLiteral("PRAGMA user_version = 3"));
         archive->database().exec(QStringLiteral("DELETE FROM rilievi WHERE codice % 3 = 0"));
     }
 };
@@ -178,7 +176,7 @@ TEST(ArchiveCompaction, TheCompactedArchiveHoldsEveryRowAndIsSmaller)
     EXPECT_EQ(contents(live.path), before);
     EXPECT_LT(QFileInfo(live.path).size(), size);
     EXPECT_FALSE(QFile::exists(live.folder.file(QStringLiteral("arc2003c.db"))));
-    EXPECT_TRUE(ArchiveDb::open(live.path));
+    EXPECT_TRUE(ArchiveDb::open(live.path, &error)) << qPrintable(error);
 }
 
 TEST(ArchiveCompaction, AFailureLeavesTheArchiveUntouchedAndOpenAgain)

@@ -2,6 +2,7 @@
 // makes it up to the main window: what the tests that kill a start run in a process of
 // its own. Messages go to standard error; the exit status is 0 when the start went
 // through, 1 when it ended the program.
+#include "AccessDialogs.h"
 #include "ScriptedPrompter.h"
 #include "Session.h"
 #include "Settings.h"
@@ -9,6 +10,19 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+
+namespace {
+
+// A new data folder names its doctor without asking, as the tests' own starts do.
+struct NamingDialogs : PrompterAccessDialogs {
+    using PrompterAccessDialogs::PrompterAccessDialogs;
+    std::optional<QStringList> askUserNames() override
+    {
+        return QStringList{QStringLiteral("Dott. Prova"), QString(), QString()};
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,11 +32,16 @@ int main(int argc, char **argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     int status = 1;
     {
-        Session session(folder, std::make_unique<Settings>(folder + QStringLiteral("/Velk.ini")),
-                        std::make_unique<FixedClock>(QDate(2026, 3, 2)));
+        auto settings = std::make_unique<Settings>(folder + QStringLiteral("/Velk.ini"));
+        // Unattended: no access password.
+        settings->setValue(QStringLiteral("start"), QStringLiteral("nopass"), QStringLiteral("-1"));
+        Session session(folder, std::move(settings), std::make_unique<FixedClock>(QDate(2026, 3, 2)));
         ScriptedPrompter prompter;
         prompter.setDefaultAnswer(PromptAnswer::No);
-        if (StartUp(session, prompter).run() == StartUp::Outcome::Ready)
+        StartUp startUp(session, prompter);
+        NamingDialogs dialogs(prompter);
+        startUp.setAccessDialogs(&dialogs);
+        if (startUp.run() == StartUp::Outcome::Ready)
             status = 0;
         for (const QString &text : prompter.texts())
             std::fprintf(stderr, "messaggio: %s\n", qPrintable(text));
