@@ -12,6 +12,7 @@
 #include "PatientCommands.h"
 #include "PatologiaWindow.h"
 #include "PatientList.h"
+#include "ProtocolCommands.h"
 #include "ReportWorkflow.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
         session, prompter, cues, m_ui, *m_report, [this] { focusNextPrevChild(true); }, this);
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
     m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, *m_report, this);
+    new ProtocolCommands(session, prompter, cues, m_ui, *m_report, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();
