@@ -121,9 +121,14 @@ QList<HeparinProduct> HeparinCatalogue::from(const QString &searchText, QString 
 {
     QList<HeparinProduct> list;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT descrizione, descr_alter, euro_pz1, posologia FROM new_eparina "
-                             "WHERE descrizione >= ? COLLATE NOCASE ORDER BY descrizione COLLATE NOCASE, id"));
-    q.addBindValue(searchText);
+    const QString select = QStringLiteral("SELECT descrizione, descr_alter, euro_pz1, posologia FROM new_eparina ");
+    const QString order = QStringLiteral(" ORDER BY descrizione COLLATE NOCASE, id");
+    if (searchText.isEmpty()) {
+        q.prepare(select + order);
+    } else {
+        q.prepare(select + QStringLiteral("WHERE descrizione >= ? COLLATE NOCASE") + order);
+        q.addBindValue(searchText);
+    }
     if (!q.exec()) {
         setError(error, q.lastError().text());
         return list;
