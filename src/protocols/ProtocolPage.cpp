@@ -84,7 +84,7 @@ QString ProtocolPage::tabella_htm_avvio() const
 QString ProtocolPage::releaseRow(const QString &end) const
 {
     return rowStart(3) + QStringLiteral(" rilasciato il: ") + m_in.now.date().toString(QStringLiteral("dd-MM-yy ")) +
-           QStringLiteral(" alle ore ") + m_in.now.time().toString(QStringLiteral("h:m")) +
+           QStringLiteral(" alle ore ") + m_in.now.time().toString(QStringLiteral("H:mm")) +
            QStringLiteral("&nbsp;").repeated(7) + QStringLiteral("firmato ") + esc(m_in.doctorName) + end;
 }
 

@@ -156,7 +156,7 @@ TEST_F(InitiationTest, ThePageSaysUtf8AndEscapesOutsideText)
     EXPECT_FALSE(doc->page.contains(QStringLiteral("windows-1252")));
     EXPECT_TRUE(doc->page.contains(QStringLiteral("Sig.ra D'ANGELO &lt;b&gt;&amp;&lt;/b&gt;")));
     EXPECT_TRUE(doc->page.contains(QStringLiteral("Avvio Trattamento con <b>COUMADIN</b>")));
-    EXPECT_TRUE(doc->page.contains(QStringLiteral("rilasciato il: 02-03-26  alle ore 9:5")));
+    EXPECT_TRUE(doc->page.contains(QStringLiteral("rilasciato il: 02-03-26  alle ore 9:05")));
     EXPECT_TRUE(doc->page.endsWith(QStringLiteral("</table></body></html>")));
     // No summary box and no chart on the starting page.
     EXPECT_FALSE(doc->page.contains(QStringLiteral("<script")));

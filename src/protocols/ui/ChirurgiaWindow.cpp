@@ -7,6 +7,7 @@
 #include "HeparinUpdate.h"
 #include "MillewinDrugTable.h"
 #include "NumberFormat.h"
+#include "Paths.h"
 #include "Prompter.h"
 #include "SurgeryPlan.h"
 #include "WindowActions.h"
@@ -17,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -86,7 +88,7 @@ ChirurgiaWindow::ChirurgiaWindow(const SurgeryPatient &patient, HeparinCatalogue
 
     buildMenus(menuBar);
     setAnalysisDone(false);
-    resize(1120, 640);
+    resize(1320, 660);
 }
 
 QWidget *ChirurgiaWindow::buildDays()
@@ -105,7 +107,8 @@ QWidget *ChirurgiaWindow::buildDays()
         const QDate d = m_today.addDays(i);
         m_days->addItem(QString::number(i) + QLatin1Char('\t') + formatta_data(d, QStringLiteral("S")));
     }
-    m_days->setMinimumWidth(190);
+    m_days->setFixedWidth(240);
+    m_days->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_days, 1);
     connect(m_days, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { chooseDay(m_days->row(item)); });
     connect(m_days, &QListWidget::itemActivated, this,
@@ -145,12 +148,15 @@ QWidget *ChirurgiaWindow::buildProducts()
     auto *lists = new QHBoxLayout;
     lists->setSpacing(0);
     const char *const headings[3] = {"nome brand", "descrizione breve", "prezzo"};
-    const int stretch[3] = {5, 4, 1};
+    const int stretch[3] = {6, 5, 1};
     for (int i = 0; i < 3; ++i) {
         auto *column = new QVBoxLayout;
         column->addWidget(new QLabel(QString::fromLatin1(headings[i]), box));
         m_lists[i] = new QListWidget(box);
         m_lists[i]->setObjectName(QStringLiteral("List%1").arg(i + 2));
+        // One scroll bar, the last list's, moves the three.
+        if (i < 2)
+            m_lists[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         column->addWidget(m_lists[i], 1);
         lists->addLayout(column, stretch[i]);
         connect(m_lists[i], &QListWidget::itemClicked, this,
@@ -259,10 +265,10 @@ void ChirurgiaWindow::buildMenus(QMenuBar *bar)
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(addWindowAction(this, help, QStringLiteral("documentazione"), QStringLiteral("documentazione")),
-            &QAction::triggered, this, [this] { m_services.help(QStringLiteral("chirurgia.pdf")); });
+            &QAction::triggered, this, [this] { openHelp(QStringLiteral("chirurgia.pdf")); });
     connect(addWindowAction(this, help, QStringLiteral("uso"), QStringLiteral("come utilizzare questo modulo"),
                             Qt::Key_F1),
-            &QAction::triggered, this, [this] { m_services.help(QStringLiteral("sospensione.htm")); });
+            &QAction::triggered, this, [this] { openHelp(QStringLiteral("sospensione.htm")); });
     connect(addWindowAction(this, help, QStringLiteral("mnu_essenziali"), QStringLiteral("solo istruzioni essenziali")),
             &QAction::triggered, this, [this] {
                 if (m_services.prompter)
@@ -492,6 +498,17 @@ void ChirurgiaWindow::trasferisciAnalisi()
     AnalysisTextWindow window(m_analysis->toPlainText(), this);
     window.copy();
     window.exec();
+}
+
+void ChirurgiaWindow::openHelp(const QString &document)
+{
+    // A help folder without the document says so rather than doing nothing.
+    if (!m_services.openHelp && !QFileInfo::exists(Paths::resourceFolder() + QStringLiteral("/help/") + document)) {
+        if (m_services.prompter)
+            m_services.prompter->inform(QStringLiteral("documento non disponibile: ") + document);
+        return;
+    }
+    m_services.help(document);
 }
 
 void ChirurgiaWindow::dimensioniDefault()

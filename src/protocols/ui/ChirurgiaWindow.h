@@ -85,6 +85,7 @@ private:
     void showProducts(const QList<HeparinProduct> &products);
     void setAnalysisDone(bool done);
     void selectDoses(int doses, bool withSchedule);
+    void openHelp(const QString &document);
     ThromboticRisk risk() const;
 
     SurgeryPatient m_patient;
