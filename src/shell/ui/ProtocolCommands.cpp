@@ -156,7 +156,19 @@ void ProtocolCommands::sospensione()
         return;
     const PatientInHand &h = s.patient;
     const QDate today = s.clock().today();
+    // The restart is a dose calculation: its target is held to the calculation's range.
     const float target = float(NumberFormat::parseOrZero(m_ui.target->text()));
+    if (target < 1.5f || target > 4.5f) {
+        m_prompter.inform(QStringLiteral("target INR  (") + NumberFormat::general(target, s.decimalSeparator()) +
+                              QStringLiteral(" )  fuori dal range previsto"),
+                          QStringLiteral("Attenzione"), PromptIcon::Warning);
+        m_ui.target->setFocus();
+        return;
+    }
+    // The plan will take the place of the report on screen: an unprinted one is offered
+    // for storing first.
+    if (!m_report.richiedi_salvataggio())
+        return;
 
     SurgeryPatient patient;
     patient.name = h.fullName;
@@ -198,14 +210,9 @@ void ProtocolCommands::sospensione()
 
     HeparinCatalogue catalogue(s.service()->db());
     ChirurgiaWindow window(patient, catalogue, *m_millewin, m_services, execute, m_window);
-    if (m_hook)
-        m_hook(window);
     if (window.exec() != QDialog::Accepted || !plan)
         return; // cancelled: the report stays as it was
 
-    // The plan takes the place of the report on screen.
-    if (!m_report.richiedi_salvataggio())
-        return;
     m_report.clearReport();
     const QString text = SurgeryPlan::document(pageIn.heading, h.sex, h.fullName, *plan, today, s.doctorName);
     QTextDocument &document = *m_ui.report->document();
@@ -229,7 +236,7 @@ void ProtocolCommands::sospensione()
     c.age = entry.age;
     c.target_inr = target;
     c.next_control = plan->controlDay;
-    c.interval_days = int(c.start_date.isValid() ? c.start_date.daysTo(plan->controlDay) : today.daysTo(plan->controlDay));
+    c.interval_days = int((c.start_date.isValid() ? c.start_date : today).daysTo(plan->controlDay));
 
     SurgeryReading reading;
     reading.lastStoredInr = h.lastReading ? float(h.lastReading->inr) : entry.previousInr;

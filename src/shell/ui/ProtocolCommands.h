@@ -4,10 +4,8 @@
 #include "TherapyInitiation.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
-class ChirurgiaWindow;
 class CuePlayer;
 class MainWindowUi;
 class MillewinDrugTable;
@@ -35,9 +33,6 @@ public:
     /// "Aggiornamento prontuario".
     void aggiornaProntuario();
 
-    /// Called with the surgery window before it is shown modally (tests drive it).
-    void setSurgeryWindowHook(std::function<void(ChirurgiaWindow &)> hook) { m_hook = std::move(hook); }
-
 private:
     ProtocolPageInputs pageInputs(bool acenocoumarol) const;
 
@@ -49,5 +44,4 @@ private:
     CalcWindowServices m_services;
     std::unique_ptr<MillewinDrugTable> m_millewin;
     std::unique_ptr<SqlDistributionTables> m_tables;
-    std::function<void(ChirurgiaWindow &)> m_hook;
 };

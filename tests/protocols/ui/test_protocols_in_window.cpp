@@ -248,14 +248,25 @@ TEST_F(ProtocolWindowTest, TheSurgeryEntryAndACancelledWindow)
     f.window->action(QStringLiteral("chirurgia"))->trigger();
     EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("valore INR inattendibile o fuori range"));
 
-    // Cancelled: the report on screen stays as it was.
+    // The restart is a dose calculation: a target out of its range is refused.
     ASSERT_TRUE(f.window->loadPatient(kRossi));
+    f.child<QLineEdit>(QStringLiteral("Text5"))->setText(QStringLiteral("0"));
+    f.window->action(QStringLiteral("chirurgia"))->trigger();
+    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("target INR  (0 )  fuori dal range previsto"));
+    f.child<QLineEdit>(QStringLiteral("Text5"))->setText(QStringLiteral("2,5"));
+
+    // Over an unprinted report the question comes first; a cancelled window leaves the
+    // report as it was.
     f.child<QLineEdit>(QStringLiteral("Text1_2"))->setText(QStringLiteral("2,6"));
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     ASSERT_TRUE(f.window->report().composed());
     const QString report = reportBox()->toPlainText();
+    f.prompter.answer(PromptAnswer::Cancel);
+    f.window->action(QStringLiteral("chirurgia"))->trigger();
+    EXPECT_EQ(f.prompter.messages().last().text, kQuestion);
     ModalScript script;
     script.then(QStringLiteral("chirurgia"), [](QWidget *w) { click(w, "Command2"); });
+    f.prompter.answer(PromptAnswer::No);
     f.window->action(QStringLiteral("chirurgia"))->trigger();
     EXPECT_EQ(script.remaining(), 0);
     EXPECT_EQ(reportBox()->toPlainText(), report);
