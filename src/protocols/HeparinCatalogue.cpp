@@ -74,7 +74,8 @@ bool readCsv(const QString &path, QList<HeparinProduct> &products, QString *erro
 
 bool readSqlite(const QString &path, QList<HeparinProduct> &products, QString *error)
 {
-    const QString connection = QStringLiteral("velk_eparine_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString connection =
+        QStringLiteral("velk_eparine_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -103,8 +104,8 @@ bool readSqlite(const QString &path, QList<HeparinProduct> &products, QString *e
                     int line = 0;
                     while (ok && q.next()) {
                         ++line;
-                        ok = takeRow(line, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                     q.value(3).toString(), products, error);
+                        ok = takeRow(line, q.value(0).toString(), q.value(1).toString(),
+                                     q.value(2).toString(), q.value(3).toString(), products, error);
                     }
                 }
             }
@@ -121,7 +122,8 @@ QList<HeparinProduct> HeparinCatalogue::from(const QString &searchText, QString 
 {
     QList<HeparinProduct> list;
     QSqlQuery q(m_db);
-    const QString select = QStringLiteral("SELECT descrizione, descr_alter, euro_pz1, posologia FROM new_eparina ");
+    const QString select =
+        QStringLiteral("SELECT descrizione, descr_alter, euro_pz1, posologia FROM new_eparina ");
     const QString order = QStringLiteral(" ORDER BY descrizione COLLATE NOCASE, id");
     if (searchText.isEmpty()) {
         q.prepare(select + order);

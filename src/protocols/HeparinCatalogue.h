@@ -25,7 +25,8 @@ public:
     /// `descrizione` and may have `descr_alter`, `euro_pz1` (a number, "." or ","
     /// decimal) and `posologia`; other columns are ignored. A row without a name or with
     /// a price that is not a number refuses the whole file.
-    static bool readUpdateFile(const QString &path, QList<HeparinProduct> &products, QString *error = nullptr);
+    static bool readUpdateFile(const QString &path, QList<HeparinProduct> &products,
+                               QString *error = nullptr);
 
 private:
     QSqlDatabase m_db;

@@ -5,10 +5,10 @@
 
 /// One low-molecular-weight heparin product as the product lists show it.
 struct HeparinProduct {
-    QString name;             ///< brand name with its strength ("nome brand", `descrizione`)
-    QString shortDescription; ///< "descrizione breve" (`descr_alter`)
+    QString name;                ///< brand name with its strength ("nome brand", `descrizione`)
+    QString shortDescription;    ///< "descrizione breve" (`descr_alter`)
     std::optional<double> price; ///< "prezzo" in euro (`euro_pz1`); none when unknown
-    QString dosage;           ///< `posologia`, free text of the table
+    QString dosage;              ///< `posologia`, free text of the table
 
     /// The units of the product, read from its name (`estrai_unita`); 0 when the name
     /// states none.

@@ -14,11 +14,10 @@ const QString kTitle = QStringLiteral("Prontuario Eparine");
 
 bool aggiorna_eparine(Prompter &prompter, HeparinCatalogue &catalogue, const MillewinDrugTable &millewin)
 {
-    if (millewin.connected()
-        && prompter.ask({QStringLiteral("Aggiornamento del prontuario non necessario in presenza di ©Millewin. "
-                                        "Procedo comunque?"),
-                         kTitle, PromptButtons::YesNoCancel, PromptIcon::Question})
-               != PromptAnswer::Yes)
+    if (millewin.connected() &&
+        prompter.ask({QStringLiteral("Aggiornamento del prontuario non necessario in presenza di ©Millewin. "
+                                     "Procedo comunque?"),
+                      kTitle, PromptButtons::YesNoCancel, PromptIcon::Question}) != PromptAnswer::Yes)
         return false;
 
     const std::optional<QString> path =
@@ -33,15 +32,17 @@ bool aggiorna_eparine(Prompter &prompter, HeparinCatalogue &catalogue, const Mil
         return false;
     }
     if (prompter.ask({QStringLiteral("Proseguo con aggiornamento tabella farmaci del ") +
-                          info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" ?"),
-                      kTitle, PromptButtons::YesNoCancel, PromptIcon::Question})
-        != PromptAnswer::Yes)
+                          info.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                          QStringLiteral(" ?"),
+                      kTitle, PromptButtons::YesNoCancel, PromptIcon::Question}) != PromptAnswer::Yes)
         return false;
 
     QList<HeparinProduct> products;
     QString error;
-    if (!HeparinCatalogue::readUpdateFile(*path, products, &error) || !catalogue.replaceAll(products, &error)) {
-        prompter.inform(QStringLiteral("problemi con l'aggiornamento\n") + error, kTitle, PromptIcon::Warning);
+    if (!HeparinCatalogue::readUpdateFile(*path, products, &error) ||
+        !catalogue.replaceAll(products, &error)) {
+        prompter.inform(QStringLiteral("problemi con l'aggiornamento\n") + error, kTitle,
+                        PromptIcon::Warning);
         return false;
     }
     prompter.inform(QStringLiteral("aggiornamento completato"), kTitle, PromptIcon::Information);

@@ -49,9 +49,10 @@ QString ProtocolPage::titleRow(bool closeFontWithoutLogo) const
     const QString font = QStringLiteral(" <font face=") + t.face + QStringLiteral(" color=#") + t.colour +
                          QStringLiteral(" size=") + QString::number(t.htmlSize) + QStringLiteral("> ");
     if (!m_in.logo) {
-        return QStringLiteral("<tr> <td bgcolor=#") + t.background + QStringLiteral(" colspan=2 >") + t.align +
-               t.bold + t.italic + font + esc(m_in.heading) +
-               (closeFontWithoutLogo ? QStringLiteral(" </font></b></i></u></td></tr>") : QStringLiteral("</td></tr>"));
+        return QStringLiteral("<tr> <td bgcolor=#") + t.background + QStringLiteral(" colspan=2 >") +
+               t.align + t.bold + t.italic + font + esc(m_in.heading) +
+               (closeFontWithoutLogo ? QStringLiteral(" </font></b></i></u></td></tr>")
+                                     : QStringLiteral("</td></tr>"));
     }
     return QStringLiteral("<tr><td><p align=center><img border=0 src=\"") +
            esc(QUrl::fromLocalFile(m_in.logoPath).toString()) + QStringLiteral("\"></td>") +
@@ -62,15 +63,16 @@ QString ProtocolPage::titleRow(bool closeFontWithoutLogo) const
 QString ProtocolPage::rowStart(int element, const QString &extra) const
 {
     const HtmlLayout::Style s = m_layout.style(element);
-    return QStringLiteral("<tr><td bgcolor=#") + s.background + QStringLiteral(" width=") + m_layout.value(4) +
-           QStringLiteral("% colspan=2") + extra + QStringLiteral(">") + s.align + s.bold + s.italic +
-           QStringLiteral("<font face= ") + s.face + QStringLiteral(" color=#") + s.colour + QStringLiteral(" size=") +
-           QString::number(s.htmlSize) + QStringLiteral(">");
+    return QStringLiteral("<tr><td bgcolor=#") + s.background + QStringLiteral(" width=") +
+           m_layout.value(4) + QStringLiteral("% colspan=2") + extra + QStringLiteral(">") + s.align +
+           s.bold + s.italic + QStringLiteral("<font face= ") + s.face + QStringLiteral(" color=#") +
+           s.colour + QStringLiteral(" size=") + QString::number(s.htmlSize) + QStringLiteral(">");
 }
 
 QString ProtocolPage::patientLine(const QString &opening) const
 {
-    return opening + QStringLiteral("<b>") + brand() + QStringLiteral("</b>") + QStringLiteral("&nbsp;").repeated(11) +
+    return opening + QStringLiteral("<b>") + brand() + QStringLiteral("</b>") +
+           QStringLiteral("&nbsp;").repeated(11) +
            (m_in.sex == QLatin1String("M") ? QStringLiteral("Sig. ") : QStringLiteral("Sig.ra ")) +
            esc(m_in.patientName) + QStringLiteral("</font></b></i></u>") + QStringLiteral("</tr>");
 }
@@ -83,15 +85,17 @@ QString ProtocolPage::tabella_htm_avvio() const
 
 QString ProtocolPage::releaseRow(const QString &end) const
 {
-    return rowStart(3) + QStringLiteral(" rilasciato il: ") + m_in.now.date().toString(QStringLiteral("dd-MM-yy ")) +
-           QStringLiteral(" alle ore ") + m_in.now.time().toString(QStringLiteral("H:mm")) +
-           QStringLiteral("&nbsp;").repeated(7) + QStringLiteral("firmato ") + esc(m_in.doctorName) + end;
+    return rowStart(3) + QStringLiteral(" rilasciato il: ") +
+           m_in.now.date().toString(QStringLiteral("dd-MM-yy ")) + QStringLiteral(" alle ore ") +
+           m_in.now.time().toString(QStringLiteral("H:mm")) + QStringLiteral("&nbsp;").repeated(7) +
+           QStringLiteral("firmato ") + esc(m_in.doctorName) + end;
 }
 
 QString ProtocolPage::fondo_htm_avvio(const QString &nextControl) const
 {
     return rowStart(5) + QStringLiteral(" ") + esc(m_in.message4) + QStringLiteral("</tr>") + rowStart(5) +
-           QStringLiteral("<b> ") + esc(nextControl) + QStringLiteral("</b>") + QStringLiteral("&nbsp;").repeated(7) +
+           QStringLiteral("<b> ") + esc(nextControl) + QStringLiteral("</b>") +
+           QStringLiteral("&nbsp;").repeated(7) +
            QStringLiteral("<b>comunicando il risultato appena è disponibile</b>") + QStringLiteral("</tr>") +
            releaseRow(QStringLiteral("</tr>")) + kPageEnd;
 }
@@ -105,28 +109,31 @@ QString ProtocolPage::tabella_htm_sosp() const
 QString ProtocolPage::cell(int element, const QString &width, const QString &content) const
 {
     const HtmlLayout::Style s = m_layout.style(element);
-    return QStringLiteral("<td bgcolor=#") + s.background + QStringLiteral(" width=") + width + QStringLiteral(">") +
-           s.align + s.bold + s.italic + QStringLiteral(" <font face= ") + s.face + QStringLiteral(" color=#") +
-           s.colour + QStringLiteral(" size=") + QString::number(s.htmlSize) + QStringLiteral(">") + content +
-           QStringLiteral("</td>");
+    return QStringLiteral("<td bgcolor=#") + s.background + QStringLiteral(" width=") + width +
+           QStringLiteral(">") + s.align + s.bold + s.italic + QStringLiteral(" <font face= ") + s.face +
+           QStringLiteral(" color=#") + s.colour + QStringLiteral(" size=") + QString::number(s.htmlSize) +
+           QStringLiteral(">") + content + QStringLiteral("</td>");
 }
 
 QString ProtocolPage::linea_htm(const QString &day, const QString &dose) const
 {
     return QStringLiteral("<tr>") + cell(1, m_layout.value(5) + QLatin1Char('%'), esc(day)) +
-           cell(2, m_layout.value(6) + QLatin1Char('%'), QStringLiteral(" ") + esc(dose)) + QStringLiteral("</tr>");
+           cell(2, m_layout.value(6) + QLatin1Char('%'), QStringLiteral(" ") + esc(dose)) +
+           QStringLiteral("</tr>");
 }
 
 QString ProtocolPage::linea_htm_sosp(const QString &day, const QString &cellHtml) const
 {
     return QStringLiteral("<tr>") + cell(1, m_layout.value(5) + QStringLiteral("%  height=80 "), esc(day)) +
-           cell(2, m_layout.value(6) + QLatin1Char('%'), QStringLiteral(" ") + cellHtml) + QStringLiteral("</tr>");
+           cell(2, m_layout.value(6) + QLatin1Char('%'), QStringLiteral(" ") + cellHtml) +
+           QStringLiteral("</tr>");
 }
 
 QString ProtocolPage::fondo_htm_sosp(const QString &controlText) const
 {
     return rowStart(5) + QStringLiteral("<b> ") + esc(controlText) +
-           QStringLiteral("<br> comunicando il risultato appena possibile - L'iniezione verrà sospesa se l'INR "
-                          "rientra nei limiti previsti</b>") +
+           QStringLiteral(
+               "<br> comunicando il risultato appena possibile - L'iniezione verrà sospesa se l'INR "
+               "rientra nei limiti previsti</b>") +
            QStringLiteral("</tr>") + releaseRow(QStringLiteral("<br></tr>")) + kPageEnd;
 }

@@ -7,12 +7,12 @@
 
 /// What the pages of the two protocols show besides their rows.
 struct ProtocolPageInputs {
-    QString heading;     ///< report message 0, the title row
-    QString message4;    ///< report message 4, the starting page's closing advice
+    QString heading;  ///< report message 0, the title row
+    QString message4; ///< report message 4, the starting page's closing advice
     bool logo = false;
-    QString logoPath;    ///< full path of the logo picture
+    QString logoPath; ///< full path of the logo picture
     QString patientName;
-    QString sex;         ///< "M" gives "Sig. ", anything else "Sig.ra "
+    QString sex; ///< "M" gives "Sig. ", anything else "Sig.ra "
     bool acenocoumarol = false;
     QString doctorName;
     QDateTime now;
@@ -23,7 +23,9 @@ struct ProtocolPageInputs {
 /// are handed over as Unicode text and say UTF-8.
 class ProtocolPage {
 public:
-    ProtocolPage(const HtmlLayout &layout, const ProtocolPageInputs &inputs) : m_layout(layout), m_in(inputs) {}
+    ProtocolPage(const HtmlLayout &layout, const ProtocolPageInputs &inputs) : m_layout(layout), m_in(inputs)
+    {
+    }
 
     /// The brand name of the drug ("COUMADIN", "SINTROM").
     QString brand() const;

@@ -34,7 +34,8 @@ AnalysisOutcome analizza(const AnalysisInputs &in, Prompter &prompter)
 {
     // 1
     if (in.risk == ThromboticRisk::None)
-        return refuse(prompter, QStringLiteral("precisare valutazione del rischio trombotico"), AnalysisField::Risk);
+        return refuse(prompter, QStringLiteral("precisare valutazione del rischio trombotico"),
+                      AnalysisField::Risk);
 
     // 2
     const std::optional<double> weight = NumberFormat::parse(in.weightText);
@@ -46,7 +47,8 @@ AnalysisOutcome analizza(const AnalysisInputs &in, Prompter &prompter)
     if (*weight < 30 || *weight > 200)
         return refuse(prompter, QStringLiteral("peso non valido"), AnalysisField::Weight);
     if (*height < 1 || *height > 2.2)
-        return refuse(prompter, QStringLiteral("altezza non valida: esprimere in metri"), AnalysisField::Height);
+        return refuse(prompter, QStringLiteral("altezza non valida: esprimere in metri"),
+                      AnalysisField::Height);
 
     // 3
     AnalysisOutcome out;
@@ -65,16 +67,23 @@ AnalysisOutcome analizza(const AnalysisInputs &in, Prompter &prompter)
     t += NumberFormat::pattern(out.leanMass, QStringLiteral("###.#"), in.separator);
     t += QStringLiteral(" Kg") + CRLF + QStringLiteral("con rischio trombotico definito ");
     switch (in.risk) {
-    case ThromboticRisk::Low: t += QStringLiteral("lieve"); break;
-    case ThromboticRisk::Moderate: t += QStringLiteral("moderato"); break;
-    default: t += QStringLiteral("elevato"); break;
+    case ThromboticRisk::Low:
+        t += QStringLiteral("lieve");
+        break;
+    case ThromboticRisk::Moderate:
+        t += QStringLiteral("moderato");
+        break;
+    default:
+        t += QStringLiteral("elevato");
+        break;
     }
     t += CRLF;
 
     // 6
     const QString prophylacticQuestion =
-        QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere sufficiente principio attivo per "
-                       "una dose profilattica adeguata (almeno 3500 U)") +
+        QStringLiteral(
+            "ATTENZIONE: la confezione prescelta non sembra contenere sufficiente principio attivo per "
+            "una dose profilattica adeguata (almeno 3500 U)") +
         CRLF + QStringLiteral("premere OK per procedere comunque");
     switch (in.risk) {
     case ThromboticRisk::Low:
@@ -97,22 +106,26 @@ AnalysisOutcome analizza(const AnalysisInputs &in, Prompter &prompter)
         break;
     default:
         if (in.ageYears >= 75) {
-            t += QStringLiteral("In considerazione dell'età avanzata, può essere opportuno utilizzare eparina a "
-                                "basso pm alla  usuale dose profilattica  con intervallo di 12 ore.");
+            t += QStringLiteral(
+                "In considerazione dell'età avanzata, può essere opportuno utilizzare eparina a "
+                "basso pm alla  usuale dose profilattica  con intervallo di 12 ore.");
         } else {
             const float required = out.leanMass * 100;
             const QString r = NumberFormat::pattern(required, QStringLiteral("#####"), in.separator);
-            t += QStringLiteral("Si suggerisce di utilizzare eparina a basso pm in dose terapeutica in ragione di "
-                                "circa 100 U per Kg di massa magra, nel caso presente circa ") +
+            t += QStringLiteral(
+                     "Si suggerisce di utilizzare eparina a basso pm in dose terapeutica in ragione di "
+                     "circa 100 U per Kg di massa magra, nel caso presente circa ") +
                  r + QStringLiteral(" ogni 12 ore.");
             // A package whose name states no units cannot be shown to be enough: the
             // doctor is warned and asked, as for the prophylactic doses.
             if (u <= 0 || required / float(u) > 1.1f) {
-                const QString warning = QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere "
-                                                       "sufficiente principio attivo per una dose completa");
+                const QString warning =
+                    QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere "
+                                   "sufficiente principio attivo per una dose completa");
                 t += CRLF + warning;
-                if (!goOn(prompter, warning + CRLF + QStringLiteral("Sono richieste un minimo di : ") + r +
-                                        QStringLiteral(" U"),
+                if (!goOn(prompter,
+                          warning + CRLF + QStringLiteral("Sono richieste un minimo di : ") + r +
+                              QStringLiteral(" U"),
                           QStringLiteral("Richiesta conferma")))
                     return {};
             }
@@ -122,12 +135,15 @@ AnalysisOutcome analizza(const AnalysisInputs &in, Prompter &prompter)
     }
 
     // 7
-    t += CRLF + QStringLiteral("Consultare la scheda tecnica del prodotto selezionato: le unità di misura non sono "
-                               "sempre omogenee.");
-    t += CRLF + QStringLiteral("Valutare con molta attenzione il calendario terapeutico prima della stampa e della "
-                               "consegna al paziente: può essere necessario procedere");
-    t += CRLF + QStringLiteral(" a una più dettagliata personalizzazione e ad ulteriori controlli dei parametri "
-                               "emocoagulativi.");
+    t += CRLF +
+         QStringLiteral("Consultare la scheda tecnica del prodotto selezionato: le unità di misura non sono "
+                        "sempre omogenee.");
+    t += CRLF +
+         QStringLiteral("Valutare con molta attenzione il calendario terapeutico prima della stampa e della "
+                        "consegna al paziente: può essere necessario procedere");
+    t += CRLF +
+         QStringLiteral(" a una più dettagliata personalizzazione e ad ulteriori controlli dei parametri "
+                        "emocoagulativi.");
     t += CRLF + QStringLiteral("Premere ESEGUI per preparare il referto");
 
     // 8

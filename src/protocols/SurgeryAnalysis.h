@@ -17,19 +17,19 @@ struct AnalysisInputs {
     QString weightText; ///< kg
     QString heightText; ///< metres
     bool male = false;
-    int ageYears = 0;   ///< the patient's age in completed years
+    int ageYears = 0; ///< the patient's age in completed years
     bool productChosen = false;
-    int units = 0;      ///< the chosen product's units (0: its name states none)
+    int units = 0; ///< the chosen product's units (0: its name states none)
     QChar separator = QLatin1Char(',');
 };
 
 /// What the analysis found.
 struct AnalysisOutcome {
-    bool done = false;      ///< the analysis ended: ESEGUI may follow
+    bool done = false;                         ///< the analysis ended: ESEGUI may follow
     AnalysisField focus = AnalysisField::None; ///< the field to correct when not done
-    float leanMass = 0;     ///< kg
-    int dosesADay = 0;      ///< the injections a day to select (0: leave the choice)
-    QString text;           ///< the analysis text, lines ending in CR LF
+    float leanMass = 0;                        ///< kg
+    int dosesADay = 0;                         ///< the injections a day to select (0: leave the choice)
+    QString text;                              ///< the analysis text, lines ending in CR LF
 };
 
 /// Lean body mass (James formula), weight in kg and height in metres.

@@ -35,7 +35,8 @@ QDate SurgeryPlan::controlTest(const QDate &surgery)
 SurgeryPlan SurgeryPlan::compila_referto(const SurgeryPlanInputs &in, const ProtocolPage &page)
 {
     const QDate S = in.surgery;
-    const QString D = in.drug == DrugKind::Acenocoumarol ? QStringLiteral("Sintrom") : QStringLiteral("Coumadin");
+    const QString D =
+        in.drug == DrugKind::Acenocoumarol ? QStringLiteral("Sintrom") : QStringLiteral("Coumadin");
     const QString P = in.product;
     const QString H = QStringLiteral("1 iniezione di : ") + P +
                       (in.dosesADay == 1 ? QStringLiteral("  ") : QStringLiteral(" ")) + in.schedule;
@@ -48,7 +49,8 @@ SurgeryPlan SurgeryPlan::compila_referto(const SurgeryPlanInputs &in, const Prot
     QString &t = plan.text;
     QString &rows = plan.pageRows;
     t = QStringLiteral("In previsione dell'intervento fissato per ") + label(S) + CR +
-        QStringLiteral("sarà necessario, per il trattamento anticoagulante, attenersi alle seguenti istruzioni:") +
+        QStringLiteral(
+            "sarà necessario, per il trattamento anticoagulante, attenersi alle seguenti istruzioni:") +
         CRLF + CRLF;
 
     // S - 4 and S - 3: the anticoagulant stops.
@@ -82,21 +84,24 @@ SurgeryPlan SurgeryPlan::compila_referto(const SurgeryPlanInputs &in, const Prot
     if (in.checkOnSurgeryDay) {
         t += QStringLiteral("giorno intervento: si raccomanda esecuzione controllo INR e aPTT") + CRLF + TAB +
              suspend + CRLF + TAB + QStringLiteral("ripresa di ") + P + afterSurgery;
-        rows += page.linea_htm_sosp(label(S), QStringLiteral("giorno intervento: ") + esc(suspend) +
-                                                  QStringLiteral("<br>Raccomandato controllo INR e aPTT<br> con ripresa di ") +
-                                                  esc(P + afterSurgery));
+        rows += page.linea_htm_sosp(
+            label(S), QStringLiteral("giorno intervento: ") + esc(suspend) +
+                          QStringLiteral("<br>Raccomandato controllo INR e aPTT<br> con ripresa di ") +
+                          esc(P + afterSurgery));
     } else {
-        t += QStringLiteral("giorno intervento:") + CRLF + TAB + suspend + CRLF + TAB + QStringLiteral("somministrare ") +
-             P + afterSurgery;
-        rows += page.linea_htm_sosp(label(S), QStringLiteral("giorno intervento: ") + esc(suspend) +
-                                                  QStringLiteral("<br>somministrare ") + esc(P + afterSurgery));
+        t += QStringLiteral("giorno intervento:") + CRLF + TAB + suspend + CRLF + TAB +
+             QStringLiteral("somministrare ") + P + afterSurgery;
+        rows +=
+            page.linea_htm_sosp(label(S), QStringLiteral("giorno intervento: ") + esc(suspend) +
+                                              QStringLiteral("<br>somministrare ") + esc(P + afterSurgery));
     }
     t += CRLF;
 
     // S + 1 to S + 3: the anticoagulant again, beside the heparin.
     for (int d = 1; d <= 3; ++d) {
         const QString dose = in.restart.value(d - 1);
-        t += label(S.addDays(d)) + TICK + TAB + D + QLatin1Char(' ') + dose + CRLF + TAB + H + CR + dashes + CR + CRLF;
+        t += label(S.addDays(d)) + TICK + TAB + D + QLatin1Char(' ') + dose + CRLF + TAB + H + CR + dashes +
+             CR + CRLF;
         rows += page.linea_htm_sosp(label(S.addDays(d)),
                                     esc(D + QStringLiteral(": ") + dose) + QStringLiteral("<br>") + esc(H));
     }
@@ -105,8 +110,9 @@ SurgeryPlan SurgeryPlan::compila_referto(const SurgeryPlanInputs &in, const Prot
     plan.controlDay = controlTest(S);
     plan.controlText = QStringLiteral("Eseguire un test di controllo  ") + label(plan.controlDay);
     t += CRLF + CRLF + plan.controlText +
-         QStringLiteral(" comunicando il risultato, appena è disponibile. L'iniezione può essere sospesa appena "
-                        "l'INR rientrerà nei limiti previsti. ");
+         QStringLiteral(
+             " comunicando il risultato, appena è disponibile. L'iniezione può essere sospesa appena "
+             "l'INR rientrerà nei limiti previsti. ");
     return plan;
 }
 
@@ -119,10 +125,11 @@ QString SurgeryPlan::document(const QString &heading, const QString &sex, const 
                               const SurgeryPlan &plan, const QDate &today, const QString &doctorName)
 {
     return heading + CRLF + CRLF + title() + CRLF + CRLF +
-           (sex == QLatin1String("M") ? QStringLiteral("Sig. ") : QStringLiteral("Sig.ra ")) + patientName + CRLF +
-           plan.text + CRLF +
-           QStringLiteral("Portate questo promemoria con voi, sia per la valutazione pre-operatoria che il giorno "
-                          "dell'intervento") +
+           (sex == QLatin1String("M") ? QStringLiteral("Sig. ") : QStringLiteral("Sig.ra ")) + patientName +
+           CRLF + plan.text + CRLF +
+           QStringLiteral(
+               "Portate questo promemoria con voi, sia per la valutazione pre-operatoria che il giorno "
+               "dell'intervento") +
            CRLF + CRLF + QStringLiteral("data documento: ") + formatta_data(today, QStringLiteral("N")) +
            QStringLiteral("     il medico _______________________ ") + doctorName;
 }

@@ -11,14 +11,14 @@ class ProtocolPage;
 /// What the plan of the days around the operation is made of.
 struct SurgeryPlanInputs {
     QDate today;
-    QDate surgery;          ///< S, the day of the operation
-    QString product;        ///< the chosen product as the window shows it
+    QDate surgery;   ///< S, the day of the operation
+    QString product; ///< the chosen product as the window shows it
     DrugKind drug = DrugKind::Warfarin;
     bool checkOnSurgeryDay = false;  ///< "raccomanda INR/aPTT giorno intervento"
     bool checkBeforeHeparin = false; ///< "raccomanda INR prima dell'avvio eparina"
     int dosesADay = 1;
-    QString schedule;       ///< how the injections are spaced ("ogni 12 ore")
-    QStringList restart;    ///< how the three days after the operation read
+    QString schedule;    ///< how the injections are spaced ("ogni 12 ore")
+    QStringList restart; ///< how the three days after the operation read
     int separatorLength = 40;
 };
 

@@ -52,9 +52,8 @@ RestartDoses dosi_ripresa(const RestartInputs &in, const DoseModel &model, const
     // The very-low table of the drug: its codes are warfarin quarters or acenocoumarol
     // mg, each read with its own words.
     const bool warfarin = in.drug == DrugKind::Warfarin;
-    out.table = DistributionTableSource::tableFor(warfarin && in.noQuarters ? QStringLiteral("VLQ")
-                                                                            : QStringLiteral("VL"),
-                                                  in.drug);
+    out.table = DistributionTableSource::tableFor(
+        warfarin && in.noQuarters ? QStringLiteral("VLQ") : QStringLiteral("VL"), in.drug);
     std::optional<DistributionRow> row;
     try {
         row = tables.firstAtLeast(out.table, out.newDose);
@@ -66,13 +65,14 @@ RestartDoses dosi_ripresa(const RestartInputs &in, const DoseModel &model, const
         prompter.inform(QStringLiteral("nd"));
         return out;
     }
-    const AcenocoumarolTextSet set = in.fourMgOnly ? AcenocoumarolTextSet::FourMgOnly
+    const AcenocoumarolTextSet set = in.fourMgOnly   ? AcenocoumarolTextSet::FourMgOnly
                                      : in.noQuarters ? AcenocoumarolTextSet::OneMg
                                                      : AcenocoumarolTextSet::Quarters;
     for (int day = 0; day < 3; ++day) {
         const QString code = row->days.at(day);
         out.codes << code;
-        out.texts << (warfarin ? TabletCode::warfarin(code).text : TabletCode::acenocoumarolMg(code, set).text);
+        out.texts << (warfarin ? TabletCode::warfarin(code).text
+                               : TabletCode::acenocoumarolMg(code, set).text);
     }
     out.ok = true;
     return out;

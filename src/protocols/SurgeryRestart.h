@@ -19,7 +19,7 @@ struct RestartInputs {
     float storedDose = 0;    ///< the weekly dose of the patient's last reading (0: none)
     float previousInr = 0;   ///< the patient's reference INR
     float targetInr = 2.5f;
-    float rangeMin = 0;      ///< 0: the target's ± 0.5
+    float rangeMin = 0; ///< 0: the target's ± 0.5
     float rangeMax = 0;
     float age = 0;
 };

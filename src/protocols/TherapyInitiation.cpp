@@ -36,7 +36,8 @@ namespace TherapyInitiation {
 
 QString ageRefusal()
 {
-    return QStringLiteral("specificare età del soggetto nell'apposita casella, o meglio archiviare il paziente");
+    return QStringLiteral(
+        "specificare età del soggetto nell'apposita casella, o meglio archiviare il paziente");
 }
 
 float tabletsPerDay(InitiationScheme scheme, double age)
@@ -86,8 +87,8 @@ std::optional<InitiationDocument> compose(const InitiationInputs &in, const Prot
     doc.inrField = rapid ? QStringLiteral("1") + in.separator + QStringLiteral("0") : QStringLiteral("1");
 
     // 4: the foot
-    QString foot = CRLF + CRLF + QStringLiteral("data referto: ") + in.today.toString(QStringLiteral("dd/MM/yyyy")) +
-                   CRLF;
+    QString foot = CRLF + CRLF + QStringLiteral("data referto: ") +
+                   in.today.toString(QStringLiteral("dd/MM/yyyy")) + CRLF;
     foot += rapid ? QStringLiteral("il medico    _______________________  ")
                   : QStringLiteral("firma del medico    _______________________ ");
     foot += in.doctorName + CR + CR + QStringLiteral("Il ") + brand +
@@ -110,9 +111,10 @@ std::optional<InitiationDocument> compose(const InitiationInputs &in, const Prot
     }
 
     // 8-11: head, days with the next control, foot
-    const QString next = QStringLiteral("prossimo controllo: ") + formatta_data(doc.nextControl, QStringLiteral("C"));
-    const QString head = in.heading + CRLF + CRLF + in.patientName + CRLF + QString::fromUtf8(s.title) + CRLF +
-                         QStringLiteral("farmaco: ") + brand + CRLF;
+    const QString next =
+        QStringLiteral("prossimo controllo: ") + formatta_data(doc.nextControl, QStringLiteral("C"));
+    const QString head = in.heading + CRLF + CRLF + in.patientName + CRLF + QString::fromUtf8(s.title) +
+                         CRLF + QStringLiteral("farmaco: ") + brand + CRLF;
     doc.text = head + CRLF + days + next + foot;
     doc.page += page.fondo_htm_avvio(next);
     return doc;

@@ -23,7 +23,7 @@ struct InitiationInputs {
     DrugKind drug = DrugKind::Warfarin;
     QString patientName;
     QDate today;
-    QString heading;    ///< report message 0
+    QString heading; ///< report message 0
     QString doctorName;
     ReportLayout layout; ///< separator line and interline of the day lines
     QChar separator = QLatin1Char(',');
@@ -31,15 +31,15 @@ struct InitiationInputs {
 
 /// The starting document and the values it leaves in the main window.
 struct InitiationDocument {
-    QString text;       ///< the text view, lines ending in CR or CR LF
-    QString page;       ///< the page view
+    QString text; ///< the text view, lines ending in CR or CR LF
+    QString page; ///< the page view
     float target = 2.5f;
     float weeklyDose = 0; ///< mg/week of the daily tablets
     QDate nextControl;
-    int interval = 0;   ///< days from today to the control
-    int days = 0;       ///< days listed
-    QString doseField;  ///< the weekly dose box ("35", "17,5")
-    QString inrField;   ///< the two INR boxes ("1" standard, "1,0" rapid)
+    int interval = 0;  ///< days from today to the control
+    int days = 0;      ///< days listed
+    QString doseField; ///< the weekly dose box ("35", "17,5")
+    QString inrField;  ///< the two INR boxes ("1" standard, "1,0" rapid)
 };
 
 /// The fixed starting schemes by age and drug: the day-by-day document, the next

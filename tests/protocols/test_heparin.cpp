@@ -63,7 +63,8 @@ TEST_F(HeparinTest, TheFactoryProductsStateTheirUnits)
         EXPECT_EQ(p.name, p.name.toUpper());
         ingredients << p.shortDescription.section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0);
     }
-    for (const char *inn : {"enoxaparina", "nadroparina", "dalteparina", "parnaparina", "bemiparina", "tinzaparina"})
+    for (const char *inn :
+         {"enoxaparina", "nadroparina", "dalteparina", "parnaparina", "bemiparina", "tinzaparina"})
         EXPECT_TRUE(ingredients.contains(QString::fromLatin1(inn))) << inn;
 }
 
@@ -102,8 +103,9 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
     const QString csvEmpty = folder.file(QStringLiteral("empty.csv"));
     write(csvEmpty, "descrizione,descr_alter\n");
     const QString dbGood = folder.file(QStringLiteral("update.db"));
-    writeSqlite(dbGood, QStringLiteral("CREATE TABLE new_eparina (id INTEGER PRIMARY KEY, descrizione TEXT, "
-                                       "descr_alter TEXT, euro_pz1 REAL)"),
+    writeSqlite(dbGood,
+                QStringLiteral("CREATE TABLE new_eparina (id INTEGER PRIMARY KEY, descrizione TEXT, "
+                               "descr_alter TEXT, euro_pz1 REAL)"),
                 {QStringLiteral("INSERT INTO new_eparina VALUES (2, 'SECONDA 6000 UI', 'seconda', 20)"),
                  QStringLiteral("INSERT INTO new_eparina VALUES (1, 'PRIMA 4000 UI', 'prima', NULL)")});
     const QString dbOther = folder.file(QStringLiteral("other.db"));
@@ -126,7 +128,8 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
         QString error;
         const bool read = HeparinCatalogue::readUpdateFile(c.file, products, &error);
         EXPECT_EQ(read, c.ok);
-        EXPECT_TRUE(c.ok ? error.isEmpty() : error.startsWith(QString::fromLatin1(c.reason))) << error.toStdString();
+        EXPECT_TRUE(c.ok ? error.isEmpty() : error.startsWith(QString::fromLatin1(c.reason)))
+            << error.toStdString();
         if (!read) {
             EXPECT_TRUE(products.isEmpty());
             EXPECT_EQ(catalogue().from(QString()).size(), before.size());
@@ -149,9 +152,10 @@ TEST_F(HeparinTest, AFailingReplacementKeepsTheOldProducts)
 {
     const int before = int(catalogue().from(QString()).size());
     // The table refuses the second row: the first, already written, goes back too.
-    QSqlQuery(service->db()).exec(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON new_eparina WHEN NEW.descrizione = 'RIFIUTATA' "
-        "BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END"));
+    QSqlQuery(service->db())
+        .exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON new_eparina WHEN NEW.descrizione = 'RIFIUTATA' "
+            "BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END"));
     QList<HeparinProduct> products = {{QStringLiteral("BUONA 4000 UI"), {}, 1.0, {}},
                                       {QStringLiteral("RIFIUTATA"), {}, 2.0, {}}};
     QString error;
@@ -178,8 +182,9 @@ TEST_F(HeparinTest, TheUpdateCommandAsksAndTellsTheRealReason)
     EXPECT_FALSE(aggiorna_eparine(prompter, c, none));
     prompter.reply(good).answer(PromptAnswer::No);
     EXPECT_FALSE(aggiorna_eparine(prompter, c, none));
-    EXPECT_TRUE(prompter.messages().last().text.startsWith(QStringLiteral("Proseguo con aggiornamento tabella "
-                                                                          "farmaci del ")));
+    EXPECT_TRUE(
+        prompter.messages().last().text.startsWith(QStringLiteral("Proseguo con aggiornamento tabella "
+                                                                  "farmaci del ")));
     EXPECT_EQ(c.from(QString()).size(), before);
 
     // A bad file: the reason, the old products.
@@ -200,6 +205,7 @@ TEST_F(HeparinTest, TheUpdateCommandAsksAndTellsTheRealReason)
     prompter.answer(PromptAnswer::No);
     EXPECT_FALSE(aggiorna_eparine(prompter, c, millewin));
     EXPECT_EQ(prompter.messages().last().text,
-              QStringLiteral("Aggiornamento del prontuario non necessario in presenza di ©Millewin. Procedo comunque?"));
+              QStringLiteral(
+                  "Aggiornamento del prontuario non necessario in presenza di ©Millewin. Procedo comunque?"));
     EXPECT_EQ(prompter.pending(), 0);
 }

@@ -54,23 +54,26 @@ TEST_F(InitiationTest, TheEightCasesRecordTheDoseTheirTabletsMake)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.scheme == S::Rapid ? "rapid " : "standard ") + c.age +
                      (c.drug == A ? " acenocoumarol" : " warfarin"));
-        const std::optional<InitiationDocument> doc =
-            TherapyInitiation::compose(inputs(c.scheme, QString::fromLatin1(c.age), c.drug), page(c.drug == A));
+        const std::optional<InitiationDocument> doc = TherapyInitiation::compose(
+            inputs(c.scheme, QString::fromLatin1(c.age), c.drug), page(c.drug == A));
         ASSERT_TRUE(doc);
         EXPECT_FLOAT_EQ(doc->weeklyDose, c.weekly);
         EXPECT_EQ(doc->doseField, QString::fromLatin1(c.doseField));
         EXPECT_EQ(doc->days, c.days);
-        EXPECT_EQ(doc->text.count(QStringLiteral("[ ]  \t") + QString::fromUtf8(c.text) + QStringLiteral("\r")),
-                  c.days);
-        EXPECT_EQ(doc->page.count(QStringLiteral(" ") + QString::fromUtf8(c.pageText) + QStringLiteral("</td>")),
-                  c.days);
+        EXPECT_EQ(
+            doc->text.count(QStringLiteral("[ ]  \t") + QString::fromUtf8(c.text) + QStringLiteral("\r")),
+            c.days);
+        EXPECT_EQ(
+            doc->page.count(QStringLiteral(" ") + QString::fromUtf8(c.pageText) + QStringLiteral("</td>")),
+            c.days);
         EXPECT_TRUE(doc->text.contains(QStringLiteral("AVVIO TRATTAMENTO ANTICOAGULANTE - modalità ") +
                                        QString::fromLatin1(c.mode) + QStringLiteral(" - ")));
         EXPECT_EQ(doc->nextControl, today.addDays(c.control));
         EXPECT_EQ(doc->interval, c.control);
         EXPECT_EQ(doc->inrField, c.scheme == S::Rapid ? QStringLiteral("1,0") : QStringLiteral("1"));
-        EXPECT_TRUE(doc->text.contains(QStringLiteral("farmaco: ") + (c.drug == A ? QStringLiteral("SINTROM")
-                                                                                   : QStringLiteral("COUMADIN"))));
+        EXPECT_TRUE(
+            doc->text.contains(QStringLiteral("farmaco: ") +
+                               (c.drug == A ? QStringLiteral("SINTROM") : QStringLiteral("COUMADIN"))));
         // The intake hour of the scheme.
         EXPECT_TRUE(doc->text.contains(c.scheme == S::Rapid ? QStringLiteral("o 2 ore dopo cena")
                                                             : QStringLiteral("o 3 ore dopo cena")));
@@ -112,7 +115,8 @@ TEST_F(InitiationTest, AMissingOrNonPositiveAgeComposesNothing)
 {
     for (const char *age : {"", "0", "-3", "abc"}) {
         SCOPED_TRACE(age);
-        EXPECT_FALSE(TherapyInitiation::compose(inputs(InitiationScheme::Standard, QString::fromLatin1(age)), page()));
+        EXPECT_FALSE(
+            TherapyInitiation::compose(inputs(InitiationScheme::Standard, QString::fromLatin1(age)), page()));
     }
 }
 
@@ -121,7 +125,8 @@ TEST_F(InitiationTest, ATargetOutsideTheSchemesRangeBecomesTwoAndAHalf)
     const struct {
         const char *text;
         float target;
-    } cases[] = {{"5", 2.5f}, {"1,2", 2.5f}, {"1.2", 2.5f}, {"3", 3}, {"4", 4}, {"4,1", 2.5f}, {"1,5", 1.5f}, {"", 2.5f}};
+    } cases[] = {{"5", 2.5f}, {"1,2", 2.5f}, {"1.2", 2.5f}, {"3", 3},
+                 {"4", 4},    {"4,1", 2.5f}, {"1,5", 1.5f}, {"", 2.5f}};
     for (const auto &c : cases)
         EXPECT_FLOAT_EQ(TherapyInitiation::target(QString::fromLatin1(c.text)), c.target) << c.text;
 }
@@ -140,9 +145,11 @@ TEST_F(InitiationTest, TheDayLinesFollowTheSeparatorAndInterlineSettings)
     doc = TherapyInitiation::compose(in, page());
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->text.count(QStringLiteral("una compressa\r\r")), 5);
-    EXPECT_TRUE(doc->text.startsWith(QStringLiteral("Studio medico\r\n\r\nROSSI MARIO\r\nAVVIO TRATTAMENTO")));
+    EXPECT_TRUE(
+        doc->text.startsWith(QStringLiteral("Studio medico\r\n\r\nROSSI MARIO\r\nAVVIO TRATTAMENTO")));
     EXPECT_TRUE(doc->text.contains(QStringLiteral("lunedì 2 marzo 2026[ ]  \tuna compressa")));
-    EXPECT_TRUE(doc->text.endsWith(QStringLiteral("Comunicare al medico l'esito dell'esame appena disponibile")));
+    EXPECT_TRUE(
+        doc->text.endsWith(QStringLiteral("Comunicare al medico l'esito dell'esame appena disponibile")));
 }
 
 TEST_F(InitiationTest, ThePageSaysUtf8AndEscapesOutsideText)

@@ -45,7 +45,8 @@ TEST(SurgeryEntryTest, OnlyAnArchivedPatientWithCredibleInrAndAge)
         bool loaded;
         const char *inr, *age, *refusal;
     } cases[] = {
-        {false, "2,5", "60", "funzione disponibile solo per pazienti in archivio e con un valore INR di riferimento"},
+        {false, "2,5", "60",
+         "funzione disponibile solo per pazienti in archivio e con un valore INR di riferimento"},
         {true, "", "60", "valore INR inattendibile o fuori range"},
         {true, "0", "60", "valore INR inattendibile o fuori range"},
         {true, "-1", "60", "valore INR inattendibile o fuori range"},
@@ -58,7 +59,8 @@ TEST(SurgeryEntryTest, OnlyAnArchivedPatientWithCredibleInrAndAge)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.inr) + " " + c.age);
-        const SurgeryEntry e = SurgeryEntry::check(c.loaded, QString::fromLatin1(c.inr), QString::fromLatin1(c.age));
+        const SurgeryEntry e =
+            SurgeryEntry::check(c.loaded, QString::fromLatin1(c.inr), QString::fromLatin1(c.age));
         EXPECT_EQ(e.ok, *c.refusal == 0);
         EXPECT_EQ(e.refusal, QString::fromUtf8(c.refusal));
     }
@@ -83,7 +85,8 @@ TEST(SurgeryUnitsTest, TheUnitsOfAProductName)
     };
     for (const auto &c : cases)
         EXPECT_EQ(estrai_unita(QString::fromLatin1(c.name)), c.units) << c.name;
-    HeparinProduct p{QStringLiteral("CLEXANE 6000 UI 0,6 ML"), QStringLiteral("Clexane 6000 UI/0,6 ml"), 53.6, {}};
+    HeparinProduct p{
+        QStringLiteral("CLEXANE 6000 UI 0,6 ML"), QStringLiteral("Clexane 6000 UI/0,6 ml"), 53.6, {}};
     EXPECT_EQ(p.chosenText(), QStringLiteral("Clexane 6000 UI/0,6 ml 6000U"));
 }
 
@@ -94,33 +97,38 @@ TEST(SurgeryAnalysisTest, LeanBodyMassOfTheManAndTheWoman)
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer::Ok);
     const AnalysisOutcome out = analizza(analysisInputs(ThromboticRisk::High, 4000), prompter);
-    EXPECT_TRUE(out.text.startsWith(QStringLiteral("Soggetto di sesso maschile dell'età di anni 60. Stima della "
-                                                   "massa corporea magra: 61,3 Kg\r\ncon rischio trombotico "
-                                                   "definito elevato\r\n")))
+    EXPECT_TRUE(
+        out.text.startsWith(QStringLiteral("Soggetto di sesso maschile dell'età di anni 60. Stima della "
+                                           "massa corporea magra: 61,3 Kg\r\ncon rischio trombotico "
+                                           "definito elevato\r\n")))
         << out.text.toStdString();
     AnalysisInputs woman = analysisInputs(ThromboticRisk::Low, 4000);
     woman.male = false;
     woman.weightText = QStringLiteral("60");
     woman.heightText = QStringLiteral("1.60");
-    EXPECT_TRUE(analizza(woman, prompter).text.contains(QStringLiteral("di sesso femminile dell'età di anni 60. Stima "
-                                                                       "della massa corporea magra: 43,4 Kg")));
+    EXPECT_TRUE(analizza(woman, prompter)
+                    .text.contains(QStringLiteral("di sesso femminile dell'età di anni 60. Stima "
+                                                  "della massa corporea magra: 43,4 Kg")));
 }
 
 TEST(SurgeryAnalysisTest, WarningsAndQuestionsForAPackageTooWeak)
 {
-    const QString full = QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere sufficiente principio "
-                                        "attivo per una dose completa");
-    const QString prophylactic = QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere "
-                                                "sufficiente principio attivo per una dose profilattica completa");
-    const QString prophylacticQuestion = QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere "
-                                                        "sufficiente principio attivo per una dose profilattica adeguata");
+    const QString full =
+        QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere sufficiente principio "
+                       "attivo per una dose completa");
+    const QString prophylactic =
+        QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere "
+                       "sufficiente principio attivo per una dose profilattica completa");
+    const QString prophylacticQuestion =
+        QStringLiteral("ATTENZIONE: la confezione prescelta non sembra contenere "
+                       "sufficiente principio attivo per una dose profilattica adeguata");
     struct Case {
         const char *what;
         ThromboticRisk risk;
         int units;
         int age;
-        bool line;       // the warning stands in the text
-        QString asks;    // the question asked ("" none)
+        bool line;    // the warning stands in the text
+        QString asks; // the question asked ("" none)
         int doses;
     };
     const Case cases[] = {
@@ -131,7 +139,8 @@ TEST(SurgeryAnalysisTest, WarningsAndQuestionsForAPackageTooWeak)
         {"lieve, 2850 U", ThromboticRisk::Low, 2850, 60, true, prophylacticQuestion, 1},
         {"lieve, 4000 U", ThromboticRisk::Low, 4000, 60, false, {}, 1},
         {"lieve, no units", ThromboticRisk::Low, 0, 60, true, prophylacticQuestion, 1},
-        {"moderato, 2850 U: asked, no line", ThromboticRisk::Moderate, 2850, 60, false, prophylacticQuestion, 1},
+        {"moderato, 2850 U: asked, no line", ThromboticRisk::Moderate, 2850, 60, false, prophylacticQuestion,
+         1},
         {"moderato, 3500 U", ThromboticRisk::Moderate, 3500, 60, false, {}, 1},
     };
     for (const Case &c : cases) {
@@ -142,7 +151,8 @@ TEST(SurgeryAnalysisTest, WarningsAndQuestionsForAPackageTooWeak)
                 prompter.answer(answer);
             const AnalysisOutcome out = analizza(analysisInputs(c.risk, c.units, c.age), prompter);
             EXPECT_EQ(prompter.pending(), 0);
-            EXPECT_EQ(asked(prompter, c.asks.isEmpty() ? QStringLiteral("ATTENZIONE") : c.asks), !c.asks.isEmpty());
+            EXPECT_EQ(asked(prompter, c.asks.isEmpty() ? QStringLiteral("ATTENZIONE") : c.asks),
+                      !c.asks.isEmpty());
             if (!c.asks.isEmpty() && answer == PromptAnswer::Cancel) {
                 EXPECT_FALSE(out.done); // Cancel stops the analysis
                 continue;
@@ -155,7 +165,8 @@ TEST(SurgeryAnalysisTest, WarningsAndQuestionsForAPackageTooWeak)
                 EXPECT_TRUE(out.text.contains(QStringLiteral("nel caso presente circa 6125 ogni 12 ore.")));
             }
             if (!c.asks.isEmpty() && c.risk == ThromboticRisk::High) {
-                EXPECT_TRUE(asked(prompter, full + kCRLF + QStringLiteral("Sono richieste un minimo di : 6125 U")));
+                EXPECT_TRUE(
+                    asked(prompter, full + kCRLF + QStringLiteral("Sono richieste un minimo di : 6125 U")));
             }
         }
     }
@@ -172,7 +183,8 @@ TEST(SurgeryAnalysisTest, WeightHeightRiskAndProductAreCheckedFirst)
     };
     const auto H = ThromboticRisk::High;
     const Case cases[] = {
-        {"80", "1,75", ThromboticRisk::None, true, "precisare valutazione del rischio trombotico", AnalysisField::Risk},
+        {"80", "1,75", ThromboticRisk::None, true, "precisare valutazione del rischio trombotico",
+         AnalysisField::Risk},
         {"", "1,75", H, true, "peso assente o non valido", AnalysisField::Weight},
         {"80", "", H, true, "altezza assente o non valida", AnalysisField::Height},
         {"29", "1,75", H, true, "peso non valido", AnalysisField::Weight},
@@ -225,7 +237,8 @@ struct SurgeryPlanPageTest : ProtocolTest {
         in.product = QStringLiteral("Clexane 6000 UI/0,6 ml <enox> 6000U");
         in.dosesADay = 2;
         in.schedule = QStringLiteral("ogni 12 ore");
-        in.restart = {QStringLiteral("una comp. e mezzo"), QStringLiteral("una comp."), QStringLiteral("una comp.")};
+        in.restart = {QStringLiteral("una comp. e mezzo"), QStringLiteral("una comp."),
+                      QStringLiteral("una comp.")};
         in.separatorLength = 10;
         return in;
     }
@@ -238,35 +251,41 @@ TEST_F(SurgeryPlanPageTest, TheEightDaysInOrderInTheTextAndOnThePage)
     const QString dashes(10, QLatin1Char('-'));
     const QString expected =
         QStringLiteral("In previsione dell'intervento fissato per giovedì 12 marzo\r") +
-        QStringLiteral("sarà necessario, per il trattamento anticoagulante, attenersi alle seguenti istruzioni:\r\n\r\n") +
+        QStringLiteral("sarà necessario, per il trattamento anticoagulante, attenersi alle seguenti "
+                       "istruzioni:\r\n\r\n") +
         QStringLiteral("domenica 8 marzo[ ]  \tsospendere Coumadin\r\n") + dashes + kCRLF +
         QStringLiteral("lunedì 9 marzo[ ]  \tsospendere Coumadin\r\n") + dashes + kCRLF +
-        QStringLiteral("martedì 10 marzo[ ]  \tsospendere Coumadin\r\n\t") + H + QStringLiteral("\r") + dashes +
-        QStringLiteral("\r") + QStringLiteral("mercoledì 11 marzo[ ]  \tsospendere Coumadin\r\n\t") + H +
-        QStringLiteral("\r") + dashes + QStringLiteral("\r") +
-        QStringLiteral("[ ]  giovedì 12 marzo\tgiorno intervento:\r\n\tsospendere Coumadin\r\n\tsomministrare "
-                       "Clexane 6000 UI/0,6 ml <enox> 6000U da 6 a 12 ore dopo l'intervento\r\n") +
-        QStringLiteral("venerdì 13 marzo[ ]  \tCoumadin una comp. e mezzo\r\n\t") + H + QStringLiteral("\r") + dashes +
-        QStringLiteral("\r\r\n") + QStringLiteral("sabato 14 marzo[ ]  \tCoumadin una comp.\r\n\t") + H +
-        QStringLiteral("\r") + dashes + QStringLiteral("\r\r\n") +
-        QStringLiteral("domenica 15 marzo[ ]  \tCoumadin una comp.\r\n\t") + H + QStringLiteral("\r") + dashes +
-        QStringLiteral("\r\r\n") + QStringLiteral("\r\n\r\nEseguire un test di controllo  lunedì 16 marzo comunicando "
-                                                "il risultato, appena è disponibile. L'iniezione può essere sospesa "
-                                                "appena l'INR rientrerà nei limiti previsti. ");
+        QStringLiteral("martedì 10 marzo[ ]  \tsospendere Coumadin\r\n\t") + H + QStringLiteral("\r") +
+        dashes + QStringLiteral("\r") + QStringLiteral("mercoledì 11 marzo[ ]  \tsospendere Coumadin\r\n\t") +
+        H + QStringLiteral("\r") + dashes + QStringLiteral("\r") +
+        QStringLiteral(
+            "[ ]  giovedì 12 marzo\tgiorno intervento:\r\n\tsospendere Coumadin\r\n\tsomministrare "
+            "Clexane 6000 UI/0,6 ml <enox> 6000U da 6 a 12 ore dopo l'intervento\r\n") +
+        QStringLiteral("venerdì 13 marzo[ ]  \tCoumadin una comp. e mezzo\r\n\t") + H + QStringLiteral("\r") +
+        dashes + QStringLiteral("\r\r\n") + QStringLiteral("sabato 14 marzo[ ]  \tCoumadin una comp.\r\n\t") +
+        H + QStringLiteral("\r") + dashes + QStringLiteral("\r\r\n") +
+        QStringLiteral("domenica 15 marzo[ ]  \tCoumadin una comp.\r\n\t") + H + QStringLiteral("\r") +
+        dashes + QStringLiteral("\r\r\n") +
+        QStringLiteral("\r\n\r\nEseguire un test di controllo  lunedì 16 marzo comunicando "
+                       "il risultato, appena è disponibile. L'iniezione può essere sospesa "
+                       "appena l'INR rientrerà nei limiti previsti. ");
     EXPECT_EQ(plan.text, expected);
     EXPECT_EQ(plan.controlDay, QDate(2026, 3, 16));
     EXPECT_EQ(plan.pageRows.count(QStringLiteral("<tr>")), 8);
     EXPECT_EQ(plan.pageRows.count(QStringLiteral("%  height=80 >")), 8);
     // Outside text is text on the page, never markup.
     EXPECT_FALSE(plan.pageRows.contains(QStringLiteral("<enox>")));
-    EXPECT_TRUE(plan.pageRows.contains(QStringLiteral("Coumadin: una comp. e mezzo<br>1 iniezione di : Clexane 6000 "
-                                                      "UI/0,6 ml &lt;enox&gt; 6000U ogni 12 ore")));
+    EXPECT_TRUE(
+        plan.pageRows.contains(QStringLiteral("Coumadin: una comp. e mezzo<br>1 iniezione di : Clexane 6000 "
+                                              "UI/0,6 ml &lt;enox&gt; 6000U ogni 12 ore")));
 
     const QString pageText = SurgeryPlan::page(plan, page());
     EXPECT_TRUE(pageText.contains(QStringLiteral("charset=utf-8")));
     EXPECT_TRUE(pageText.contains(QStringLiteral("<title>Velk 11.1 - Prospetto</title>")));
-    EXPECT_TRUE(pageText.contains(QStringLiteral("Sospensione protetta del trattamento con <b>COUMADIN</b>")));
-    EXPECT_TRUE(pageText.contains(QStringLiteral("Eseguire un test di controllo  lunedì 16 marzo<br> comunicando")));
+    EXPECT_TRUE(
+        pageText.contains(QStringLiteral("Sospensione protetta del trattamento con <b>COUMADIN</b>")));
+    EXPECT_TRUE(
+        pageText.contains(QStringLiteral("Eseguire un test di controllo  lunedì 16 marzo<br> comunicando")));
     EXPECT_TRUE(pageText.endsWith(QStringLiteral("</table></body></html>")));
 }
 
@@ -279,15 +298,20 @@ TEST_F(SurgeryPlanPageTest, TheChecksOfTheDoctorInTheTextAndOnThePage)
     in.dosesADay = 1;
     in.schedule = QStringLiteral("alle 10 del mattino");
     const SurgeryPlan plan = SurgeryPlan::compila_referto(in, page(true));
-    const QString H = QStringLiteral("1 iniezione di : Clexane 6000 UI/0,6 ml <enox> 6000U  alle 10 del mattino");
-    EXPECT_TRUE(plan.text.contains(QStringLiteral("martedì 10 marzo[ ]  \tsospendere Sintrom\r\n\tEseguire controllo "
-                                                  "INR e verificarne il risultato in giornata\r\nse INR <=2   praticare ") +
-                                   H));
-    EXPECT_TRUE(plan.text.contains(QStringLiteral("[ ]  giovedì 12 marzo\tgiorno intervento: si raccomanda esecuzione "
-                                                  "controllo INR e aPTT\r\n\tsospendere Sintrom\r\n\tripresa di ")));
-    EXPECT_TRUE(plan.pageRows.contains(QStringLiteral("Eseguire controllo INR e verificarne il risultato in "
-                                                      "giornata<br>se INR &lt;=2 praticare <br>1 iniezione")));
-    EXPECT_TRUE(plan.pageRows.contains(QStringLiteral("<br>Raccomandato controllo INR e aPTT<br> con ripresa di ")));
+    const QString H =
+        QStringLiteral("1 iniezione di : Clexane 6000 UI/0,6 ml <enox> 6000U  alle 10 del mattino");
+    EXPECT_TRUE(plan.text.contains(
+        QStringLiteral("martedì 10 marzo[ ]  \tsospendere Sintrom\r\n\tEseguire controllo "
+                       "INR e verificarne il risultato in giornata\r\nse INR <=2   praticare ") +
+        H));
+    EXPECT_TRUE(plan.text.contains(
+        QStringLiteral("[ ]  giovedì 12 marzo\tgiorno intervento: si raccomanda esecuzione "
+                       "controllo INR e aPTT\r\n\tsospendere Sintrom\r\n\tripresa di ")));
+    EXPECT_TRUE(
+        plan.pageRows.contains(QStringLiteral("Eseguire controllo INR e verificarne il risultato in "
+                                              "giornata<br>se INR &lt;=2 praticare <br>1 iniezione")));
+    EXPECT_TRUE(
+        plan.pageRows.contains(QStringLiteral("<br>Raccomandato controllo INR e aPTT<br> con ripresa di ")));
     // Without the check the heparin starts two days before, on both.
     in.checkBeforeHeparin = false;
     const SurgeryPlan plain = SurgeryPlan::compila_referto(in, page(true));
@@ -295,10 +319,12 @@ TEST_F(SurgeryPlanPageTest, TheChecksOfTheDoctorInTheTextAndOnThePage)
     EXPECT_FALSE(plain.text.contains(QStringLiteral("se INR <=2")));
     EXPECT_FALSE(plain.pageRows.contains(QStringLiteral("se INR")));
 
-    const QString doc = SurgeryPlan::document(QStringLiteral("Studio medico"), QStringLiteral("F"),
-                                              QStringLiteral("BIANCHI ANNA"), plan, today, QStringLiteral("Dott. B"));
-    EXPECT_TRUE(doc.startsWith(QStringLiteral("Studio medico\r\n\r\nProgramma per sospensione protetta del "
-                                              "trattamento anticoagulante\r\n\r\nSig.ra BIANCHI ANNA\r\nIn previsione")));
+    const QString doc =
+        SurgeryPlan::document(QStringLiteral("Studio medico"), QStringLiteral("F"),
+                              QStringLiteral("BIANCHI ANNA"), plan, today, QStringLiteral("Dott. B"));
+    EXPECT_TRUE(doc.startsWith(
+        QStringLiteral("Studio medico\r\n\r\nProgramma per sospensione protetta del "
+                       "trattamento anticoagulante\r\n\r\nSig.ra BIANCHI ANNA\r\nIn previsione")));
     EXPECT_TRUE(doc.endsWith(QStringLiteral("dell'intervento\r\n\r\ndata documento: 2-3-2026     il medico "
                                             "_______________________ Dott. B")));
     EXPECT_EQ(SurgeryPlan::title().size() + 2, 67);
@@ -365,9 +391,10 @@ TEST_F(SurgeryRestartTest, TheVeryLowTableOfTheDrugReadWithItsOwnWords)
         ASSERT_EQ(r.codes.size(), 3);
         for (int d = 0; d < 3; ++d) {
             EXPECT_EQ(r.codes[d], row->days[d]);
-            const QString words = c.drug == DrugKind::Warfarin
-                                      ? TabletCode::warfarin(r.codes[d]).text
-                                      : TabletCode::acenocoumarolMg(r.codes[d], AcenocoumarolTextSet::Quarters).text;
+            const QString words =
+                c.drug == DrugKind::Warfarin
+                    ? TabletCode::warfarin(r.codes[d]).text
+                    : TabletCode::acenocoumarolMg(r.codes[d], AcenocoumarolTextSet::Quarters).text;
             EXPECT_EQ(r.texts[d], words);
             EXPECT_FALSE(r.texts[d].isEmpty()) << r.codes[d].toStdString();
         }
@@ -379,7 +406,8 @@ TEST_F(SurgeryRestartTest, AcenocoumarolDaysAreMilligramsOfItsOwnTablets)
 {
     // 14 mg/week raised for an INR of 1.5: the acenocoumarol table's mg codes, read as
     // acenocoumarol tablets; the warfarin table's quarter codes would not add up.
-    const RestartDoses r = dosi_ripresa(restartInputs(DrugKind::Acenocoumarol, 14), model, config, *tables, prompter);
+    const RestartDoses r =
+        dosi_ripresa(restartInputs(DrugKind::Acenocoumarol, 14), model, config, *tables, prompter);
     ASSERT_TRUE(r.ok);
     for (const QString &text : r.texts)
         EXPECT_TRUE(text == QStringLiteral("sospendere") || text.contains(QStringLiteral("da 4 mg")) ||
@@ -390,13 +418,15 @@ TEST_F(SurgeryRestartTest, AcenocoumarolDaysAreMilligramsOfItsOwnTablets)
     const RestartDoses four = dosi_ripresa(fourMg, model, config, *tables, prompter);
     ASSERT_TRUE(four.ok);
     for (int d = 0; d < 3; ++d)
-        EXPECT_EQ(four.texts[d], TabletCode::acenocoumarolMg(four.codes[d], AcenocoumarolTextSet::FourMgOnly).text);
+        EXPECT_EQ(four.texts[d],
+                  TabletCode::acenocoumarolMg(four.codes[d], AcenocoumarolTextSet::FourMgOnly).text);
 }
 
 TEST_F(SurgeryRestartTest, NoRowForTheDoseLeavesThePlanUnfinished)
 {
     EmptyTables empty;
-    const RestartDoses r = dosi_ripresa(restartInputs(DrugKind::Warfarin, 30), model, config, empty, prompter);
+    const RestartDoses r =
+        dosi_ripresa(restartInputs(DrugKind::Warfarin, 30), model, config, empty, prompter);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("nd")});
     EXPECT_EQ(empty.asked, QStringLiteral("tb_w5_vlow"));
@@ -405,7 +435,8 @@ TEST_F(SurgeryRestartTest, NoRowForTheDoseLeavesThePlanUnfinished)
 TEST_F(SurgeryRestartTest, TheConfirmationWindowStaysShutAndTheCallerConfigIsUntouched)
 {
     config.confirmCalculation = true;
-    const RestartDoses r = dosi_ripresa(restartInputs(DrugKind::Warfarin, 30), model, config, *tables, prompter);
+    const RestartDoses r =
+        dosi_ripresa(restartInputs(DrugKind::Warfarin, 30), model, config, *tables, prompter);
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(config.confirmCalculation);
     // A previous INR below 1 counts as 2: same restart as with 2.
@@ -428,7 +459,8 @@ TEST(SurgeryReadingTest, TheStoredReadingOfAPlan)
     r.adjustment = 1.25f;
     r.vitaminKAlert = true;
     for (const char *bad : {"", "0", "-5", "x"})
-        EXPECT_EQ(shaper.shape(r, QString::fromLatin1(bad)), QStringLiteral("dose corrente non specificata o non valida!"))
+        EXPECT_EQ(shaper.shape(r, QString::fromLatin1(bad)),
+                  QStringLiteral("dose corrente non specificata o non valida!"))
             << bad;
     EXPECT_FALSE(shaper.shape(r, QStringLiteral("32,5")));
     EXPECT_FLOAT_EQ(r.lastInr, 2.7f);

@@ -110,7 +110,8 @@ QWidget *ChirurgiaWindow::buildDays()
     m_days->setFixedWidth(240);
     m_days->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_days, 1);
-    connect(m_days, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { chooseDay(m_days->row(item)); });
+    connect(m_days, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { chooseDay(m_days->row(item)); });
     connect(m_days, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { chooseDay(m_days->row(item)); });
     return box;
@@ -220,7 +221,8 @@ QWidget *ChirurgiaWindow::buildPatientData()
         doseLayout->addWidget(m_doses[i], 0, i);
     }
     connect(doseGroup, &QButtonGroup::idClicked, this, [this](int i) { selectDoses(i + 1, true); });
-    doseLayout->addWidget(new QLabel(QStringLiteral("ulteriori indicazioni per somministrazione"), doseBox), 1, 0, 1, 3);
+    doseLayout->addWidget(new QLabel(QStringLiteral("ulteriori indicazioni per somministrazione"), doseBox),
+                          1, 0, 1, 3);
     m_schedule = new QLineEdit(doseBox);
     m_schedule->setObjectName(QStringLiteral("Text3"));
     doseLayout->addWidget(m_schedule, 2, 0, 1, 3);
@@ -239,42 +241,47 @@ QWidget *ChirurgiaWindow::buildPatientData()
 void ChirurgiaWindow::buildMenus(QMenuBar *bar)
 {
     QMenu *commands = bar->addMenu(QStringLiteral("&Comandi"));
-    QAction *analyse = addWindowAction(this, commands, QStringLiteral("analizza"), QStringLiteral("analisi"),
-                                       Qt::Key_F11);
+    QAction *analyse =
+        addWindowAction(this, commands, QStringLiteral("analizza"), QStringLiteral("analisi"), Qt::Key_F11);
     connect(analyse, &QAction::triggered, this, &ChirurgiaWindow::analizza);
-    m_compile = addWindowAction(this, commands, QStringLiteral("mnu_compila"), QStringLiteral("compila referto"),
-                                Qt::Key_F5);
+    m_compile = addWindowAction(this, commands, QStringLiteral("mnu_compila"),
+                                QStringLiteral("compila referto"), Qt::Key_F5);
     connect(m_compile, &QAction::triggered, this, &ChirurgiaWindow::esegui);
     commands->addSeparator();
-    connect(addWindowAction(this, commands, QStringLiteral("esci"), QStringLiteral("annulla")), &QAction::triggered,
-            this, &QDialog::reject);
+    connect(addWindowAction(this, commands, QStringLiteral("esci"), QStringLiteral("annulla")),
+            &QAction::triggered, this, &QDialog::reject);
 
     QMenu *products = bar->addMenu(QStringLiteral("&Prontuario"));
-    connect(addWindowAction(this, products, QStringLiteral("tab_eparina"), QStringLiteral("aggiorna tabella eparine")),
+    connect(addWindowAction(this, products, QStringLiteral("tab_eparina"),
+                            QStringLiteral("aggiorna tabella eparine")),
             &QAction::triggered, this, &ChirurgiaWindow::aggiornaTabella);
     // Entering a product by hand is not part of Velk: the table comes from an update.
-    addWindowAction(this, products, QStringLiteral("manual_insert"), QStringLiteral("inserimento manuale farmaco"))
+    addWindowAction(this, products, QStringLiteral("manual_insert"),
+                    QStringLiteral("inserimento manuale farmaco"))
         ->setEnabled(false);
 
     QMenu *tools = bar->addMenu(QStringLiteral("&Strumenti"));
     connect(addWindowAction(this, tools, QStringLiteral("mnu_analisi"),
                             QStringLiteral("trasferisci analisi sul blocco note")),
             &QAction::triggered, this, &ChirurgiaWindow::trasferisciAnalisi);
-    connect(addWindowAction(this, tools, QStringLiteral("dimensioni"), QStringLiteral("dimensioni di default")),
-            &QAction::triggered, this, &ChirurgiaWindow::dimensioniDefault);
+    connect(
+        addWindowAction(this, tools, QStringLiteral("dimensioni"), QStringLiteral("dimensioni di default")),
+        &QAction::triggered, this, &ChirurgiaWindow::dimensioniDefault);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(addWindowAction(this, help, QStringLiteral("documentazione"), QStringLiteral("documentazione")),
             &QAction::triggered, this, [this] { openHelp(QStringLiteral("chirurgia.pdf")); });
-    connect(addWindowAction(this, help, QStringLiteral("uso"), QStringLiteral("come utilizzare questo modulo"),
-                            Qt::Key_F1),
+    connect(addWindowAction(this, help, QStringLiteral("uso"),
+                            QStringLiteral("come utilizzare questo modulo"), Qt::Key_F1),
             &QAction::triggered, this, [this] { openHelp(QStringLiteral("sospensione.htm")); });
-    connect(addWindowAction(this, help, QStringLiteral("mnu_essenziali"), QStringLiteral("solo istruzioni essenziali")),
+    connect(addWindowAction(this, help, QStringLiteral("mnu_essenziali"),
+                            QStringLiteral("solo istruzioni essenziali")),
             &QAction::triggered, this, [this] {
                 if (m_services.prompter)
-                    m_services.prompter->inform(QStringLiteral("1 settare giorno intervento\n2 scegliere il farmaco\n"
-                                                               "3 indicare tipo rischio\n4 inserire peso e altezza\n"
-                                                               "5 esegui"));
+                    m_services.prompter->inform(
+                        QStringLiteral("1 settare giorno intervento\n2 scegliere il farmaco\n"
+                                       "3 indicare tipo rischio\n4 inserire peso e altezza\n"
+                                       "5 esegui"));
             });
 }
 
@@ -362,9 +369,9 @@ void ChirurgiaWindow::showProducts(const QList<HeparinProduct> &products)
     for (const HeparinProduct &p : products) {
         m_lists[0]->addItem(p.name);
         m_lists[1]->addItem(p.shortDescription);
-        m_lists[2]->addItem(p.price ? NumberFormat::pattern(*p.price, QStringLiteral("0.00"),
-                                                            m_services.decimalSeparator)
-                                    : QString());
+        m_lists[2]->addItem(
+            p.price ? NumberFormat::pattern(*p.price, QStringLiteral("0.00"), m_services.decimalSeparator)
+                    : QString());
     }
 }
 
@@ -425,11 +432,20 @@ void ChirurgiaWindow::analizza()
     const AnalysisOutcome out = ::analizza(in, *m_services.prompter);
     if (!out.done) {
         switch (out.focus) {
-        case AnalysisField::Risk: m_risks[2]->setFocus(); break;
-        case AnalysisField::Weight: m_weight->setFocus(); break;
-        case AnalysisField::Height: m_height->setFocus(); break;
-        case AnalysisField::Product: m_chosen->setFocus(); break;
-        case AnalysisField::None: break;
+        case AnalysisField::Risk:
+            m_risks[2]->setFocus();
+            break;
+        case AnalysisField::Weight:
+            m_weight->setFocus();
+            break;
+        case AnalysisField::Height:
+            m_height->setFocus();
+            break;
+        case AnalysisField::Product:
+            m_chosen->setFocus();
+            break;
+        case AnalysisField::None:
+            break;
         }
         return;
     }
@@ -454,8 +470,8 @@ void ChirurgiaWindow::esegui()
         return;
     }
     if (*m_surgery < SurgeryPlan::earliestSurgery(m_today)) {
-        prompter.inform(QStringLiteral(
-            "Termini temporali indicati non sufficienti: salvo emergenze, bisogna disporre di almeno 6 giorni!"));
+        prompter.inform(QStringLiteral("Termini temporali indicati non sufficienti: salvo emergenze, bisogna "
+                                       "disporre di almeno 6 giorni!"));
         m_days->setFocus();
         return;
     }
@@ -503,7 +519,8 @@ void ChirurgiaWindow::trasferisciAnalisi()
 void ChirurgiaWindow::openHelp(const QString &document)
 {
     // A help folder without the document says so rather than doing nothing.
-    if (!m_services.openHelp && !QFileInfo::exists(Paths::resourceFolder() + QStringLiteral("/help/") + document)) {
+    if (!m_services.openHelp &&
+        !QFileInfo::exists(Paths::resourceFolder() + QStringLiteral("/help/") + document)) {
         if (m_services.prompter)
             m_services.prompter->inform(QStringLiteral("documento non disponibile: ") + document);
         return;

@@ -33,11 +33,11 @@ struct SurgeryPatient {
 struct SurgeryChoice {
     QDate surgery;
     HeparinProduct product;
-    QString productText;          ///< as the product box shows it
+    QString productText; ///< as the product box shows it
     bool checkOnSurgeryDay = false;
     bool checkBeforeHeparin = false;
     int dosesADay = 1;
-    QString schedule;             ///< "ulteriori indicazioni per somministrazione"
+    QString schedule; ///< "ulteriori indicazioni per somministrazione"
 };
 
 /// The window `chirurgia`: the day of the operation, the heparin product, the
@@ -100,19 +100,19 @@ private:
     bool m_analysisDone = false;
     bool m_activated = false;
 
-    QListWidget *m_days = nullptr;       ///< List1
-    QLabel *m_dayLabel = nullptr;        ///< Label1(2)
-    QLineEdit *m_search = nullptr;       ///< Text2
-    QListWidget *m_lists[3] = {};        ///< List2, List3, List4
-    QLineEdit *m_chosen = nullptr;       ///< Text1
-    QRadioButton *m_risks[3] = {};       ///< Option2(0..2): elevato, moderato, lieve
-    QLineEdit *m_weight = nullptr;       ///< Text4(0)
-    QLineEdit *m_height = nullptr;       ///< Text4(1)
-    QRadioButton *m_doses[3] = {};       ///< Option1(0..2)
-    QLineEdit *m_schedule = nullptr;     ///< Text3
+    QListWidget *m_days = nullptr;          ///< List1
+    QLabel *m_dayLabel = nullptr;           ///< Label1(2)
+    QLineEdit *m_search = nullptr;          ///< Text2
+    QListWidget *m_lists[3] = {};           ///< List2, List3, List4
+    QLineEdit *m_chosen = nullptr;          ///< Text1
+    QRadioButton *m_risks[3] = {};          ///< Option2(0..2): elevato, moderato, lieve
+    QLineEdit *m_weight = nullptr;          ///< Text4(0)
+    QLineEdit *m_height = nullptr;          ///< Text4(1)
+    QRadioButton *m_doses[3] = {};          ///< Option1(0..2)
+    QLineEdit *m_schedule = nullptr;        ///< Text3
     QCheckBox *m_checkSurgeryDay = nullptr; ///< Check1
-    QCheckBox *m_checkBefore = nullptr;  ///< Check2
-    QPlainTextEdit *m_analysis = nullptr; ///< Text5
+    QCheckBox *m_checkBefore = nullptr;     ///< Check2
+    QPlainTextEdit *m_analysis = nullptr;   ///< Text5
     QPushButton *m_executeButton = nullptr; ///< Command1 "ESEGUI"
-    QAction *m_compile = nullptr;        ///< mnu_compila
+    QAction *m_compile = nullptr;           ///< mnu_compila
 };

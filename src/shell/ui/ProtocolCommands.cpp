@@ -159,7 +159,8 @@ void ProtocolCommands::sospensione()
     // The restart is a dose calculation: its target is held to the calculation's range.
     const float target = float(NumberFormat::parseOrZero(m_ui.target->text()));
     if (target < 1.5f || target > 4.5f) {
-        m_prompter.inform(QStringLiteral("target INR  (") + NumberFormat::general(target, s.decimalSeparator()) +
+        m_prompter.inform(QStringLiteral("target INR  (") +
+                              NumberFormat::general(target, s.decimalSeparator()) +
                               QStringLiteral(" )  fuori dal range previsto"),
                           QStringLiteral("Attenzione"), PromptIcon::Warning);
         m_ui.target->setFocus();
@@ -242,14 +243,15 @@ void ProtocolCommands::sospensione()
     reading.lastStoredInr = h.lastReading ? float(h.lastReading->inr) : entry.previousInr;
     reading.controlDay = plan->controlDay;
     reading.interval = c.interval_days;
-    m_report.presentDocument(SurgeryPlan::page(*plan, page), s.config.htmlReport, [this, reading](NewReading &r) {
-        if (const std::optional<QString> refusal = reading.shape(r, m_ui.inputs[0]->text())) {
-            m_prompter.inform(*refusal);
-            m_ui.inputs[0]->setFocus();
-            return false;
-        }
-        return true;
-    });
+    m_report.presentDocument(
+        SurgeryPlan::page(*plan, page), s.config.htmlReport, [this, reading](NewReading &r) {
+            if (const std::optional<QString> refusal = reading.shape(r, m_ui.inputs[0]->text())) {
+                m_prompter.inform(*refusal);
+                m_ui.inputs[0]->setFocus();
+                return false;
+            }
+            return true;
+        });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -22,8 +22,8 @@ struct ProtocolPageInputs;
 class ProtocolCommands : public QObject {
     Q_OBJECT
 public:
-    ProtocolCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui, ReportWorkflow &report,
-                     QWidget *window);
+    ProtocolCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
+                     ReportWorkflow &report, QWidget *window);
     ~ProtocolCommands() override;
 
     /// "avvio ordinario TAO" and "avvio rapido TAO".

@@ -40,7 +40,10 @@ struct ChirurgiaTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    template <typename T = QWidget> T *get(const char *name) { return child<T>(window.get(), QString::fromLatin1(name)); }
+    template <typename T = QWidget> T *get(const char *name)
+    {
+        return child<T>(window.get(), QString::fromLatin1(name));
+    }
 
     void typeInto(const char *box, const QString &text)
     {
@@ -112,8 +115,8 @@ TEST_F(ChirurgiaTest, CaptionDaysAndTheProductsOfTheLocalTable)
     EXPECT_EQ(get<QListWidget>("List3")->currentRow(), 1);
     EXPECT_EQ(get<QListWidget>("List4")->currentRow(), 1);
     const HeparinProduct p = window->products().at(1);
-    EXPECT_EQ(boxText(window.get(), "Text1"), p.shortDescription + QLatin1Char(' ') + QString::number(p.units()) +
-                                                  QLatin1Char('U'));
+    EXPECT_EQ(boxText(window.get(), "Text1"),
+              p.shortDescription + QLatin1Char(' ') + QString::number(p.units()) + QLatin1Char('U'));
 }
 
 TEST_F(ChirurgiaTest, TheNumberBoxesTakeDigitsAndOneSeparator)
@@ -137,7 +140,8 @@ TEST_F(ChirurgiaTest, AnalysisThenTheDayOfTheOperation)
     window->analizza();
     ASSERT_TRUE(window->analysisDone()) << prompter.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(get<QPushButton>("Command1")->isEnabled());
-    EXPECT_TRUE(get<QPlainTextEdit>("Text5")->toPlainText().startsWith(QStringLiteral("Soggetto di sesso maschile")));
+    EXPECT_TRUE(
+        get<QPlainTextEdit>("Text5")->toPlainText().startsWith(QStringLiteral("Soggetto di sesso maschile")));
     // A high risk gives two injections a day, every twelve hours.
     EXPECT_TRUE(get<QRadioButton>("Option1_1")->isChecked());
     EXPECT_EQ(boxText(window.get(), "Text3"), QStringLiteral("ogni 12 ore"));
@@ -149,8 +153,9 @@ TEST_F(ChirurgiaTest, AnalysisThenTheDayOfTheOperation)
     QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualItemRect(days->item(4)).center());
     EXPECT_EQ(labelText(window.get(), "Label1_2"), QStringLiteral("sabato 7 marzo"));
     click(window.get(), "Command1");
-    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Termini temporali indicati non sufficienti: salvo emergenze, "
-                                                     "bisogna disporre di almeno 6 giorni!"));
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("Termini temporali indicati non sufficienti: salvo emergenze, "
+                             "bisogna disporre di almeno 6 giorni!"));
     EXPECT_TRUE(choices.isEmpty());
     QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualItemRect(days->item(5)).center());
     get<QCheckBox>("Check1")->setChecked(true);
@@ -207,8 +212,9 @@ TEST_F(ChirurgiaTest, TheAnalysisGoesToATextWindowAndTheClipboard)
 TEST_F(ChirurgiaTest, EssentialInstructionsAndCancel)
 {
     window->findChild<QAction *>(QStringLiteral("mnu_essenziali"))->trigger();
-    EXPECT_EQ(prompter.texts().last(), QStringLiteral("1 settare giorno intervento\n2 scegliere il farmaco\n3 indicare "
-                                                     "tipo rischio\n4 inserire peso e altezza\n5 esegui"));
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("1 settare giorno intervento\n2 scegliere il farmaco\n3 indicare "
+                             "tipo rischio\n4 inserire peso e altezza\n5 esegui"));
     click(window.get(), "Command2");
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_TRUE(choices.isEmpty());

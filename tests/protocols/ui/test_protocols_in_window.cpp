@@ -26,15 +26,16 @@ namespace {
 const QLocale kItalian(QLocale::Italian, QLocale::Italy);
 const QString kRossi = QStringLiteral("RSSMRA50C03H501X");
 const QString kNuovo = QStringLiteral("NVOPZN60A01H501Q");
-const QString kQuestion =
-    QStringLiteral("Questo referto non è stato stampato e pertanto non è stato salvato.\n"
-                   "Premere [SI] per salvare, [No] per proseguire senza archiviazione, [Cancel] per annullare");
+const QString kQuestion = QStringLiteral(
+    "Questo referto non è stato stampato e pertanto non è stato salvato.\n"
+    "Premere [SI] per salvare, [No] per proseguire senza archiviazione, [Cancel] per annullare");
 
 /// Rossi: warfarin, 30 mg/week, last INR 2.3. Nuovo: acenocoumarol, no readings, born
 /// 1950 (75 years old).
 void patients(ArchiveDb &a)
 {
-    ASSERT_TRUE(addPatient(a, {.id = kRossi, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
+    ASSERT_TRUE(
+        addPatient(a, {.id = kRossi, .cognome = QStringLiteral("ROSSI"), .nome = QStringLiteral("MARIO")}));
     ASSERT_TRUE(addReading(a, kRossi, QDate(2026, 1, 5), 2.9, 30));
     ASSERT_TRUE(addReading(a, kRossi, QDate(2026, 2, 2), 2.3, 30, 30));
     ASSERT_TRUE(addPatient(a, {.id = kNuovo,
@@ -70,8 +71,9 @@ struct ProtocolWindowTest : ::testing::Test {
         q.addBindValue(id);
         if (q.exec() && q.next())
             r.count = q.value(0).toInt();
-        q.prepare(QStringLiteral("SELECT valore, dose_pre, dose_new, intervallo, data, next_check FROM rilievi "
-                                 "WHERE id = ? ORDER BY codice DESC"));
+        q.prepare(
+            QStringLiteral("SELECT valore, dose_pre, dose_new, intervallo, data, next_check FROM rilievi "
+                           "WHERE id = ? ORDER BY codice DESC"));
         q.addBindValue(id);
         if (q.exec() && q.next()) {
             r.valore = q.value(0).toDouble();
@@ -132,7 +134,8 @@ TEST_F(ProtocolWindowTest, AStartingSchemeIsStoredOnceWithItsControlDay)
     EXPECT_TRUE(text.contains(QStringLiteral("prossimo controllo: giovedì 5 marzo 2026")));
     EXPECT_TRUE(f.window->report().composed());
     EXPECT_TRUE(f.window->report().pageViewShown());
-    EXPECT_TRUE(f.window->report().pageText().contains(QStringLiteral("Avvio Trattamento con <b>SINTROM</b>")));
+    EXPECT_TRUE(
+        f.window->report().pageText().contains(QStringLiteral("Avvio Trattamento con <b>SINTROM</b>")));
 
     StoredReading r = latest(kNuovo);
     EXPECT_EQ(r.count, 1);
@@ -157,8 +160,9 @@ TEST_F(ProtocolWindowTest, AStartingSchemeIsStoredOnceWithItsControlDay)
 TEST_F(ProtocolWindowTest, AStartingSchemeWithoutAgeOrWithoutPatient)
 {
     f.window->action(QStringLiteral("avvio_rapido"))->trigger();
-    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("specificare età del soggetto nell'apposita casella, o meglio "
-                                                       "archiviare il paziente"));
+    EXPECT_EQ(f.prompter.texts().last(),
+              QStringLiteral("specificare età del soggetto nell'apposita casella, o meglio "
+                             "archiviare il paziente"));
     EXPECT_FALSE(f.window->report().composed());
 
     // A free patient: the document, nothing stored.
@@ -201,7 +205,8 @@ TEST_F(ProtocolWindowTest, TheSurgeryPlanBecomesTheReportAndIsStoredWhenPrinted)
     // The document: title in larger bold italics, the eight days, the control test on
     // Wednesday 11 March (Monday + 2).
     const QString text = reportBox()->toPlainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("Programma per sospensione protetta del trattamento anticoagulante")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Programma per sospensione protetta del trattamento anticoagulante")));
     EXPECT_TRUE(text.contains(QStringLiteral("Sig. ROSSI MARIO")));
     EXPECT_TRUE(text.contains(QStringLiteral("Eseguire un test di controllo  mercoledì 11 marzo")));
     EXPECT_EQ(text.count(QStringLiteral("sospendere Coumadin")), 5);
@@ -210,7 +215,8 @@ TEST_F(ProtocolWindowTest, TheSurgeryPlanBecomesTheReportAndIsStoredWhenPrinted)
     EXPECT_TRUE(title.charFormat().fontItalic());
     EXPECT_EQ(title.charFormat().fontWeight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(title.charFormat().fontPointSize(), 14);
-    EXPECT_TRUE(f.window->report().pageText().contains(QStringLiteral("Sospensione protetta del trattamento con")));
+    EXPECT_TRUE(
+        f.window->report().pageText().contains(QStringLiteral("Sospensione protetta del trattamento con")));
     // Nothing stored until it is printed.
     EXPECT_EQ(latest(kRossi).count, 2);
 
@@ -242,7 +248,8 @@ TEST_F(ProtocolWindowTest, TheSurgeryEntryAndACancelledWindow)
 {
     f.window->action(QStringLiteral("chirurgia"))->trigger();
     EXPECT_EQ(f.prompter.texts().last(),
-              QStringLiteral("funzione disponibile solo per pazienti in archivio e con un valore INR di riferimento"));
+              QStringLiteral(
+                  "funzione disponibile solo per pazienti in archivio e con un valore INR di riferimento"));
     // A patient without readings has no reference INR.
     ASSERT_TRUE(f.window->loadPatient(kNuovo));
     f.window->action(QStringLiteral("chirurgia"))->trigger();
