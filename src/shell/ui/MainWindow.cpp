@@ -15,6 +15,7 @@
 #include "PatientCommands.h"
 #include "PatientList.h"
 #include "PatologiaWindow.h"
+#include "ProtocolCommands.h"
 #include "Prompter.h"
 #include "ReportWorkflow.h"
 #include "ServiceDb.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     new AdminCommands(session, prompter, cues, m_ui, *m_report, this);
     m_maintenance =
         new MaintenanceCommands(session, prompter, m_ui, this, [this] { m_patients->refreshList(); });
+    new ProtocolCommands(session, prompter, cues, m_ui, *m_report, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();

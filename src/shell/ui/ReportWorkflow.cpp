@@ -177,6 +177,16 @@ bool ReportWorkflow::composePage(const CalcReport &report, QString &page, QStrin
                            page, error);
 }
 
+void ReportWorkflow::presentDocument(const QString &page, bool pageInFront, ReadingShaper shaper)
+{
+    m_readingShaper = std::move(shaper);
+    m_pageText = page;
+    m_ui.report->moveCursor(QTextCursor::Start);
+    m_composed = true;
+    m_ui.page->writePage(m_pageText);
+    showPageView(pageInFront);
+}
+
 QMenu *ReportWorkflow::formatMenu() const
 {
     return m_tools->formatMenu();
@@ -251,6 +261,7 @@ void ReportWorkflow::clearReport()
     // Nothing composed is left in hand either: a question about an empty report would
     // store a reading for a calculation that never finished.
     m_composed = false;
+    m_readingShaper = nullptr;
     s.calc.cancelled = false;
     m_pageText.clear();
     m_ui.report->clear();
@@ -329,6 +340,8 @@ bool ReportWorkflow::salva_rilievo()
     // The patient's last report: the page once there is one, the rich text until then.
     r.patientReport = m_pageText.isEmpty() ? r.reportRtf : m_pageText;
     r.doctorCode = s.doctorCode;
+    if (m_readingShaper && !m_readingShaper(r))
+        return false;
     const SavedReading saved = ::salva_rilievo(*s.archive(), r);
     if (!saved.ok) {
         FailureReport::show(m_prompter, &s.log(), QStringLiteral("start:salva_rilievo"),
@@ -341,9 +354,9 @@ bool ReportWorkflow::salva_rilievo()
     // The doctor sees the reading stored: the status line says so, and "ultimo
     // prospetto" is its date from now on.
     m_ui.hint->setText(QStringLiteral("rilievo archiviato: INR ") +
-                       NumberFormat::general(c.last_inr, s.decimalSeparator()) +
-                       QStringLiteral(" del ") + c.start_date.toString(QStringLiteral("dd/MM/yyyy")));
-    m_ui.lastReportDate->setText(c.start_date.toString(QStringLiteral("dd/MM/yyyy")));
+                       NumberFormat::general(r.lastInr, s.decimalSeparator()) +
+                       QStringLiteral(" del ") + r.date.toString(QStringLiteral("dd/MM/yyyy")));
+    m_ui.lastReportDate->setText(r.date.toString(QStringLiteral("dd/MM/yyyy")));
     // A patient without readings when he was loaded has only this one: no coverage yet.
     if (recomputesCoverage(h.lastReading)) {
         s.log().write(QStringLiteral(">[start:salva_rilievo]salvataggio eseguito - chiama funzione copertura"));

@@ -15,6 +15,7 @@ class ReportTools;
 class QWidget;
 class Session;
 struct CalcReport;
+struct NewReading;
 
 /// The report area of the main window: the composed report in the text view with its
 /// editing tools and pop-up menu, the start date of the report, the printer list,
@@ -31,6 +32,13 @@ public:
     /// Lays a composed report out in the text view (report font, tab stops, summary line,
     /// bold runs) and marks it composed.
     void present(const CalcReport &report);
+    /// Shapes the reading stored with a document; false when nothing may be stored (the
+    /// doctor was told why).
+    using ReadingShaper = std::function<bool(NewReading &)>;
+    /// A document of its own (a protocol's plan) whose text the text view already
+    /// holds: its page, the view to show, and how its reading differs from the
+    /// calculation's (nothing: the calculation state as it stands). Marks it composed.
+    void presentDocument(const QString &page, bool pageInFront, ReadingShaper shaper = {});
     /// Empties the report before a calculation and on reset: the text, the page text and
     /// the flags.
     void clearReport();
@@ -108,5 +116,6 @@ private:
     bool m_composed = false;
     bool m_saved = false;
     QString m_pageText; ///< the report page, empty until a report is composed
+    ReadingShaper m_readingShaper; ///< the document in hand's own reading, cleared with it
     QString m_printer;
 };
