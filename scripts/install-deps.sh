@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool imagemagick poppler-utils libxml2-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  qt6-translations-l10n xdg-utils lintian desktop-file-utils
 )
 
 missing=()

@@ -25,6 +25,9 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600
 
+# The Debian package, made from the same build and checked (scripts/package-check.sh).
+bash scripts/package-check.sh "$build"
+
 # The same tests once more under AddressSanitizer and UBSan (set VELK_SKIP_SANITIZE=1 to
 # skip this pass while working).
 if [ -z "${VELK_SKIP_SANITIZE:-}" ]; then

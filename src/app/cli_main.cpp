@@ -1,6 +1,11 @@
 #include "CalcCommand.h"
 #include "GenerateCommand.h"
+#include "HelpDocuments.h"
 #include "ImportMdbCommand.h"
+#include "Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,11 +14,43 @@ namespace {
 
 QString usage()
 {
-    return QStringLiteral("uso: velk-cli <comando> [opzioni]\n\n"
-                          "comandi:\n"
-                          "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
-                          "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
-                          "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n");
+    return QStringLiteral(
+        "uso: velk-cli <comando> [opzioni]\n\n"
+        "comandi:\n"
+        "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
+        "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
+        "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
+        "  check-install verifica che immagini, suoni e documenti di aiuto siano al loro posto\n\n"
+        "opzioni:\n"
+        "  --help     questo aiuto\n"
+        "  --version  la versione di velk-cli\n");
+}
+
+QString checkInstallUsage()
+{
+    return QStringLiteral(
+        "uso: velk-cli check-install\n\n"
+        "Mostra la cartella delle risorse del programma (share/velk accanto alla cartella\n"
+        "del programma, o VELK_RESOURCES) e verifica che contenga le immagini, gli script,\n"
+        "i suoni e ogni documento di aiuto. Esce con 1 se manca qualcosa.\n");
+}
+
+int runCheckInstall(const QStringList &, QTextStream &out, QTextStream &err)
+{
+    const QString folder = Paths::resourceFolder();
+    out << "risorse: " << folder << "\n";
+    QStringList missing;
+    for (const char *sub : {"images/0.gif", "graphics/jsgraphics.js", "sounds/cue0.wav"})
+        if (!QFileInfo(folder + QLatin1Char('/') + QLatin1String(sub)).isFile())
+            missing << QString::fromLatin1(sub);
+    for (const QString &document : HelpDocuments::all())
+        if (!QFileInfo(folder + QStringLiteral("/help/") + document).isFile())
+            missing << QStringLiteral("help/") + document;
+    for (const QString &m : missing)
+        err << "manca: " << m << "\n";
+    if (missing.isEmpty())
+        out << "installazione completa\n";
+    return missing.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -23,7 +60,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velk-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("11.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
@@ -32,8 +69,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString command = args.first();
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
         out << usage();
+        return 0;
+    }
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        out << "velk-cli " << QCoreApplication::applicationVersion() << "\n";
         return 0;
     }
     const struct {
@@ -42,7 +84,8 @@ int main(int argc, char **argv)
         int (*run)(const QStringList &, QTextStream &, QTextStream &);
     } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
                     {"generate", generateCommandUsage, runGenerateCommand},
-                    {"import-mdb", importMdbCommandUsage, runImportMdbCommand}};
+                    {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
+                    {"check-install", checkInstallUsage, runCheckInstall}};
     for (const auto &c : commands) {
         if (command != QLatin1String(c.name))
             continue;

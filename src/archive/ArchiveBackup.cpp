@@ -1,5 +1,7 @@
 #include "ArchiveBackup.h"
 
+#include "FilePermissions.h"
+
 #include "Database.h"
 #include "Prompter.h"
 
@@ -194,8 +196,9 @@ bool ArchiveBackup::copySqlite(const QString &source, const QString &destination
     const QString temporary = temporaryBeside(destination);
     TimeLimit limit(timeLimitMs);
     QString problem;
+    // A copy is readable as any file of the user's (the temporary file was owner-only).
     if (!backupPages(source, temporary, limit, &problem) || !checkFile(temporary, &problem, &limit) ||
-        !replaceFile(temporary, destination, &problem)) {
+        !FilePermissions::followUmask(temporary) || !replaceFile(temporary, destination, &problem)) {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
         return setError(error, problem);
@@ -249,6 +252,7 @@ bool ArchiveBackup::dumpPostgres(const QString &address, const QString &destinat
         }
     }
     QString problem;
+    FilePermissions::followUmask(temporary);
     if (!replaceFile(temporary, destination, &problem)) {
         QFile::remove(temporary);
         return setError(error, problem);

@@ -1,4 +1,6 @@
 #include "ConfigWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "CuePlayer.h"
 #include "Paths.h"
@@ -176,11 +178,8 @@ void ConfigWindow::buildMenus()
     layout()->setMenuBar(bar);
     QMenu *options = bar->addMenu(QStringLiteral("O&pzioni"));
     connect(addWindowAction(this, options, QStringLiteral("aiuto"), QStringLiteral("aiuto"), Qt::Key_F1),
-            &QAction::triggered, this, [] {
-                const QString page = Paths::resourceFolder() + QStringLiteral("/help/messaggi.htm");
-                if (QFileInfo::exists(page))
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-            });
+            &QAction::triggered, this,
+            [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Messages), &m_prompter); });
     connect(addWindowAction(this, options, QStringLiteral("salva_chiudi"), QStringLiteral("salva e chiudi"),
                             Qt::Key_F12),
             &QAction::triggered, this, &ConfigWindow::save);

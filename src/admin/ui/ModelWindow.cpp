@@ -1,4 +1,6 @@
 #include "ModelWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "ModelEditor.h"
 #include "Paths.h"
@@ -148,11 +150,7 @@ void ModelWindow::buildMenus()
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(
         addWindowAction(this, help, QStringLiteral("istruzioni"), QStringLiteral("istruzioni"), Qt::Key_F1),
-        &QAction::triggered, this, [] {
-            const QString page = Paths::resourceFolder() + QStringLiteral("/help/model.htm");
-            if (QFileInfo::exists(page))
-                QDesktopServices::openUrl(QUrl::fromLocalFile(page));
-        });
+        &QAction::triggered, this, [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::ModelEditor)); });
 }
 
 void ModelWindow::fillControls()

@@ -1,4 +1,6 @@
 #include "PatologiaWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "CuePlayer.h"
 #include "PlacementSaver.h"
@@ -168,8 +170,12 @@ void PatologiaWindow::buildMenus(QMenuBar *bar)
             move(screen()->availableGeometry().center() - rect().center());
     });
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("come usare il modulo"))->setEnabled(false);
-    help->addAction(QStringLiteral("guida al TAO"))->setEnabled(false);
+    help->addAction(QStringLiteral("come usare il modulo"), QKeySequence(Qt::Key_F1), this,
+                    [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Indications)); })
+        ->setObjectName(QStringLiteral("come_usare"));
+    help->addAction(QStringLiteral("guida al TAO"), QKeySequence(Qt::CTRL | Qt::Key_F1), this,
+                    [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::ClinicalGuide)); })
+        ->setObjectName(QStringLiteral("guida_tao"));
 }
 
 void PatologiaWindow::fillList()

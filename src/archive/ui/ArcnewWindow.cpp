@@ -1,4 +1,6 @@
 #include "ArcnewWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "ArchiveDb.h"
 #include "ArcnewNotes.h"
@@ -376,10 +378,16 @@ void ArcnewWindow::buildMenus(QMenuBar *bar)
 
     // The documents for the patient come with their files.
     QMenu *documents = bar->addMenu(QStringLiteral("Documentazione per Assistito"));
-    add(documents, "istruzioni_tao", QStringLiteral("Istruzioni TAO"))->setEnabled(false);
-    add(documents, "scheda_fcsa", QStringLiteral("Scheda FCSA"))->setEnabled(false);
+    auto document = [this](const char *name) {
+        return [this, name] { openHelpDocument(this, QString::fromLatin1(name), &m_prompter); };
+    };
+    connect(add(documents, "istruzioni_tao", QStringLiteral("Istruzioni TAO")), &QAction::triggered, this,
+            document(HelpDocuments::PatientInfo));
+    connect(add(documents, "scheda_fcsa", QStringLiteral("Scheda FCSA")), &QAction::triggered, this,
+            document(HelpDocuments::PatientBooklet));
     QMenu *help = bar->addMenu(QStringLiteral("Aiuto"));
-    add(help, "scheda_paziente", QStringLiteral("scheda paziente"), Qt::Key_F1)->setEnabled(false);
+    connect(add(help, "scheda_paziente", QStringLiteral("scheda paziente"), Qt::Key_F1), &QAction::triggered, this,
+            document(HelpDocuments::PatientWindow));
 }
 
 void ArcnewWindow::restoreSize()

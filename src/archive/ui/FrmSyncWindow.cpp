@@ -1,4 +1,6 @@
 #include "FrmSyncWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "ArchiveSync.h"
 #include "DiagnosticLog.h"
@@ -98,14 +100,11 @@ void FrmSyncWindow::buildMenus()
     help->setObjectName(QStringLiteral("mnu_help"));
     connect(addWindowAction(this, help, QStringLiteral("mnu_uso"), QStringLiteral("uso del modulo"), Qt::Key_F1),
             &QAction::triggered, this, [this] {
-                const QString page = QStringLiteral("sincronizzare.htm");
-                if (m_openHelp) {
+                const QString page = QString::fromLatin1(HelpDocuments::Synchronisation);
+                if (m_openHelp)
                     m_openHelp(page);
-                    return;
-                }
-                const QString path = Paths::resourceFolder() + QStringLiteral("/help/") + page;
-                if (QFileInfo::exists(path))
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                else
+                    openHelpDocument(this, page);
             });
 }
 

@@ -1,4 +1,6 @@
 #include "RilieviWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "ArchiveDb.h"
 #include "Clock.h"
@@ -220,13 +222,11 @@ void RilieviWindow::buildMenus(QMenuBar *bar)
     QAction *help = options->addAction(QStringLiteral("help"));
     help->setShortcut(Qt::Key_F1);
     connect(help, &QAction::triggered, this, [this] {
-        if (m_helpOpener) {
-            m_helpOpener(QStringLiteral("rilievi.htm"));
-            return;
-        }
-        const QString page = Paths::resourceFolder() + QStringLiteral("/help/rilievi.htm");
-        if (QFileInfo::exists(page))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        const QString page = QString::fromLatin1(HelpDocuments::Readings);
+        if (m_helpOpener)
+            m_helpOpener(page);
+        else
+            openHelpDocument(this, page);
     });
     add(options, QStringLiteral("copia griglia"), QKeySequence::Copy, &RilieviWindow::copyGrid);
     add(options, QStringLiteral("stampa grafico"), Qt::Key_F4, &RilieviWindow::printGraph);

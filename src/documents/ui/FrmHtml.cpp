@@ -1,4 +1,6 @@
 #include "FrmHtml.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "HtmlPage.h"
 #include "PageView.h"
@@ -57,7 +59,9 @@ FrmHtml::FrmHtml(HtmlLayout &layout, const QSqlDatabase &service, Prompter &prom
     actions->addAction(QStringLiteral("esci senza salvare"), QKeySequence(Qt::CTRL | Qt::Key_X), this, &FrmHtml::reject)
         ->setObjectName(QStringLiteral("esci"));
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
-    help->addAction(QStringLiteral("manuale"))->setEnabled(false);
+    help->addAction(QStringLiteral("manuale"), QKeySequence(Qt::Key_F1), this,
+                    [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::LayoutEditor)); })
+        ->setObjectName(QStringLiteral("manuale"));
 
     auto *body = new QHBoxLayout;
     outer->addLayout(body, 1);

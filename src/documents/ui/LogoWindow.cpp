@@ -1,4 +1,6 @@
 #include "LogoWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "LogoSetting.h"
 #include "PlacementSaver.h"
@@ -34,6 +36,9 @@ LogoWindow::LogoWindow(ServiceDb &service, Prompter &prompter, const QString &lo
     };
     connect(add("carica_file", "load file", Qt::Key_F2), &QAction::triggered, this, &LogoWindow::load);
     connect(add("accetta", "accetta e chiudi", Qt::Key_F12), &QAction::triggered, this, &LogoWindow::ok);
+    QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    connect(addWindowAction(this, helpMenu, QStringLiteral("aiuto"), QStringLiteral("aiuto"), Qt::Key_F1),
+            &QAction::triggered, this, [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Logo)); });
     layout->setMenuBar(bar);
 
     m_picture = new QLabel(this);

@@ -1,4 +1,6 @@
 #include "MarginsWindow.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "PlacementSaver.h"
 #include "Prompter.h"
@@ -97,6 +99,9 @@ MarginsWindow::MarginsWindow(const QSqlDatabase &service, const PrintSettings &s
         if (m_openLogo)
             m_openLogo();
     });
+    QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
+    connect(addWindowAction(this, helpMenu, QStringLiteral("aiuto"), QStringLiteral("aiuto"), Qt::Key_F1),
+            &QAction::triggered, this, [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Margins)); });
     outer->setMenuBar(bar);
 
     auto *frame = new QGroupBox(QStringLiteral("RIGUARDA SOLO REFERTO COME TESTUALE"), this);

@@ -1,5 +1,6 @@
 #include "PageView.h"
 
+#include "FilePermissions.h"
 #include "PrinterChoice.h"
 #include "Prompter.h"
 
@@ -113,6 +114,8 @@ ReportPrinting::Outcome PageView::print(const QString &deviceName, bool withDial
                 [&](const QString &, bool done) { finished(done); });
         printToPdf(printer->outputFileName(), printer->pageLayout());
         wait.run(60000);
+        if (ok)
+            FilePermissions::followUmask(printer->outputFileName());
     } else {
         if (withDialog) {
             QPrintDialog dialog(printer.get(), this);
@@ -130,6 +133,29 @@ ReportPrinting::Outcome PageView::print(const QString &deviceName, bool withDial
         *error = wait.done ? QStringLiteral("la stampa della pagina non è riuscita")
                           : QStringLiteral("la stampante non ha risposto");
     return ReportPrinting::Outcome::Failed;
+}
+
+bool PageView::writePdf(const QString &path, QString *error)
+{
+    if (!waitUntilLoaded()) {
+        if (error)
+            *error = QStringLiteral("la pagina del referto non è pronta");
+        return false;
+    }
+    Wait wait;
+    bool ok = false;
+    connect(page(), &QWebEnginePage::pdfPrintingFinished, &wait.loop, [&](const QString &, bool done) {
+        ok = done;
+        wait.finish();
+    });
+    printToPdf(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                 QPageLayout::Millimeter));
+    wait.run(60000);
+    if (ok)
+        FilePermissions::followUmask(path);
+    else if (error)
+        *error = wait.done ? QStringLiteral("il file PDF non è stato scritto") : QStringLiteral("il file PDF non è pronto");
+    return ok;
 }
 
 void PageView::preview()

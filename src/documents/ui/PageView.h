@@ -31,6 +31,9 @@ public:
     /// the printer dialog first when `withDialog`. Returns once the page is out.
     ReportPrinting::Outcome print(const QString &deviceName, bool withDialog, Prompter &prompter,
                                   QString *error = nullptr);
+    /// Writes the page, with its text, into the PDF file `path` (A4); false with the
+    /// reason in `error` when it cannot.
+    bool writePdf(const QString &path, QString *error = nullptr);
     /// The print preview of the page, modal.
     void preview();
 

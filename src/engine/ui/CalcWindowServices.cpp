@@ -1,4 +1,5 @@
 #include "CalcWindowServices.h"
+#include "HelpOpening.h"
 
 #include "Clock.h"
 #include "CuePlayer.h"
@@ -33,9 +34,7 @@ void CalcWindowServices::help(const QString &page) const
         openHelp(page);
         return;
     }
-    const QString path = Paths::resourceFolder() + QStringLiteral("/help/") + page;
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openHelpDocument(nullptr, page, prompter, log);
 }
 
 void CalcWindowServices::savePlacement(const QWidget &window) const

@@ -1,4 +1,5 @@
 #include "ConfermaWindow.h"
+#include "HelpDocuments.h"
 
 #include "ConfirmationLogic.h"
 #include "DecimalKeyFilter.h"
@@ -39,7 +40,7 @@ ConfermaWindow::ConfermaWindow(const ConfirmationRequest &request, const CalcWin
     outer->setMenuBar(bar);
     QMenu *options = bar->addMenu(QStringLiteral("&Opzioni"));
     options->addAction(QStringLiteral("aiuto"), QKeySequence(Qt::Key_F1), this,
-                       [this] { m_services.help(QStringLiteral("calc_conf.htm")); });
+                       [this] { m_services.help(QString::fromLatin1(HelpDocuments::Confirmation)); });
     options->addAction(QStringLiteral("accetta"), QKeySequence(Qt::Key_F12), this, [] {});
     QMenu *view = bar->addMenu(QStringLiteral("Visualizza"));
     view->addAction(QStringLiteral("ripristina dimensioni"), this, &ConfermaWindow::restoreSize);

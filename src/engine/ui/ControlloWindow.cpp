@@ -1,4 +1,5 @@
 #include "ControlloWindow.h"
+#include "HelpDocuments.h"
 
 #include "DateFormat.h"
 #include "Prompter.h"
@@ -29,7 +30,7 @@ ControlloWindow::ControlloWindow(const NextControlInputs &inputs, const NextCont
     outer->setMenuBar(bar);
     QMenu *options = bar->addMenu(QStringLiteral("&Opzioni"));
     options->addAction(QStringLiteral("aiuto"), QKeySequence(Qt::Key_F1), this,
-                       [this] { m_services.help(QStringLiteral("data_conf.htm")); });
+                       [this] { m_services.help(QString::fromLatin1(HelpDocuments::NextControl)); });
     options->addAction(QStringLiteral("accetta"), QKeySequence(Qt::Key_F12), this, &ControlloWindow::fatto);
     QMenu *view = bar->addMenu(QStringLiteral("Visualizza"));
     view->addAction(QStringLiteral("ripristina dimensioni form"), this, &ControlloWindow::restoreSize);

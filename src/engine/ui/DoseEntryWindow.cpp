@@ -1,4 +1,5 @@
 #include "DoseEntryWindow.h"
+#include "HelpDocuments.h"
 
 #include "DecimalKeyFilter.h"
 #include "NumberFormat.h"
@@ -87,7 +88,9 @@ DoseEntryWindow::DoseEntryWindow(DrugKind drug, bool no_quarters, const CalcWind
                     this, &DoseEntryWindow::restoreSize);
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->addAction(QStringLiteral("usare questo modulo"), QKeySequence(Qt::Key_F1), this,
-                    [this] { m_services.help(QStringLiteral("dose.htm")); });
+                    [this] { m_services.help(QString::fromLatin1(HelpDocuments::DoseEntry)); });
+    help->addAction(QStringLiteral("immissione dei dati"), this,
+                    [this] { m_services.help(QString::fromLatin1(HelpDocuments::DoseTyping)); });
 
     auto *body = new QHBoxLayout;
     outer->addLayout(body, 1);

@@ -1,4 +1,5 @@
 #include "ManualDistributionWindow.h"
+#include "HelpDocuments.h"
 
 #include "DateFormat.h"
 #include "DecimalKeyFilter.h"
@@ -89,7 +90,9 @@ ManualDistributionWindow::ManualDistributionWindow(const ManualDistributionReque
                     &ManualDistributionWindow::restoreSize);
     QMenu *help = bar->addMenu(QStringLiteral("Help"));
     help->addAction(QStringLiteral("usare questo modulo"), QKeySequence(Qt::Key_F1), this,
-                    [this] { m_services.help(QStringLiteral("dose.htm")); });
+                    [this] { m_services.help(QString::fromLatin1(HelpDocuments::DoseEntry)); });
+    help->addAction(QStringLiteral("immissione dei dati"), this,
+                    [this] { m_services.help(QString::fromLatin1(HelpDocuments::DoseTyping)); });
 
     auto *body = new QHBoxLayout;
     outer->addLayout(body, 1);

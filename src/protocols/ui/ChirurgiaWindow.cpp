@@ -1,4 +1,5 @@
 #include "ChirurgiaWindow.h"
+#include "HelpDocuments.h"
 
 #include "AnalysisTextWindow.h"
 #include "DateFormat.h"
@@ -270,10 +271,10 @@ void ChirurgiaWindow::buildMenus(QMenuBar *bar)
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(addWindowAction(this, help, QStringLiteral("documentazione"), QStringLiteral("documentazione")),
-            &QAction::triggered, this, [this] { openHelp(QStringLiteral("chirurgia.pdf")); });
+            &QAction::triggered, this, [this] { openHelp(QString::fromLatin1(HelpDocuments::SurgeryGuide)); });
     connect(addWindowAction(this, help, QStringLiteral("uso"),
                             QStringLiteral("come utilizzare questo modulo"), Qt::Key_F1),
-            &QAction::triggered, this, [this] { openHelp(QStringLiteral("sospensione.htm")); });
+            &QAction::triggered, this, [this] { openHelp(QString::fromLatin1(HelpDocuments::Suspension)); });
     connect(addWindowAction(this, help, QStringLiteral("mnu_essenziali"),
                             QStringLiteral("solo istruzioni essenziali")),
             &QAction::triggered, this, [this] {
@@ -518,13 +519,7 @@ void ChirurgiaWindow::trasferisciAnalisi()
 
 void ChirurgiaWindow::openHelp(const QString &document)
 {
-    // A help folder without the document says so rather than doing nothing.
-    if (!m_services.openHelp &&
-        !QFileInfo::exists(Paths::resourceFolder() + QStringLiteral("/help/") + document)) {
-        if (m_services.prompter)
-            m_services.prompter->inform(QStringLiteral("documento non disponibile: ") + document);
-        return;
-    }
+    // A missing document is named by the opener.
     m_services.help(document);
 }
 

@@ -1,4 +1,6 @@
 #include "AdminCommands.h"
+#include "HelpDocuments.h"
+#include "HelpOpening.h"
 
 #include "ConfigWindow.h"
 #include "ConfmenuWindow.h"
@@ -66,10 +68,9 @@ void AdminCommands::openPanel()
         return [a] { a->trigger(); };
     };
     ConfmenuWindow::Entries entries;
-    entries[0] = [] {
-        const QString page = Paths::resourceFolder() + QStringLiteral("/help/configurazione.htm");
-        if (QFileInfo::exists(page))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    entries[0] = [this] {
+        openHelpDocument(m_window, QString::fromLatin1(HelpDocuments::Configuration), &m_prompter,
+                         &m_session.log());
     };
     entries[1] = [this] { openConfig(); };
     entries[2] = [this] { changePassword(); };

@@ -1,5 +1,9 @@
 #include "MainWindow.h"
 
+#include "DispatchCommands.h"
+#include "HelpDocuments.h"
+#include "MenuWindow.h"
+
 #include "AdminCommands.h"
 #include "AdverseEvent.h"
 #include "ArchiveCopy.h"
@@ -178,8 +182,40 @@ void MainWindow::connectCommands()
     on("elimina_record", [this] { m_commands->deletePatient(); });
     on("mostra_rilievi", [this] { m_commands->showReadings(); });
     connect(m_ui.tool(8), &QToolButton::clicked, this, [this] { m_commands->showReadings(); });
-    for (const char *name : {"telefona", "email_referto"})
-        on(name, &MainWindow::notAvailable);
+    // What goes to the desktop's programs: e-mail, telephone, documents, home page.
+    m_dispatch = new DispatchCommands(m_session, m_prompter, m_ui, *m_report, this);
+    on("telefona", [this] { m_dispatch->telefona(); });
+    on("email_referto", [this] { m_dispatch->emailReferto(); });
+    connect(m_ui.contact[0], &QToolButton::clicked, this, [this] { m_dispatch->telefona(); });
+    connect(m_ui.contact[1], &QToolButton::clicked, this, [this] { m_dispatch->emailReferto(); });
+    const struct {
+        const char *action, *document;
+    } documents[] = {{"manuale", HelpDocuments::Manual},
+                     {"manuale_tao", HelpDocuments::ClinicalGuide},
+                     {"scheda_coumadin", HelpDocuments::Warfarin},
+                     {"istruzioni_tao", HelpDocuments::PatientInfo},
+                     {"vademecum_fcsa", HelpDocuments::PatientBooklet}};
+    for (const auto &d : documents) {
+        const QString document = QString::fromLatin1(d.document);
+        on(d.action, [this, document] { m_dispatch->apri_documento(document); });
+        m_ui.action(QString::fromLatin1(d.action))->setEnabled(true);
+    }
+    connect(m_ui.tool(0), &QToolButton::clicked, this,
+            [this] { m_dispatch->apri_documento(QString::fromLatin1(HelpDocuments::Manual)); });
+    m_ui.tool(0)->setEnabled(true);
+    on("istruzioni_partire", [this] { m_dispatch->essentialInstructions(); });
+    m_ui.action(QStringLiteral("istruzioni_partire"))->setEnabled(true);
+    on("v_web", [this] { m_dispatch->openHomePage(); });
+    on("menu_personalizzato", [this] {
+        if (!m_session.service())
+            return;
+        MenuWindow window(*m_session.service(), m_prompter, m_report->currentPrinter(),
+                          m_session.config.print.margins, this);
+        window.setSettings(&m_session.settings());
+        window.exec();
+    });
+    m_ui.action(QStringLiteral("menu_personalizzato"))->setEnabled(true);
+    m_ui.action(QStringLiteral("v_web"))->setEnabled(true);
 
     on("indica_database", [this] {
         m_prompter.inform(m_session.location.activeDatabaseText(), QStringLiteral("Database attivo"),

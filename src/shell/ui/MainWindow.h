@@ -10,6 +10,7 @@
 
 class CalculationWorkflow;
 class CuePlayer;
+class DispatchCommands;
 class MaintenanceCommands;
 class PatientCommands;
 class Prompter;
@@ -112,6 +113,7 @@ private:
     CalculationWorkflow *m_calc = nullptr;
     PatientCommands *m_commands = nullptr;
     MaintenanceCommands *m_maintenance = nullptr;
+    DispatchCommands *m_dispatch = nullptr;
     QTimer *m_indicatorTimer = nullptr;
     bool m_focusInProgramWindow = false; ///< another window of the program had the focus last
     std::function<std::optional<QFont>(const QFont &)> m_chooseFont;

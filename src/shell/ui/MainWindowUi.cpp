@@ -152,6 +152,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     add(help, QStringLiteral("istruzioni_partire"), QStringLiteral("solo istruzioni per partire"));
     add(help, QStringLiteral("manuale_tao"), QStringLiteral("manuale TAO"));
     add(help, QStringLiteral("scheda_coumadin"), QStringLiteral("scheda tecnica Coumadin"));
+    add(help, QStringLiteral("v_web"), QStringLiteral("collegamento web velk"));
     add(help, QStringLiteral("test_server"), QStringLiteral("test_server"), {}, true);
 
     QMenu *infoMenu = bar->addMenu(QStringLiteral("&Info"));

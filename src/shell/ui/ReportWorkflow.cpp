@@ -107,8 +107,12 @@ void ReportWorkflow::present(const CalcReport &report)
     ReportText::present(*view->document(), report.body, report.summaryLine, s.config.print, &s.log());
     view->moveCursor(QTextCursor::Start);
     m_composed = true;
-    if (s.pazienteCaricato && s.patient.email.trimmed().size() > 8)
+    if (s.pazienteCaricato && s.patient.email.trimmed().size() > 8) {
         m_ui.action(QStringLiteral("email_referto"))->setEnabled(true);
+        m_ui.contact[1]->setToolTip(QStringLiteral("servizio email disponibile > ") + s.patient.fullName +
+                                    QLatin1Char(' ') + s.patient.email);
+        m_ui.contact[1]->show();
+    }
 
     s.log().write(QStringLiteral(">[start:tr_dose]valutazione html flag"));
     QString error;

@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "QtAccessDialogs.h"
 #include "QtPrompter.h"
+#include "QtTranslations.h"
 #include "Session.h"
 #include "Settings.h"
 #include "SoundCuePlayer.h"
@@ -17,7 +18,9 @@ int runVelk(QApplication &app, bool quitWhenListed)
 {
     QApplication::setApplicationName(QStringLiteral("Velk"));
     QApplication::setOrganizationName(QStringLiteral("Velk"));
-    QApplication::setApplicationVersion(QStringLiteral("11.1"));
+    QApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velk"));
+    loadQtTranslations(&app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velk - gestione della terapia anticoagulante orale"));

@@ -159,9 +159,11 @@ TEST_F(ArcnewFixture, NewPatientOpensEmptyWithTheFirstIndicationAndIsSaved)
     EXPECT_FALSE(option("Option2_0")->isChecked() || option("Option2_1")->isChecked());
     EXPECT_FALSE(check(3)->isEnabled());
     EXPECT_FALSE(get<QLabel>(QStringLiteral("Image1"))->isVisible());
-    for (const char *name : {"millewin", "collega_paziente_mw", "rimuovi_collegamento_mw", "istruzioni_tao",
-                             "scheda_fcsa", "scheda_paziente"})
+    for (const char *name : {"millewin", "collega_paziente_mw", "rimuovi_collegamento_mw"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
+    // The documents for the patient and the window's help open from the start.
+    for (const char *name : {"istruzioni_tao", "scheda_fcsa", "scheda_paziente"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
 
     // choosing an indication fills the range
     combo()->setCurrentIndex(5);

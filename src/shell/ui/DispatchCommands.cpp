@@ -1,0 +1,161 @@
+#include "DispatchCommands.h"
+
+#include "DesktopHandler.h"
+#include "DiagnosticLog.h"
+#include "Dispatch.h"
+#include "FilePermissions.h"
+#include "HelpOpening.h"
+#include "MainWindowUi.h"
+#include "PageView.h"
+#include "Prompter.h"
+#include "ReportWorkflow.h"
+#include "RichTextPrinter.h"
+#include "Session.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QPrinter>
+#include <QTextEdit>
+
+DispatchCommands::DispatchCommands(Session &session, Prompter &prompter, MainWindowUi &ui,
+                                   ReportWorkflow &report, QWidget *window)
+    : QObject(window), m_session(session), m_prompter(prompter), m_ui(ui), m_report(report), m_window(window),
+      m_desktop(std::make_unique<DesktopHandler>())
+{
+}
+
+DispatchCommands::~DispatchCommands() = default;
+
+QString DispatchCommands::reportFolder() const
+{
+    return m_session.dataFolder() + QStringLiteral("/referti_email");
+}
+
+QString DispatchCommands::defaultHomePage()
+{
+    return QStringLiteral(VELK_HOME_PAGE);
+}
+
+QString DispatchCommands::writeReportPdf(QString *error)
+{
+    if (!QDir().mkpath(reportFolder())) {
+        *error = QStringLiteral("la cartella non può essere creata: ") + reportFolder();
+        return {};
+    }
+    const QString path =
+        QDir(reportFolder())
+            .filePath(Dispatch::reportFileName(m_session.patient.fullName, m_session.clock().now()));
+    if (m_report.pageViewShown() && !m_report.pageText().isEmpty()) {
+        if (!m_ui.page->writePdf(path, error))
+            return {};
+        return path;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(path);
+    printer.setDocName(QStringLiteral("Velk"));
+    if (RichTextPrinter::print(*m_ui.report->document(), printer, m_session.config.print.margins, error) <= 0)
+        return {};
+    FilePermissions::followUmask(path);
+    return path;
+}
+
+void DispatchCommands::emailReferto()
+{
+    Session &s = m_session;
+    const QString address = s.patient.email.trimmed();
+    if (!s.pazienteCaricato || address.size() <= 8)
+        return;
+    if (!Dispatch::mailAddressAcceptable(address)) {
+        m_prompter.inform(QStringLiteral("L'indirizzo email del paziente non è valido:\n") + address +
+                              QStringLiteral("\nCorreggerlo nella scheda del paziente."),
+                          QStringLiteral("email referto"), PromptIcon::Warning);
+        return;
+    }
+    const bool attach = !m_desktop->find(QStringLiteral("xdg-email")).isEmpty();
+    // 1
+    if (m_prompter.ask({Dispatch::mailQuestion(s.patient.fullName, address, attach), QStringLiteral("Velk"),
+                        PromptButtons::OkCancel, PromptIcon::Question}) != PromptAnswer::Ok)
+        return;
+    // 2: the whole text view, rich and plain.
+    auto *data = new QMimeData;
+    data->setHtml(m_ui.report->document()->toHtml());
+    data->setText(m_ui.report->document()->toPlainText());
+    QApplication::clipboard()->setMimeData(data);
+
+    // 3: a new message with the report attached, or the plain mail address.
+    const QString subject = Dispatch::mailSubject(s.doctorName, s.clock().today());
+    bool started = false;
+    if (attach) {
+        QString error;
+        const QString pdf = writeReportPdf(&error);
+        if (pdf.isEmpty())
+            s.log().write(QStringLiteral(">[start:spedisci]PDF del referto non scritto: ") + error);
+        else
+            s.log().write(QStringLiteral(">[start:spedisci]referto in PDF: ") + pdf);
+        started =
+            m_desktop->start(QStringLiteral("xdg-email"), Dispatch::xdgEmailArguments(address, subject, pdf));
+    }
+    if (!started)
+        started = m_desktop->open(Dispatch::mailtoAddress(address, subject));
+    // 4
+    if (!started)
+        m_prompter.inform(QStringLiteral("comunicazione non riuscita"));
+}
+
+void DispatchCommands::telefona()
+{
+    Session &s = m_session;
+    if (!s.pazienteCaricato || !Dispatch::telephoneUsable(s.patient.telephone))
+        return;
+    const QString number = s.patient.telephone.trimmed();
+    const std::optional<QString> tel = Dispatch::telAddress(number);
+    if (!tel) {
+        m_prompter.inform(QStringLiteral("Il numero di telefono del paziente non può essere composto:\n") +
+                              number,
+                          QStringLiteral("telefona"), PromptIcon::Warning);
+        return;
+    }
+    s.log().write(QStringLiteral(">[start:telefona]servizio chiamata telefonica: ") +
+                  s.patient.fullName.trimmed());
+    // Without a program for "tel:" addresses (a softphone, a phone link) the doctor is
+    // told the number instead of waiting for a call that never comes.
+    const bool known = !m_desktop->find(QStringLiteral("xdg-mime")).isEmpty();
+    if ((known && m_desktop->defaultHandler(QStringLiteral("x-scheme-handler/tel")).isEmpty()) ||
+        !m_desktop->open(*tel)) {
+        m_prompter.inform(
+            QStringLiteral("Nessun programma per le chiamate telefoniche è configurato sul computer.\n"
+                           "Comporre il numero: ") +
+                number + QStringLiteral("\n") + s.patient.fullName.trimmed(),
+            QStringLiteral("telefona"), PromptIcon::Information);
+    }
+}
+
+void DispatchCommands::apri_documento(const QString &document)
+{
+    openHelpDocument(m_window, document, &m_prompter, &m_session.log());
+}
+
+void DispatchCommands::openHomePage()
+{
+    const QString address = m_session.settings()
+                                .value(QStringLiteral("web"), QStringLiteral("home_page"), defaultHomePage())
+                                .trimmed();
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
+        !m_desktop->open(url.toString())) {
+        m_prompter.inform(QStringLiteral("visualizzazione pagina non riuscita"));
+    }
+}
+
+void DispatchCommands::essentialInstructions()
+{
+    m_prompter.inform(QStringLiteral("1 caricare paziente con doppio click sulla lista\r\n"
+                                     "2 inserire ultimo INR\r\n"
+                                     "3 premere invio 3 volte\r\n"
+                                     "4 premere F5 per stampare\r\n"));
+}
