@@ -31,7 +31,7 @@ endforeach()
 add_custom_target(velk_manpages ALL DEPENDS ${compressed})
 install(FILES ${generated}/velk.1.gz ${generated}/velk-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 configure_file(${packaging}/copyright ${generated}/copyright @ONLY)
-install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${generated}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velk)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velk)

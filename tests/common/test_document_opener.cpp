@@ -32,7 +32,7 @@ void touch(const QString &path, const QByteArray &content = "x")
 
 TEST(HelpDocuments, EveryHelpEntryPointsAtADocumentThatShipsWithTheProgram)
 {
-    const QStringList names = HelpDocuments::all();
+    QStringList names = HelpDocuments::all();
     EXPECT_EQ(names.size(), 24);
     EXPECT_EQ(names.removeDuplicates(), 0);
     for (const QString &name : names) {
@@ -96,7 +96,7 @@ TEST(DocumentOpener, ATypeWithoutAProgramIsOfferedToTheDesktopsPrograms)
     qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit() + "/none");
     ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("applications")));
     const QString recorder = data.path() + QStringLiteral("/recorder.sh");
-    touch(recorder, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    touch(recorder, "#!/bin/sh\n" + FakeDesktop::recorder().toUtf8());
     QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     touch(data.path() + QStringLiteral("/applications/lettore.desktop"),
           "[Desktop Entry]\nType=Application\nName=Lettore, di prova\nName[it]=Lettore di prova\nExec=" +
@@ -124,13 +124,7 @@ TEST(DocumentOpener, ATypeWithoutAProgramIsOfferedToTheDesktopsPrograms)
     // The program declaring the type comes first; hidden ones and those taking no file
     // are not offered.
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Lettore di prova"), QStringLiteral("Altro")}));
-    QStringList args;
-    for (int i = 0; i < 250 && args.isEmpty(); ++i) {
-        QThread::msleep(20);
-        QFile f(recorder + QStringLiteral(".args"));
-        if (f.open(QIODevice::ReadOnly))
-            args = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    const QStringList args = FakeDesktop::recorded(recorder);
     EXPECT_EQ(args, (QStringList{QStringLiteral("--nuovo"), help.filePath(QStringLiteral("guida.xyz"))}));
     EXPECT_TRUE(desktop.arguments(QStringLiteral("xdg-open"), 300).isEmpty());
 
@@ -147,15 +141,12 @@ TEST(DocumentOpener, WithoutXdgOpenTheDoctorIsToldAndTheFailureLogged)
     FakeDesktop desktop;
     desktop.remove(QStringLiteral("xdg-open"));
     desktop.remove(QStringLiteral("xdg-mime"));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", path.left(path.indexOf(':'))); // only the stand-ins' folder
     ScriptedPrompter prompter;
     DesktopHandler handler;
     DocumentOpener opener(handler, shippedHelpFolder(), &prompter);
     EXPECT_EQ(opener.apri_documento(QStringLiteral("help.htm")), DocumentOpener::Outcome::Failed);
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().first().startsWith(QStringLiteral("Il documento non può essere aperto")));
-    qputenv("PATH", path);
 }
 
 TEST(DocumentOpener, TheCommandOfADesktopFileTakesTheFileInPlaceOfItsFieldCode)

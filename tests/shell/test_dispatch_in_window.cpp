@@ -110,7 +110,8 @@ TEST(DispatchInWindow, WithoutXdgEmailAMailtoAddressAndWithoutBothTheFailureIsSa
     ASSERT_EQ(args.size(), 1);
     EXPECT_TRUE(args.first().startsWith(QStringLiteral("mailto:niccolo.dangelo@example.it?subject=")));
     EXPECT_TRUE(args.first().endsWith(
-        QStringLiteral("%20-%20Trattamento%20Anticoagulante%20-%20%20luned%C3%AC%202%20marzo%202026")));
+        QStringLiteral("%20-%20Trattamento%20Anticoagulante%20-%20%20luned%C3%AC%202%20marzo%202026")))
+        << args.first().toStdString();
 
     // Cancel at the question: nothing more.
     f.prompter.answer(PromptAnswer::Cancel);
@@ -118,11 +119,8 @@ TEST(DispatchInWindow, WithoutXdgEmailAMailtoAddressAndWithoutBothTheFailureIsSa
     EXPECT_EQ(f.prompter.texts().size(), 2);
 
     desktop.remove(QStringLiteral("xdg-open"));
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", path.left(path.indexOf(':')));
     f.prompter.answer(PromptAnswer::Ok);
     f.window->action(QStringLiteral("email_referto"))->trigger();
-    qputenv("PATH", path);
     EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("comunicazione non riuscita"));
 }
 
@@ -140,7 +138,7 @@ TEST(DispatchInWindow, TheCallGoesToTheTelephoneProgramOrTheNumberIsShown)
         EXPECT_TRUE(f.prompter.texts().isEmpty());
     }
     {
-        FakeDesktop desktop(QString()); // no program for tel: addresses
+        FakeDesktop desktop{QString()}; // no program for tel: addresses
         f.child<QToolButton>(QStringLiteral("Picture2_0"))->click();
         ASSERT_EQ(f.prompter.texts().size(), 1);
         EXPECT_TRUE(

@@ -7,10 +7,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-/// Stand-ins for the desktop's tools (xdg-open, xdg-email, xdg-mime) in a folder put in
-/// front of the search path: each records its arguments, one per line, in
-/// "<tool>.args" of the folder. xdg-mime answers "query default" with `handler` and
-/// "query filetype" with `type`.
+/// Stand-ins for the desktop's tools (xdg-open, xdg-email, xdg-mime) in a folder that is
+/// the whole search path while the object lives, so that the desktop's real tools never
+/// answer instead (the stand-ins use shell built-ins only). Each records its arguments,
+/// one per line, in "<tool>.args" of the folder. xdg-mime answers "query default" with
+/// `handler` and "query filetype" with `type`.
 class FakeDesktop {
 public:
     explicit FakeDesktop(const QString &handler = QStringLiteral("viewer.desktop"),
@@ -18,15 +19,19 @@ public:
     {
         m_oldPath = qgetenv("PATH");
         for (const char *tool : {"xdg-open", "xdg-email"})
-            write(QString::fromLatin1(tool),
-                  QStringLiteral(
-                      "printf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n"));
+            write(QString::fromLatin1(tool), recorder());
         write(QStringLiteral("xdg-mime"), QStringLiteral("case \"$2\" in default) printf '%s\\n' '") +
                                               handler + QStringLiteral("';; filetype) printf '%s\\n' '") +
                                               type + QStringLiteral("';; esac\n"));
-        qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + m_oldPath);
+        qputenv("PATH", m_dir.path().toLocal8Bit());
     }
     ~FakeDesktop() { qputenv("PATH", m_oldPath); }
+
+    /// The body of a script that records its arguments in "$0.args", then marks "$0.done".
+    static QString recorder()
+    {
+        return QStringLiteral("printf '%s\\n' \"$@\" > \"$0.args\"\nprintf ok > \"$0.done\"\n");
+    }
 
     /// Removes a tool, as on a desktop without it.
     void remove(const QString &tool) { QFile::remove(m_dir.filePath(tool)); }
@@ -35,11 +40,16 @@ public:
     /// empty when it was not started.
     QStringList arguments(const QString &tool, int waitMs = 5000) const
     {
-        const QString file = m_dir.filePath(tool + QStringLiteral(".args"));
+        return recorded(m_dir.filePath(tool), waitMs);
+    }
+
+    /// What the recorder script `script` was started with.
+    static QStringList recorded(const QString &script, int waitMs = 5000)
+    {
         QDeadlineTimer deadline(waitMs);
-        while (!QFile::exists(file) && !deadline.hasExpired())
+        while (!QFile::exists(script + QStringLiteral(".done")) && !deadline.hasExpired())
             QThread::msleep(20);
-        QFile f(file);
+        QFile f(script + QStringLiteral(".args"));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));

@@ -207,6 +207,9 @@ void MenuWindow::chooseEntry(int row)
     m_current = row;
     // Putting the entry's text into the editor counts as a change: the entry is written
     // back when another one is chosen.
+    m_editor->clear();
+    m_editor->setCurrentCharFormat(QTextCharFormat());
+    m_editor->setAlignment(Qt::AlignLeft);
     m_editor->setPlainText(m_menu.text(row));
     m_changed = true;
 }

@@ -9,6 +9,7 @@
 #include "PageView.h"
 #include "Prompter.h"
 #include "ReportWorkflow.h"
+#include "RichTextEdit.h"
 #include "RichTextPrinter.h"
 #include "Session.h"
 #include "Settings.h"
@@ -77,32 +78,37 @@ void DispatchCommands::emailReferto()
         return;
     }
     const bool attach = !m_desktop->find(QStringLiteral("xdg-email")).isEmpty();
-    // 1
+    // How the report travels, and OK to go on.
     if (m_prompter.ask({Dispatch::mailQuestion(s.patient.fullName, address, attach), QStringLiteral("Velk"),
                         PromptButtons::OkCancel, PromptIcon::Question}) != PromptAnswer::Ok)
         return;
-    // 2: the whole text view, rich and plain.
+    // The whole text view on the clipboard, rich and plain.
     auto *data = new QMimeData;
     data->setHtml(m_ui.report->document()->toHtml());
     data->setText(m_ui.report->document()->toPlainText());
     QApplication::clipboard()->setMimeData(data);
 
-    // 3: a new message with the report attached, or the plain mail address.
+    // A new message with the report attached, or the plain mail address.
     const QString subject = Dispatch::mailSubject(s.doctorName, s.clock().today());
     bool started = false;
     if (attach) {
         QString error;
         const QString pdf = writeReportPdf(&error);
-        if (pdf.isEmpty())
+        if (pdf.isEmpty()) {
             s.log().write(QStringLiteral(">[start:spedisci]PDF del referto non scritto: ") + error);
-        else
+            m_prompter.inform(
+                QStringLiteral("Il file PDF del referto non è stato scritto (") + error +
+                    QStringLiteral(").\nIl messaggio si apre senza allegato: incollare il referto "
+                                   "dagli appunti (Ctrl+V)."),
+                QStringLiteral("email referto"), PromptIcon::Warning);
+        } else {
             s.log().write(QStringLiteral(">[start:spedisci]referto in PDF: ") + pdf);
+        }
         started =
             m_desktop->start(QStringLiteral("xdg-email"), Dispatch::xdgEmailArguments(address, subject, pdf));
     }
     if (!started)
         started = m_desktop->open(Dispatch::mailtoAddress(address, subject));
-    // 4
     if (!started)
         m_prompter.inform(QStringLiteral("comunicazione non riuscita"));
 }

@@ -182,9 +182,11 @@ TEST(MenuWindow, RtfFilesAreWrittenAndReadAndFailuresAreSaid)
 
     // "&Apri" answered Yes with a short changed text goes straight to the file.
     f.editor()->setPlainText(QStringLiteral("breve"));
-    f.prompter.answer(PromptAnswer::Yes).reply(file + QStringLiteral(".rtf"));
+    f.prompter.answer(PromptAnswer::Yes).reply(QString(file + QStringLiteral(".rtf")));
     f.window->apri();
-    EXPECT_EQ(f.prompter.texts(), QStringList{QStringLiteral("Salvare il testo ?")});
+    // (the file dialogs are recorded as "<file>": the save before, the open after)
+    EXPECT_EQ(f.prompter.texts(), (QStringList{QStringLiteral("<file>"), QStringLiteral("Salvare il testo ?"),
+                                               QStringLiteral("<file>")}));
     EXPECT_EQ(f.editor()->toPlainText(), QStringLiteral("testo della voce 1"));
     EXPECT_TRUE(f.window->changed());
 
