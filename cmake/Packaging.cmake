@@ -40,7 +40,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Velk developers <velk@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "oral anticoagulant therapy for the general practitioner")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "oral anticoagulant therapy for the general practitioner\n Velk proposes the new weekly dose of warfarin or acenocoumarol from the\n latest INR and explains it, spreads it over the days as whole, half and\n quarter tablets, proposes the next control and prints a day-by-day\n calendar for the patient. Windows, messages and printouts are in Italian.")
+    "Velk proposes the new weekly dose of warfarin or acenocoumarol from the\nlatest INR and explains it, spreads it over the days as whole, half and\nquarter tablets, proposes the next control and prints a day-by-day\ncalendar for the patient. Windows, messages and printouts are in Italian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
