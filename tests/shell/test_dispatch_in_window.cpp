@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 #include "FakeDesktop.h"
 #include "HelpDocuments.h"
+#include "QtTranslations.h"
 #include "ReportWorkflow.h"
 #include "WindowFixture.h"
 
@@ -188,4 +189,12 @@ TEST(DispatchInWindow, EveryHelpEntryOfTheMainWindowOpensItsDocument)
         EXPECT_TRUE(
             desktop.arguments(QStringLiteral("xdg-open")).value(0).startsWith(QStringLiteral("https://")));
     }
+}
+
+TEST(QtTranslations, QtsOwnDialogsSpeakItalian)
+{
+    QObject owner;
+    ASSERT_TRUE(loadQtTranslations(&owner)) << "qt6-translations-l10n missing";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Cerca in:"));
 }
