@@ -150,7 +150,8 @@ void ModelWindow::buildMenus()
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(
         addWindowAction(this, help, QStringLiteral("istruzioni"), QStringLiteral("istruzioni"), Qt::Key_F1),
-        &QAction::triggered, this, [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::ModelEditor)); });
+        &QAction::triggered, this,
+        [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::ModelEditor)); });
 }
 
 void ModelWindow::fillControls()

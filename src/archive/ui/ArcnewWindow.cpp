@@ -386,8 +386,8 @@ void ArcnewWindow::buildMenus(QMenuBar *bar)
     connect(add(documents, "scheda_fcsa", QStringLiteral("Scheda FCSA")), &QAction::triggered, this,
             document(HelpDocuments::PatientBooklet));
     QMenu *help = bar->addMenu(QStringLiteral("Aiuto"));
-    connect(add(help, "scheda_paziente", QStringLiteral("scheda paziente"), Qt::Key_F1), &QAction::triggered, this,
-            document(HelpDocuments::PatientWindow));
+    connect(add(help, "scheda_paziente", QStringLiteral("scheda paziente"), Qt::Key_F1), &QAction::triggered,
+            this, document(HelpDocuments::PatientWindow));
 }
 
 void ArcnewWindow::restoreSize()

@@ -38,7 +38,8 @@ LogoWindow::LogoWindow(ServiceDb &service, Prompter &prompter, const QString &lo
     connect(add("accetta", "accetta e chiudi", Qt::Key_F12), &QAction::triggered, this, &LogoWindow::ok);
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
     connect(addWindowAction(this, helpMenu, QStringLiteral("aiuto"), QStringLiteral("aiuto"), Qt::Key_F1),
-            &QAction::triggered, this, [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Logo)); });
+            &QAction::triggered, this,
+            [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Logo)); });
     layout->setMenuBar(bar);
 
     m_picture = new QLabel(this);

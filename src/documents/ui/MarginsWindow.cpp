@@ -101,7 +101,8 @@ MarginsWindow::MarginsWindow(const QSqlDatabase &service, const PrintSettings &s
     });
     QMenu *helpMenu = bar->addMenu(QStringLiteral("&Help"));
     connect(addWindowAction(this, helpMenu, QStringLiteral("aiuto"), QStringLiteral("aiuto"), Qt::Key_F1),
-            &QAction::triggered, this, [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Margins)); });
+            &QAction::triggered, this,
+            [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Margins)); });
     outer->setMenuBar(bar);
 
     auto *frame = new QGroupBox(QStringLiteral("RIGUARDA SOLO REFERTO COME TESTUALE"), this);

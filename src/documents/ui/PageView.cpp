@@ -154,7 +154,8 @@ bool PageView::writePdf(const QString &path, QString *error)
     if (ok)
         FilePermissions::followUmask(path);
     else if (error)
-        *error = wait.done ? QStringLiteral("il file PDF non è stato scritto") : QStringLiteral("il file PDF non è pronto");
+        *error = wait.done ? QStringLiteral("il file PDF non è stato scritto")
+                           : QStringLiteral("il file PDF non è pronto");
     return ok;
 }
 

@@ -271,7 +271,8 @@ void ChirurgiaWindow::buildMenus(QMenuBar *bar)
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     connect(addWindowAction(this, help, QStringLiteral("documentazione"), QStringLiteral("documentazione")),
-            &QAction::triggered, this, [this] { openHelp(QString::fromLatin1(HelpDocuments::SurgeryGuide)); });
+            &QAction::triggered, this,
+            [this] { openHelp(QString::fromLatin1(HelpDocuments::SurgeryGuide)); });
     connect(addWindowAction(this, help, QStringLiteral("uso"),
                             QStringLiteral("come utilizzare questo modulo"), Qt::Key_F1),
             &QAction::triggered, this, [this] { openHelp(QString::fromLatin1(HelpDocuments::Suspension)); });
