@@ -3,6 +3,7 @@
 #include "ArcnewWindow.h"
 #include "Clock.h"
 #include "CuePlayer.h"
+#include "FakeDesktop.h"
 #include "PatientRecordStore.h"
 #include "RichText.h"
 #include "ScriptedPrompter.h"
@@ -591,4 +592,23 @@ TEST_F(ArcnewFixture, AnAcenocoumarolPatientWithoutTheFourMgFlagKeepsIt)
     const std::optional<PatientRecord> after = PatientRecordStore(*archive).load(kTax);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->fourMgOnly, std::optional<bool>(true));
+}
+
+TEST_F(ArcnewFixture, TheDocumentsForThePatientAndTheHelpOpenTheirPages)
+{
+    openNew();
+    const struct {
+        const char *action, *document;
+    } entries[] = {{"istruzioni_tao", "info_paziente_tao.htm"},
+                   {"scheda_fcsa", "libretto_paziente.htm"},
+                   {"scheda_paziente", "archivio.htm"}};
+    for (const auto &e : entries) {
+        FakeDesktop desktop;
+        action(e.action)->trigger();
+        const QStringList args = desktop.arguments(QStringLiteral("xdg-open"));
+        ASSERT_EQ(args.size(), 1) << e.action;
+        EXPECT_TRUE(args.first().endsWith(QStringLiteral("/help/") + QString::fromLatin1(e.document)))
+            << e.action;
+    }
+    EXPECT_TRUE(prompter.texts().isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "FakeDesktop.h"
 #include "LogoWindow.h"
 #include "MarginsWindow.h"
 #include "PrinterWindow.h"
@@ -9,6 +10,7 @@
 #include "ServiceDb.h"
 #include "TempFolder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -346,4 +348,20 @@ TEST(PrinterWindow, CancelGoesBackToTheRememberedPrinter)
     child<QPushButton>(window, "Command2")->click();
     EXPECT_EQ(window.current(), QStringLiteral("File PDF"));
     EXPECT_TRUE(s->record(44).switchOn); // unchanged
+}
+
+TEST(PrintWindowsHelp, F1OfTheMarginsAndLogoWindowsOpensTheirPages)
+{
+    auto s = service();
+    ScriptedPrompter prompter;
+    TempFolder folder;
+    MarginsWindow margins(s->db(), PrintSettings::read(s->db()), prompter, QLatin1Char(','));
+    LogoWindow logo(*s, prompter, folder.file(QStringLiteral("logo")), folder.path());
+    const std::pair<QDialog *, QString> windows[] = {{&margins, QStringLiteral("/help/margini.htm")},
+                                                     {&logo, QStringLiteral("/help/logo.htm")}};
+    for (const auto &[window, page] : windows) {
+        FakeDesktop desktop;
+        window->findChild<QAction *>(QStringLiteral("aiuto"))->trigger();
+        EXPECT_TRUE(desktop.arguments(QStringLiteral("xdg-open")).value(0).endsWith(page));
+    }
 }
