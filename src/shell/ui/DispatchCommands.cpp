@@ -77,6 +77,11 @@ void DispatchCommands::emailReferto()
                           QStringLiteral("email referto"), PromptIcon::Warning);
         return;
     }
+    if (m_ui.report->document()->isEmpty()) {
+        m_prompter.inform(QStringLiteral("nulla da spedire"), QStringLiteral("Attenzione"),
+                          PromptIcon::Warning);
+        return;
+    }
     const bool attach = !m_desktop->find(QStringLiteral("xdg-email")).isEmpty();
     // How the report travels, and OK to go on.
     if (m_prompter.ask({Dispatch::mailQuestion(s.patient.fullName, address, attach), QStringLiteral("Velk"),
