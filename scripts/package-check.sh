@@ -41,6 +41,10 @@ for d in libqt6core6 libqt6widgets6 libsodium qt6-translations-l10n xdg-utils li
   grep -q "$d" <<<"$depends" || fail "dipendenza mancante: $d (Depends: $depends)"
 done
 
+# Every dependency can be met from the machine's package sources.
+apt-get install --simulate "./$deb" >/dev/null 2>&1 || apt-get install --simulate "$(realpath "$deb")" ||
+  fail "dipendenze non installabili"
+
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate packaging/velk.desktop
 fi
