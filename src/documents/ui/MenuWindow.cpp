@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -202,8 +203,12 @@ void MenuWindow::chooseEntry(int row)
 {
     if (m_loading || row < 0)
         return;
-    if (m_changed && row != m_current)
-        writeBack();
+    // A text the database refused stays in the editor, its entry selected.
+    if (m_changed && row != m_current && !writeBack()) {
+        const QSignalBlocker block(m_list);
+        m_list->setCurrentRow(m_current);
+        return;
+    }
     m_current = row;
     // Putting the entry's text into the editor counts as a change: the entry is written
     // back when another one is chosen.
