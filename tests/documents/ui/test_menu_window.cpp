@@ -233,7 +233,8 @@ TEST(MenuWindow, ATextTheDatabaseRefusesIsSaidAndStaysInTheEditor)
     ASSERT_TRUE(QSqlQuery(f.service->db()).exec(QStringLiteral("PRAGMA query_only = ON")));
     f.list()->setCurrentRow(2);
     ASSERT_EQ(f.prompter.texts().size(), 1);
-    EXPECT_TRUE(f.prompter.texts().first().startsWith(QStringLiteral("La voce \"voce 1\" non è stata salvata")));
+    EXPECT_TRUE(
+        f.prompter.texts().first().startsWith(QStringLiteral("La voce \"voce 1\" non è stata salvata")));
     EXPECT_EQ(f.list()->currentRow(), 0);
     EXPECT_EQ(f.editor()->toPlainText(), QStringLiteral("testo da non perdere"));
     ASSERT_TRUE(QSqlQuery(f.service->db()).exec(QStringLiteral("PRAGMA query_only = OFF")));
