@@ -1,6 +1,8 @@
 #include "CalcCommand.h"
+#include "CoverageCommand.h"
 #include "GenerateCommand.h"
 #include "ImportMdbCommand.h"
+#include "StatsCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,11 +11,14 @@ namespace {
 
 QString usage()
 {
-    return QStringLiteral("uso: velk-cli <comando> [opzioni]\n\n"
-                          "comandi:\n"
-                          "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
-                          "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
-                          "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n");
+    return QStringLiteral(
+        "uso: velk-cli <comando> [opzioni]\n\n"
+        "comandi:\n"
+        "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
+        "  coverage   copertura terapeutica e TTR di rilievi da file (velk-cli coverage --help)\n"
+        "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
+        "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
+        "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n");
 }
 
 } // namespace
@@ -32,7 +37,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString command = args.first();
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
         out << usage();
         return 0;
     }
@@ -41,8 +47,10 @@ int main(int argc, char **argv)
         QString (*usage)();
         int (*run)(const QStringList &, QTextStream &, QTextStream &);
     } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
+                    {"coverage", coverageCommandUsage, runCoverageCommand},
                     {"generate", generateCommandUsage, runGenerateCommand},
-                    {"import-mdb", importMdbCommandUsage, runImportMdbCommand}};
+                    {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
+                    {"stats", statsCommandUsage, runStatsCommand}};
     for (const auto &c : commands) {
         if (command != QLatin1String(c.name))
             continue;
