@@ -1,0 +1,37 @@
+#include "RegisterCommands.h"
+
+#include "ArchiveDb.h"
+#include "FrmStatWindow.h"
+#include "MainWindowUi.h"
+#include "PatientWorkflow.h"
+#include "Session.h"
+
+#include <QAction>
+#include <QToolButton>
+
+RegisterCommands::RegisterCommands(Session &session, Prompter &prompter, MainWindowUi &ui,
+                                   PatientWorkflow &patients, QWidget *window)
+    : QObject(window), m_session(session), m_prompter(prompter), m_ui(ui), m_patients(patients),
+      m_window(window)
+{
+    auto on = [this](const char *name, auto slot) {
+        QAction *a = m_ui.action(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        a->setEnabled(true);
+    };
+    on("statistiche", &RegisterCommands::statistiche);
+    connect(m_ui.reportTools[7], &QToolButton::clicked, this, &RegisterCommands::statistiche);
+    m_ui.reportTools[7]->setEnabled(true);
+}
+
+void RegisterCommands::statistiche()
+{
+    Session &s = m_session;
+    if (!s.archive())
+        return;
+    s.log().write(QStringLiteral(">[start:statistiche]apertura statistiche"));
+    FrmStatWindow window(s.archive()->database(), m_prompter, s.clock(), s.doctorName, s.decimalSeparator(),
+                         s.dataFolder(), m_window);
+    window.setSettings(&s.settings());
+    window.exec();
+}
