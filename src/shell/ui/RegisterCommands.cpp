@@ -1,6 +1,7 @@
 #include "RegisterCommands.h"
 
 #include "ArchiveDb.h"
+#include "FrmParmaWindow.h"
 #include "FrmStatWindow.h"
 #include "MainWindowUi.h"
 #include "PatientWorkflow.h"
@@ -22,6 +23,8 @@ RegisterCommands::RegisterCommands(Session &session, Prompter &prompter, MainWin
     on("statistiche", &RegisterCommands::statistiche);
     connect(m_ui.reportTools[7], &QToolButton::clicked, this, &RegisterCommands::statistiche);
     m_ui.reportTools[7]->setEnabled(true);
+    on("report_fcsa", &RegisterCommands::reportFcsa);
+    on("report_xml", &RegisterCommands::reportFcsa);
 }
 
 void RegisterCommands::statistiche()
@@ -32,6 +35,18 @@ void RegisterCommands::statistiche()
     s.log().write(QStringLiteral(">[start:statistiche]apertura statistiche"));
     FrmStatWindow window(s.archive()->database(), m_prompter, s.clock(), s.doctorName, s.decimalSeparator(),
                          s.dataFolder(), m_window);
+    window.setSettings(&s.settings());
+    window.exec();
+}
+
+void RegisterCommands::reportFcsa()
+{
+    Session &s = m_session;
+    if (!s.archive())
+        return;
+    s.log().write(QStringLiteral(">[start:report_fcsa]apertura report FCSA"));
+    FrmParmaWindow window(s.archive()->database(), m_prompter, s.clock(), m_patientNumber, s.dataFolder(),
+                          m_window);
     window.setSettings(&s.settings());
     window.exec();
 }

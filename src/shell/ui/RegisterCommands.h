@@ -19,6 +19,8 @@ public:
 
     /// "statistiche" and the report toolbar's "modulo statistiche".
     void statistiche();
+    /// "Report FCSA " and "Generazione Report Xml".
+    void reportFcsa();
 
 private:
     Session &m_session;
@@ -26,4 +28,5 @@ private:
     MainWindowUi &m_ui;
     PatientWorkflow &m_patients;
     QWidget *m_window;
+    int m_patientNumber = 101; ///< `idpaz` of the next patient exported: kept for the run
 };
