@@ -60,8 +60,7 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
       m_patientNumber(patientNumber), m_outputFolder(outputFolder)
 {
     setObjectName(QStringLiteral("frmParma"));
-    setWindowTitle(QStringLiteral("Velk ") + QCoreApplication::applicationVersion() +
-                   QStringLiteral(" Report FCSA"));
+    setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) + QStringLiteral(" Report FCSA"));
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     // The three boxes turn yellow while they have the focus.
     setStyleSheet(QStringLiteral("QLineEdit:focus { background-color: yellow; }"));
@@ -168,7 +167,7 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
     loadPatients();
     if (m_archiveReadable)
         caricaRilievi();
-    m_software->setText(QStringLiteral("Velk") + QCoreApplication::applicationVersion());
+    m_software->setText(QStringLiteral("Velk") + QStringLiteral(VELK_VERSION));
     resize(1000, 640);
 }
 

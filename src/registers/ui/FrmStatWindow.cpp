@@ -42,7 +42,7 @@ FrmStatWindow::FrmStatWindow(Database &archive, Prompter &prompter, const Clock 
       m_separator(separator), m_dataFolder(dataFolder)
 {
     setObjectName(QStringLiteral("frm_stat"));
-    setWindowTitle(QStringLiteral("Velk ") + QCoreApplication::applicationVersion() +
+    setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) +
                    QStringLiteral(" Statistiche della terapia"));
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 

@@ -1,6 +1,7 @@
 #include "RegisterCommands.h"
 
 #include "ArchiveDb.h"
+#include "FrmAccessiWindow.h"
 #include "FrmParmaWindow.h"
 #include "FrmStatWindow.h"
 #include "MainWindowUi.h"
@@ -25,6 +26,7 @@ RegisterCommands::RegisterCommands(Session &session, Prompter &prompter, MainWin
     m_ui.reportTools[7]->setEnabled(true);
     on("report_fcsa", &RegisterCommands::reportFcsa);
     on("report_xml", &RegisterCommands::reportFcsa);
+    on("rapporto_giornaliero", &RegisterCommands::rapportoGiornaliero);
 }
 
 void RegisterCommands::statistiche()
@@ -47,6 +49,17 @@ void RegisterCommands::reportFcsa()
     s.log().write(QStringLiteral(">[start:report_fcsa]apertura report FCSA"));
     FrmParmaWindow window(s.archive()->database(), m_prompter, s.clock(), m_patientNumber, s.dataFolder(),
                           m_window);
+    window.setSettings(&s.settings());
+    window.exec();
+}
+
+void RegisterCommands::rapportoGiornaliero()
+{
+    Session &s = m_session;
+    if (!s.archive())
+        return;
+    FrmAccessiWindow window(s.archive()->database(), m_prompter, s.clock(), s.doctorName,
+                            s.decimalSeparator(), s.dataFolder(), m_window);
     window.setSettings(&s.settings());
     window.exec();
 }

@@ -21,6 +21,8 @@ public:
     void statistiche();
     /// "Report FCSA " and "Generazione Report Xml".
     void reportFcsa();
+    /// "rapporto giornaliero".
+    void rapportoGiornaliero();
 
 private:
     Session &m_session;
