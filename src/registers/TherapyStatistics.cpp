@@ -7,10 +7,13 @@
 #include "SqlDate.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace {
 
@@ -92,6 +95,71 @@ void finish(StatisticsRow &row, Accumulator &a, const Patient &p)
     fillCoverage(row, a.all, p.min, p.max);
 }
 
+sqlite3 *sqliteHandle(Database &archive)
+{
+    const QSqlDatabase db = archive.db();
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+QDate isoDate(const unsigned char *text, int length)
+{
+    // "YYYY-MM-DD", possibly with a time after it.
+    if (!text || length < 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    auto digits = [text](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+template <typename Begin, typename Add>
+bool scanSqlite(sqlite3 *db, const QString &sql, Begin &begin, Add &add, QString &error)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    QByteArray current;
+    bool first = true;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *id = static_cast<const char *>(sqlite3_column_blob(statement, 0));
+        const int idLength = sqlite3_column_bytes(statement, 0);
+        if (first || current.size() != idLength || memcmp(current.constData(), id, size_t(idLength)) != 0) {
+            first = false;
+            current = QByteArray(id, idLength);
+            begin(QString::fromUtf8(current));
+        }
+        std::optional<double> dose;
+        if (sqlite3_column_type(statement, 3) != SQLITE_NULL)
+            dose = sqlite3_column_double(statement, 3);
+        const QDate date =
+            sqlite3_column_type(statement, 1) == SQLITE_TEXT
+                ? isoDate(sqlite3_column_text(statement, 1), sqlite3_column_bytes(statement, 1))
+                : QDate();
+        if (!add(date, sqlite3_column_double(statement, 2), dose)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
 QString shortDate(const QDate &date)
 {
     return date.toString(QStringLiteral("dd/MM/yyyy"));
@@ -169,50 +237,76 @@ std::optional<QList<StatisticsRow>> compute(Database &archive, const QDate &from
     const qint64 total = archive.scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong();
     // Every reading once, each patient's together in date order: the period's figures, the
     // coverage over the whole history and the time in range come out of one pass.
-    if (!q.exec(QStringLiteral("SELECT id, data, valore, dose_pre FROM rilievi ORDER BY id, data, codice")))
-        return fail(q);
     Accumulator a;
-    QString current;
     const Patient *patient = nullptr;
     qint64 done = 0;
+    bool stopped = false;
     auto close = [&] {
         if (patient)
             finish(rows[patient->row], a, *patient);
         a.clear();
     };
-    while (q.next()) {
-        if (progress && (++done & 0x3fff) == 0 && !progress(done, total))
-            return std::nullopt;
-        const QString id = q.value(0).toString();
-        if (id != current) {
-            close();
-            current = id;
-            const auto p = patients.constFind(id);
-            patient = p == patients.cend() ? nullptr : &*p;
+    auto begin = [&](const QString &id) {
+        close();
+        const auto p = patients.constFind(id);
+        patient = p == patients.cend() ? nullptr : &*p;
+    };
+    // False when the doctor stopped the reading.
+    auto add = [&](const QDate &date, double inr, const std::optional<double> &dose) {
+        if (progress && (++done & 0x3fff) == 0 && !progress(done, total)) {
+            stopped = true;
+            return false;
         }
-        if (!patient)
-            continue;
-        const QDate date = sqlDate(q.value(1));
-        if (!date.isValid())
-            continue;
-        const double inr = q.value(2).toDouble();
+        if (!patient || !date.isValid())
+            return true;
         const CoverageReading reading{date, float(inr)};
         a.all.append(reading);
         if (date < from || date > to)
-            continue;
+            return true;
         a.period.append(reading);
         a.sum += inr;
         const double delta = inr - a.mean;
         a.mean += delta / double(a.period.size());
         a.squares += delta * (inr - a.mean);
-        const QVariant dose = q.value(3);
-        if (!dose.isNull()) {
-            a.doseSum += dose.toDouble();
+        if (dose) {
+            a.doseSum += *dose;
             ++a.doseCount;
         }
+        return true;
+    };
+    const QString scan =
+        QStringLiteral("SELECT id, data, valore, dose_pre FROM rilievi ORDER BY id, data, codice");
+    if (sqlite3 *handle = sqliteHandle(archive)) {
+        // SQLite: the rows are read straight from the engine, two million of them in a large
+        // archive; the driver's copy of every value costs more than the work on them.
+        QString why;
+        if (!scanSqlite(handle, scan, begin, add, why)) {
+            if (error)
+                *error = why;
+            return std::nullopt;
+        }
+    } else {
+        if (!q.exec(scan))
+            return fail(q);
+        QString current;
+        bool first = true;
+        while (q.next()) {
+            const QString id = q.value(0).toString();
+            if (first || id != current) {
+                first = false;
+                current = id;
+                begin(id);
+            }
+            const QVariant dose = q.value(3);
+            if (!add(sqlDate(q.value(1)), q.value(2).toDouble(),
+                     dose.isNull() ? std::nullopt : std::optional<double>(dose.toDouble())))
+                break;
+        }
+        if (!stopped && q.lastError().isValid())
+            return fail(q);
     }
-    if (q.lastError().isValid())
-        return fail(q);
+    if (stopped)
+        return std::nullopt;
     close();
     if (progress)
         progress(total, total);
