@@ -3,6 +3,7 @@
 #include "ArchiveDb.h"
 #include "FrmAccessiWindow.h"
 #include "FrmParmaWindow.h"
+#include "FrmRichiamiWindow.h"
 #include "FrmStatWindow.h"
 #include "MainWindowUi.h"
 #include "PatientWorkflow.h"
@@ -27,6 +28,7 @@ RegisterCommands::RegisterCommands(Session &session, Prompter &prompter, MainWin
     on("report_fcsa", &RegisterCommands::reportFcsa);
     on("report_xml", &RegisterCommands::reportFcsa);
     on("rapporto_giornaliero", &RegisterCommands::rapportoGiornaliero);
+    on("pazienti_da_richiamare", &RegisterCommands::pazientiDaRichiamare);
 }
 
 void RegisterCommands::statistiche()
@@ -62,4 +64,19 @@ void RegisterCommands::rapportoGiornaliero()
                             s.decimalSeparator(), s.dataFolder(), m_window);
     window.setSettings(&s.settings());
     window.exec();
+}
+
+void RegisterCommands::pazientiDaRichiamare()
+{
+    Session &s = m_session;
+    if (!s.archive())
+        return;
+    FrmRichiamiWindow window(s.archive()->database(), m_prompter, s.clock(), s.decimalSeparator(), m_window);
+    window.setSettings(&s.settings());
+    QString chosen;
+    window.setPatientOpener([&chosen](const QString &id) { chosen = id; });
+    window.exec();
+    // Loaded once the window is closed, after the question on a report not yet printed.
+    if (!chosen.isEmpty() && m_patients.offerUnsavedReport())
+        m_patients.loadPatient(chosen);
 }

@@ -23,6 +23,8 @@ public:
     void reportFcsa();
     /// "rapporto giornaliero".
     void rapportoGiornaliero();
+    /// "pazienti da richiamare": a double click loads the patient.
+    void pazientiDaRichiamare();
 
 private:
     Session &m_session;
