@@ -2,6 +2,7 @@
 
 #include "ArchiveDb.h"
 #include "FrmAccessiWindow.h"
+#include "FrmModificheWindow.h"
 #include "FrmParmaWindow.h"
 #include "FrmRichiamiWindow.h"
 #include "FrmStatWindow.h"
@@ -29,6 +30,7 @@ RegisterCommands::RegisterCommands(Session &session, Prompter &prompter, MainWin
     on("report_xml", &RegisterCommands::reportFcsa);
     on("rapporto_giornaliero", &RegisterCommands::rapportoGiornaliero);
     on("pazienti_da_richiamare", &RegisterCommands::pazientiDaRichiamare);
+    on("modifiche_dose", &RegisterCommands::modificheDose);
 }
 
 void RegisterCommands::statistiche()
@@ -79,4 +81,14 @@ void RegisterCommands::pazientiDaRichiamare()
     // Loaded once the window is closed, after the question on a report not yet printed.
     if (!chosen.isEmpty() && m_patients.offerUnsavedReport())
         m_patients.loadPatient(chosen);
+}
+
+void RegisterCommands::modificheDose()
+{
+    Session &s = m_session;
+    if (!s.archive())
+        return;
+    FrmModificheWindow window(s.archive()->database(), m_prompter, s.clock(), s.decimalSeparator(), m_window);
+    window.setSettings(&s.settings());
+    window.exec();
 }

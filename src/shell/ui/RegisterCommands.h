@@ -25,6 +25,8 @@ public:
     void rapportoGiornaliero();
     /// "pazienti da richiamare": a double click loads the patient.
     void pazientiDaRichiamare();
+    /// "modifiche alla dose proposta".
+    void modificheDose();
 
 private:
     Session &m_session;

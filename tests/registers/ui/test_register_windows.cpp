@@ -2,7 +2,9 @@
 #include "ArchiveFixture.h"
 #include "Clock.h"
 #include "FrmAccessiWindow.h"
+#include "FrmModificheWindow.h"
 #include "FrmParmaWindow.h"
+#include "FrmRichiamiWindow.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
 
@@ -17,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -134,4 +137,52 @@ TEST_F(RegisterWindowFixture, IssuedReportsOfTodayAndOfAChosenDay)
     EXPECT_TRUE(
         window.lastExportText().startsWith(QStringLiteral("Referti TAO rilasciati il 02/04/2025\r\n")));
     EXPECT_TRUE(window.lastExportText().endsWith(QStringLiteral("\r\nDott. Demo")));
+}
+
+TEST_F(RegisterWindowFixture, PatientsToRecallOpenWithADoubleClick)
+{
+    // VERDI (active) last seen on 2 March 2026, control on 30 March; BIANCHI is inactive.
+    FrmRichiamiWindow window(archive->database(), prompter, clock, QLatin1Char(','));
+    QString openedId;
+    window.setPatientOpener([&openedId](const QString &id) { openedId = id; });
+    window.show();
+    EXPECT_TRUE(window.patients().isEmpty());
+    window.findChild<QSpinBox *>(QStringLiteral("giorni"))->setValue(30);
+    window.findChild<QPushButton *>(QStringLiteral("aggiorna"))->click();
+    ASSERT_EQ(window.patients().size(), 1);
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("conteggio"))->text(), QStringLiteral("pazienti: 1"));
+    EXPECT_EQ(window.findChild<QTableView *>(QStringLiteral("g1"))->model()->index(0, 0).data().toString(),
+              QStringLiteral("-28"));
+
+    const QString pdf = folder.path() + QStringLiteral("/richiami");
+    prompter.reply(pdf);
+    window.savePdf();
+    QFile file(pdf + QStringLiteral(".pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+
+    window.openRow(0);
+    EXPECT_EQ(openedId, QStringLiteral("P0"));
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(RegisterWindowFixture, DoseOverridesOfThePeriodExported)
+{
+    ASSERT_TRUE(archive->database().exec(QStringLiteral("UPDATE rilievi SET res_num_1 = 5 WHERE id = 'P1'")));
+    FrmModificheWindow window(archive->database(), prompter, clock, QLatin1Char(','));
+    window.show();
+    window.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+    EXPECT_EQ(window.summary().readings, 4);
+    EXPECT_EQ(window.summary().overrides, 2);
+    EXPECT_TRUE(
+        window.findChild<QLabel *>(QStringLiteral("riepilogo"))
+            ->text()
+            .startsWith(QStringLiteral("rilievi nel periodo: 4\ndose proposta modificata: 2 (50,0 %)")));
+    EXPECT_EQ(window.findChild<QTableView *>(QStringLiteral("g1"))->model()->index(0, 0).data().toString(),
+              QStringLiteral("BIANCHI ANNA"));
+    const QString path = folder.path() + QStringLiteral("/modifiche.xlsx");
+    prompter.reply(path);
+    window.esporta();
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("I dati sono stati esportati in ") + path);
+    EXPECT_TRUE(QFile::exists(path));
 }
