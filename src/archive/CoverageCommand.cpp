@@ -20,6 +20,13 @@ struct Figures {
     std::optional<double> ttr;
 };
 
+// The program keeps these percentages in single precision: their seven digits, not the
+// binary tail a double would show.
+double singleFigure(float value)
+{
+    return QString::number(value, 'g', 7).toDouble();
+}
+
 Figures compute(const QList<CoverageReading> &entered, float min, float max)
 {
     // The latest reading is the latest by date, then by entry: latest entered first, then
@@ -32,9 +39,9 @@ Figures compute(const QList<CoverageReading> &entered, float min, float max)
         f.totalDays = latest.last().date.daysTo(latest.first().date);
     if (const std::optional<Coverage> c = check_copertura(latest, min, max)) {
         f.atOrAboveMin = c->daysAtOrAboveMin;
-        f.coverage = c->coverage;
+        f.coverage = singleFigure(c->coverage);
         f.aboveMax = c->daysAboveMax;
-        f.overRange = c->overRange;
+        f.overRange = singleFigure(c->overRange);
     }
     const TimeInRange t = timeInRange(latest, min, max);
     if (t.days > 0)
