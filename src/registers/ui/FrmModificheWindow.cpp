@@ -82,7 +82,8 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setColumnWidth(0, 260);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setMinimumSectionSize(80);
     outer->addWidget(grid, 1);
 
     connect(addWindowAction(this, menu, QStringLiteral("copia"), QStringLiteral("Copia negli appunti"),

@@ -53,8 +53,15 @@ void TtrHistogram::setCounts(const QList<int> &counts)
         m_set->replace(i, n);
         top = std::max(top, n);
     }
-    m_axisY->setRange(0, top);
-    m_axisY->applyNiceNumbers();
+    // Whole patients on the axis: a step of 1, 2 or 5 times a power of ten, at most five.
+    int step = 1;
+    for (int power = 1; step * 5 < top; power *= 10)
+        for (int m : {1, 2, 5})
+            if (step * 5 < top)
+                step = m * power;
+    const int ticks = (top + step - 1) / step;
+    m_axisY->setRange(0, ticks * step);
+    m_axisY->setTickCount(ticks + 1);
 }
 
 QList<int> TtrHistogram::counts() const
