@@ -72,15 +72,23 @@ void sqlite(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    return runBenchmarks(argc, argv, [](QString *error) {
-        g_archive = BenchData::openArchive(error);
-        if (!g_archive)
-            return false;
-        g_bare = std::make_unique<BareSqlite>();
-        if (!g_bare->open(BenchData::archivePath(), error))
-            return false;
-        iterations(benchmark::RegisterBenchmark("stats/velk", velk)->Unit(benchmark::kMillisecond), 3);
-        iterations(benchmark::RegisterBenchmark("stats/sqlite3", sqlite)->Unit(benchmark::kMillisecond), 3);
-        return true;
-    });
+    return runBenchmarks(
+        argc, argv,
+        [](QString *error) {
+            g_archive = BenchData::openArchive(error);
+            if (!g_archive)
+                return false;
+            g_bare = std::make_unique<BareSqlite>();
+            if (!g_bare->open(BenchData::archivePath(), error))
+                return false;
+            iterations(benchmark::RegisterBenchmark("stats/velk", velk)->Unit(benchmark::kMillisecond), 3);
+            iterations(benchmark::RegisterBenchmark("stats/sqlite3", sqlite)->Unit(benchmark::kMillisecond),
+                       3);
+            return true;
+        },
+        [] {
+            // Closed while Qt is still up.
+            g_bare.reset();
+            g_archive.reset();
+        });
 }
