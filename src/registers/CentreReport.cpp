@@ -88,8 +88,12 @@ QString diagnosisCode(const QString &diagnosi)
 }
 
 std::optional<QString> build(Database &archive, const CentreReportInput &input, int &nextPatientNumber,
-                             QString *error)
+                             QString *error, const std::function<bool(qint64 done)> &progress)
 {
+    if (error)
+        error->clear();
+    const int firstNumber = nextPatientNumber;
+    qint64 done = 0;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
     auto fail = [&q, error]() -> std::optional<QString> {
@@ -138,6 +142,10 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
     const QString closing = QStringLiteral("\t\t</visite>") + kCrLf + QStringLiteral("\t\t<complicanze/>") +
                             kCrLf + QStringLiteral("\t</tracciato>") + kCrLf;
     while (q.next()) {
+        if (progress && (++done & 0xfff) == 0 && !progress(done)) {
+            nextPatientNumber = firstNumber;
+            return std::nullopt;
+        }
         const QString id = q.value(0).toString();
         if (!any || id != current) {
             if (any)

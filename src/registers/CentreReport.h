@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Database;
@@ -48,8 +49,10 @@ QString diagnosisCode(const QString &diagnosi);
 /// Numbers are written with a decimal point; the centre's and the program's names keep
 /// their characters, with the ones XML reserves escaped. A period without readings gives
 /// the root element alone. Nothing on failure, with the driver's text in `error`.
+/// `progress`, when given, is told the number of readings written every few thousand and
+/// stops the report (nothing is returned, `error` empty) when it answers false.
 std::optional<QString> build(Database &archive, const CentreReportInput &input, int &nextPatientNumber,
-                             QString *error = nullptr);
+                             QString *error = nullptr, const std::function<bool(qint64 done)> &progress = {});
 
 /// The document's bytes as the file holds them: Windows-1252, characters the code page
 /// lacks as character references, followed by one CR LF.

@@ -27,8 +27,12 @@ QString percent(int part, int whole, QChar separator)
 
 namespace DoseOverrides {
 
-std::optional<OverrideSummary> compute(Database &archive, const QDate &from, const QDate &to, QString *error)
+std::optional<OverrideSummary> compute(Database &archive, const QDate &from, const QDate &to, QString *error,
+                                       const std::function<bool(qint64 done)> &progress)
 {
+    if (error)
+        error->clear();
+    qint64 done = 0;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
     // From the period's start on, each patient's readings in date order: a reading's next
@@ -51,6 +55,8 @@ std::optional<OverrideSummary> compute(Database &archive, const QDate &from, con
     double absoluteSum = 0;
     double sum = 0;
     while (q.next()) {
+        if (progress && (++done & 0xfff) == 0 && !progress(done))
+            return std::nullopt;
         const QString id = q.value(0).toString();
         if (first || id != current) {
             first = false;

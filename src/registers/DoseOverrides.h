@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class Database;
@@ -43,8 +44,11 @@ namespace DoseOverrides {
 /// proposed variation (`res_num_1` not 0) or set the week by hand (`res_txt_1`); the next
 /// INR is the patient's following reading by date (also after `to`). Nothing on failure,
 /// with the driver's text in `error`.
+/// `progress`, when given, is told the number of readings read every few thousand and
+/// stops the work (nothing is returned, `error` empty) when it answers false.
 std::optional<OverrideSummary> compute(Database &archive, const QDate &from, const QDate &to,
-                                       QString *error = nullptr);
+                                       QString *error = nullptr,
+                                       const std::function<bool(qint64 done)> &progress = {});
 
 /// The figures for the whole practice, one line each.
 QStringList summaryLines(const OverrideSummary &summary, QChar separator);

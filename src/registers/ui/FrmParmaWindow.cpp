@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -55,9 +56,9 @@ QTableView *grid(QWidget *parent, const char *name, QAbstractItemModel *model)
 } // namespace
 
 FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Clock &clock, int &patientNumber,
-                               const QString &outputFolder, QWidget *parent)
+                               const QString &outputFolder, QChar separator, QWidget *parent)
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock),
-      m_patientNumber(patientNumber), m_outputFolder(outputFolder)
+      m_patientNumber(patientNumber), m_outputFolder(outputFolder), m_separator(separator)
 {
     setObjectName(QStringLiteral("frmParma"));
     setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) + QStringLiteral(" Report FCSA"));
@@ -222,9 +223,9 @@ void FrmParmaWindow::caricaRilievi()
         case 2:
             return l.date.toString(QStringLiteral("dd/MM/yyyy"));
         case 3:
-            return NumberFormat::generalDouble(l.inr);
+            return NumberFormat::generalDouble(l.inr, m_separator);
         case 4:
-            return NumberFormat::generalDouble(l.dose);
+            return NumberFormat::generalDouble(l.dose, m_separator);
         default:
             return l.next.toString(QStringLiteral("dd/MM/yyyy"));
         }

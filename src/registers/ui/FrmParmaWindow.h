@@ -23,7 +23,8 @@ public:
     /// `patientNumber` is the run's counter of exported patients (`idpaz`); the report is
     /// written into `outputFolder` unless the doctor chooses another file.
     FrmParmaWindow(Database &archive, Prompter &prompter, const Clock &clock, int &patientNumber,
-                   const QString &outputFolder, QWidget *parent = nullptr);
+                   const QString &outputFolder, QChar separator = QLatin1Char(','),
+                   QWidget *parent = nullptr);
 
     void setSettings(Settings *settings) { m_settings = settings; }
     /// Opens a file with the desktop's program for it (tests record instead).
@@ -52,6 +53,7 @@ private:
     const Clock &m_clock;
     int &m_patientNumber;
     QString m_outputFolder;
+    QChar m_separator;
     QString m_chosenFile; ///< a file the doctor chose; empty: the folder and the year's name
     Settings *m_settings = nullptr;
     std::function<void(const QString &)> m_open;

@@ -52,7 +52,7 @@ void RegisterCommands::reportFcsa()
         return;
     s.log().write(QStringLiteral(">[start:report_fcsa]apertura report FCSA"));
     FrmParmaWindow window(s.archive()->database(), m_prompter, s.clock(), m_patientNumber, s.dataFolder(),
-                          m_window);
+                          s.decimalSeparator(), m_window);
     window.setSettings(&s.settings());
     window.exec();
 }

@@ -59,7 +59,7 @@ struct RegisterWindowFixture : ::testing::Test {
 TEST_F(RegisterWindowFixture, CentreReportAsksWritesAndOpens)
 {
     int number = 101;
-    FrmParmaWindow window(archive->database(), prompter, clock, number, folder.path());
+    FrmParmaWindow window(archive->database(), prompter, clock, number, folder.path(), QLatin1Char(','));
     window.setFileOpener(opener());
     window.show();
     EXPECT_EQ(window.findChild<QDateEdit *>(QStringLiteral("dT1"))->date(), QDate(2025, 1, 1));
