@@ -104,14 +104,25 @@ void FrmModificheWindow::esegui()
                           kTitle, PromptIcon::Warning);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A busy bar whose value stays at the start: set once, it starts the dialog's clock.
+    QProgressDialog progress(QStringLiteral("lettura dei rilievi..."), QStringLiteral("Annulla"), 0, 0, this);
+    progress.setWindowTitle(kTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setValue(0);
+    auto step = [&progress](qint64 done) {
+        progress.setLabelText(QStringLiteral("lettura dei rilievi: %1").arg(done));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
     QString error;
     const std::optional<OverrideSummary> s =
-        DoseOverrides::compute(m_archive, m_from->date(), m_to->date(), &error);
-    QApplication::restoreOverrideCursor();
+        DoseOverrides::compute(m_archive, m_from->date(), m_to->date(), &error, step);
+    progress.reset();
     if (!s) {
-        m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
-                          PromptIcon::Critical);
+        if (!error.isEmpty())
+            m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
+                              PromptIcon::Critical);
         return;
     }
     m_summary = *s;

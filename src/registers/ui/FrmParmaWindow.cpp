@@ -258,16 +258,28 @@ void FrmParmaWindow::creaReport()
     if (m_prompter.ask(period) != PromptAnswer::Yes)
         return;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A busy bar whose value stays at the start: set once, it starts the dialog's clock.
+    QProgressDialog progress(QStringLiteral("composizione del report..."), QStringLiteral("Annulla"), 0, 0,
+                             this);
+    progress.setWindowTitle(kTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setValue(0);
+    auto step = [&progress](qint64 done) {
+        progress.setLabelText(QStringLiteral("composizione del report: %1 controlli").arg(done));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
     QString error;
     // The counter moves only once the document is complete and written.
     int number = m_patientNumber;
     const std::optional<QString> document = CentreReport::build(
-        m_archive, {m_centre->text(), m_number->text(), m_software->text(), from, to}, number, &error);
-    QApplication::restoreOverrideCursor();
+        m_archive, {m_centre->text(), m_number->text(), m_software->text(), from, to}, number, &error, step);
+    progress.reset();
     if (!document) {
-        m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
-                          PromptIcon::Critical);
+        if (!error.isEmpty())
+            m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
+                              PromptIcon::Critical);
         return;
     }
     const QString path =
