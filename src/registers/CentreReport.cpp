@@ -109,12 +109,10 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
         q.addBindValue(postgres ? QVariant(input.to) : to);
     };
 
-    // The first reading ever of each patient with readings in the period.
+    // The first reading ever of each patient: one pass over the index on (id, data), quicker
+    // than picking first the patients of the period.
     QHash<QString, QDate> firstReading;
-    q.prepare(QStringLiteral("SELECT id, MIN(data) FROM rilievi WHERE id IN "
-                             "(SELECT id FROM rilievi WHERE data >= ? AND data <= ?) GROUP BY id"));
-    bindPeriod();
-    if (!q.exec())
+    if (!q.exec(QStringLiteral("SELECT id, MIN(data) FROM rilievi GROUP BY id")))
         return fail();
     while (q.next())
         firstReading.insert(q.value(0).toString(), sqlDate(q.value(1)));
