@@ -11,7 +11,7 @@ packages=(
   libxlsxwriter-dev libsodium-dev
   postgresql odbc-postgresql unixodbc unixodbc-dev libpq-dev
   sqlite3 libsqlite3-dev mdbtools mdbtools-dev
-  xvfb xauth xdotool imagemagick poppler-utils libxml2-utils
+  xvfb xauth xdotool imagemagick poppler-utils libxml2-utils unzip
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   qt6-translations-l10n xdg-utils lintian desktop-file-utils

@@ -1,8 +1,10 @@
 #include "CalcCommand.h"
+#include "CoverageCommand.h"
 #include "GenerateCommand.h"
 #include "HelpDocuments.h"
 #include "ImportMdbCommand.h"
 #include "Paths.h"
+#include "StatsCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +20,10 @@ QString usage()
         "uso: velk-cli <comando> [opzioni]\n\n"
         "comandi:\n"
         "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
+        "  coverage   copertura terapeutica e TTR di rilievi da file (velk-cli coverage --help)\n"
         "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
+        "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
         "  check-install verifica che immagini, suoni e documenti di aiuto siano al loro posto\n\n"
         "opzioni:\n"
         "  --help     questo aiuto\n"
@@ -83,8 +87,10 @@ int main(int argc, char **argv)
         QString (*usage)();
         int (*run)(const QStringList &, QTextStream &, QTextStream &);
     } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
+                    {"coverage", coverageCommandUsage, runCoverageCommand},
                     {"generate", generateCommandUsage, runGenerateCommand},
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
+                    {"stats", statsCommandUsage, runStatsCommand},
                     {"check-install", checkInstallUsage, runCheckInstall}};
     for (const auto &c : commands) {
         if (command != QLatin1String(c.name))

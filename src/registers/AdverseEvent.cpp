@@ -18,7 +18,8 @@ QVariant storedDate(const QSqlDatabase &db, const QDate &date)
 
 namespace {
 
-const QString kColumns = QStringLiteral("rowid, id_cliente, data_evento, tipo_evento, descr_breve, event_descr, status");
+const QString kColumns =
+    QStringLiteral("rowid, id_cliente, data_evento, tipo_evento, descr_breve, event_descr, status");
 
 QDate dateOf(const QVariant &v)
 {
@@ -56,10 +57,14 @@ const QList<AdverseEventType> &types()
     static const QList<AdverseEventType> list = {
         {QStringLiteral("episodio ischemico"), QStringLiteral("ISC"), QStringLiteral("EVENTO ISCHEMICO")},
         {QStringLiteral("episodio emorragico"), QStringLiteral("EMO"), QStringLiteral("EVENTO EMORRAGICO")},
-        {QStringLiteral("introduzione nuovo farmaco"), QStringLiteral("NDR"), QStringLiteral("INTRODUZIONE NUOVO FARMACO")},
-        {QStringLiteral("sospensione di farmaco "), QStringLiteral("SDR"), QStringLiteral("SOSPENSIONE FARMACO")},
-        {QStringLiteral("effetto indesiderato della TAO"), QStringLiteral("IND"), QStringLiteral("EFFETTO INDESIDERATO TERAPIA")},
-        {QStringLiteral("altro evento notevole non in elenco"), QStringLiteral("ALT"), QStringLiteral("EVENTO NON SPECIFICATO")},
+        {QStringLiteral("introduzione nuovo farmaco"), QStringLiteral("NDR"),
+         QStringLiteral("INTRODUZIONE NUOVO FARMACO")},
+        {QStringLiteral("sospensione di farmaco "), QStringLiteral("SDR"),
+         QStringLiteral("SOSPENSIONE FARMACO")},
+        {QStringLiteral("effetto indesiderato della TAO"), QStringLiteral("IND"),
+         QStringLiteral("EFFETTO INDESIDERATO TERAPIA")},
+        {QStringLiteral("altro evento notevole non in elenco"), QStringLiteral("ALT"),
+         QStringLiteral("EVENTO NON SPECIFICATO")},
     };
     return list;
 }
@@ -145,9 +150,11 @@ int insert(const QSqlDatabase &archive, AdverseEvent e, QString *error)
     prepareTexts(e);
     QSqlQuery q(archive);
     const bool pg = archive.driverName() == QLatin1String("QPSQL");
-    q.prepare(QStringLiteral("INSERT INTO eventi (id_cliente, data_evento, tipo_evento, descr_breve, event_descr, status) "
-                             "VALUES (?, ?, ?, ?, ?, ?)")
-              + (pg ? QStringLiteral(" RETURNING rowid") : QString()));
+    q.prepare(
+        QStringLiteral(
+            "INSERT INTO eventi (id_cliente, data_evento, tipo_evento, descr_breve, event_descr, status) "
+            "VALUES (?, ?, ?, ?, ?, ?)") +
+        (pg ? QStringLiteral(" RETURNING rowid") : QString()));
     q.addBindValue(e.id_cliente);
     q.addBindValue(storedDate(archive, e.data_evento));
     q.addBindValue(e.tipo_evento);
@@ -170,8 +177,9 @@ bool update(const QSqlDatabase &archive, AdverseEvent e, QString *error)
         return false;
     prepareTexts(e);
     QSqlQuery q(archive);
-    q.prepare(QStringLiteral("UPDATE eventi SET data_evento = ?, tipo_evento = ?, descr_breve = ?, event_descr = ?, "
-                             "status = ? WHERE rowid = ?"));
+    q.prepare(QStringLiteral(
+        "UPDATE eventi SET data_evento = ?, tipo_evento = ?, descr_breve = ?, event_descr = ?, "
+        "status = ? WHERE rowid = ?"));
     q.addBindValue(storedDate(archive, e.data_evento));
     q.addBindValue(e.tipo_evento);
     q.addBindValue(e.descr_breve);

@@ -39,10 +39,14 @@ TEST(AdverseEvents, TextsAreStoredAsTheRegisterKeepsThem)
     EXPECT_EQ(second->event_descr, QStringLiteral("dopo l'introduzione dell'amiodarone"));
     EXPECT_EQ(second->status, QStringLiteral("I"));
     // exactly one letter in the column, whatever was sent
-    EXPECT_EQ(archive->database().scalar(QStringLiteral("SELECT status FROM eventi WHERE rowid = ?"), {b}).toString(),
+    EXPECT_EQ(archive->database()
+                  .scalar(QStringLiteral("SELECT status FROM eventi WHERE rowid = ?"), {b})
+                  .toString(),
               QStringLiteral("I"));
     // dates sort as dates
-    EXPECT_EQ(archive->database().scalar(QStringLiteral("SELECT data_evento FROM eventi ORDER BY data_evento DESC")).toString(),
+    EXPECT_EQ(archive->database()
+                  .scalar(QStringLiteral("SELECT data_evento FROM eventi ORDER BY data_evento DESC"))
+                  .toString(),
               QStringLiteral("2026-02-02"));
 }
 
@@ -52,10 +56,13 @@ TEST(AdverseEvents, MarkNamesTheEarliestActiveEvent)
     ASSERT_TRUE(archive);
     EXPECT_FALSE(AdverseEvents::controlla_eventi(archive->database(), kPatient));
     AdverseEvents::insert(archive->db(), event(QStringLiteral("EMO"), QDate(2026, 3, 1)));
-    AdverseEvents::insert(archive->db(), event(QStringLiteral("ISC"), QDate(2025, 12, 24), QStringLiteral("I")));
+    AdverseEvents::insert(archive->db(),
+                          event(QStringLiteral("ISC"), QDate(2025, 12, 24), QStringLiteral("I")));
     AdverseEvents::insert(archive->db(), event(QStringLiteral("SDR"), QDate(2026, 1, 15)));
-    AdverseEvents::insert(archive->db(), event(QStringLiteral("ALT"), QDate(2020, 1, 1)) /* another patient */);
-    archive->database().exec(QStringLiteral("UPDATE eventi SET id_cliente = 'ALTRO' WHERE tipo_evento = 'ALT'"));
+    AdverseEvents::insert(archive->db(),
+                          event(QStringLiteral("ALT"), QDate(2020, 1, 1)) /* another patient */);
+    archive->database().exec(
+        QStringLiteral("UPDATE eventi SET id_cliente = 'ALTRO' WHERE tipo_evento = 'ALT'"));
     EXPECT_EQ(*AdverseEvents::controlla_eventi(archive->database(), kPatient),
               QStringLiteral("SOSPENSIONE FARMACO == 15/01/2026"));
 }
@@ -93,5 +100,6 @@ TEST(AdverseEvents, SharedArchiveOnPostgres)
     ASSERT_GT(a, 0);
     ASSERT_GT(b, a);
     EXPECT_EQ(AdverseEvents::find(archive->db(), b)->data_evento, QDate(2026, 1, 15));
-    EXPECT_EQ(*AdverseEvents::controlla_eventi(archive->database(), kPatient), QStringLiteral("SOSPENSIONE FARMACO == 15/01/2026"));
+    EXPECT_EQ(*AdverseEvents::controlla_eventi(archive->database(), kPatient),
+              QStringLiteral("SOSPENSIONE FARMACO == 15/01/2026"));
 }

@@ -115,14 +115,25 @@ TEST(MainWindow, CommandsStillToComeArePresentAndDisabled)
 {
     WindowFixture f;
     ASSERT_TRUE(f.open());
-    for (const char *name : {"mostra_rilievi", "elimina_record",
-                             "statistiche", "report_xml"}) {
+    for (const char *name : {"mostra_rilievi", "elimina_record"}) {
         QAction *a = f.window->action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_FALSE(a->isEnabled()) << name;
     }
     EXPECT_EQ(f.window->objectName(), QStringLiteral("start"));
     EXPECT_TRUE(f.window->windowTitle().endsWith(QStringLiteral(" 02/03/2026")));
+}
+
+TEST(MainWindow, RegistersAndPracticeFiguresAreAtHand)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.open());
+    for (const char *name : {"statistiche", "report_xml", "report_fcsa", "rapporto_giornaliero",
+                             "pazienti_da_richiamare", "modifiche_dose"}) {
+        QAction *a = f.window->action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a->isEnabled()) << name;
+    }
 }
 
 TEST(MainWindow, UnknownMillewinCodeOnTheCommandLineIsReported)

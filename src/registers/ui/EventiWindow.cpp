@@ -22,8 +22,8 @@ EventiWindow::EventiWindow(const QSqlDatabase &archive, const QString &patientId
     : QDialog(parent), m_archive(archive), m_patientId(patientId), m_prompter(prompter), m_clock(clock)
 {
     setObjectName(QStringLiteral("frm_eventi"));
-    setWindowTitle(QStringLiteral("Velk ") + QCoreApplication::applicationVersion()
-                   + QStringLiteral(" Registrazione Eventi Avversi"));
+    setWindowTitle(QStringLiteral("Velk ") + QCoreApplication::applicationVersion() +
+                   QStringLiteral(" Registrazione Eventi Avversi"));
     auto *outer = new QVBoxLayout(this);
     auto *bar = new QMenuBar(this);
     outer->setMenuBar(bar);
@@ -116,9 +116,8 @@ void EventiWindow::reload()
             showReadError();
     }
     for (const AdverseEvent &e : events) {
-        auto *item = new QListWidgetItem(e.tipo_evento + QLatin1Char('\t')
-                                             + e.data_evento.toString(QStringLiteral("dd/MM/yyyy")),
-                                         m_list);
+        auto *item = new QListWidgetItem(
+            e.tipo_evento + QLatin1Char('\t') + e.data_evento.toString(QStringLiteral("dd/MM/yyyy")), m_list);
         item->setData(Qt::UserRole, e.rowid);
     }
 }
@@ -185,10 +184,10 @@ void EventiWindow::submit()
         return; // no type chosen: nothing to store
     const QString date = e.data_evento.toString(QStringLiteral("dd/MM/yyyy"));
     if (m_editedRowid == 0) {
-        if (m_prompter.ask({QStringLiteral("inserire l'evento  ") + e.descr_breve + QStringLiteral("\ndata: ") + date
-                                + QStringLiteral("\nnell'archivio?"),
-                            QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel, PromptIcon::Question})
-            != PromptAnswer::Ok)
+        if (m_prompter.ask({QStringLiteral("inserire l'evento  ") + e.descr_breve +
+                                QStringLiteral("\ndata: ") + date + QStringLiteral("\nnell'archivio?"),
+                            QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel,
+                            PromptIcon::Question}) != PromptAnswer::Ok)
             return;
         QString error;
         const int rowid = AdverseEvents::insert(m_archive, e, &error);
@@ -204,8 +203,8 @@ void EventiWindow::submit()
         return;
     }
     if (m_prompter.ask({QStringLiteral("Aggiornare evento - ") + e.descr_breve + QStringLiteral(" - ?"),
-                        QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel, PromptIcon::Question})
-        != PromptAnswer::Ok)
+                        QStringLiteral("confermare segnalazione"), PromptButtons::OkCancel,
+                        PromptIcon::Question}) != PromptAnswer::Ok)
         return;
     QString error;
     if (!AdverseEvents::update(m_archive, e, &error)) {
@@ -221,9 +220,9 @@ void EventiWindow::deleteCurrent()
 {
     if (m_editedRowid == 0)
         return;
-    if (m_prompter.ask({QStringLiteral("Sicuro di voler eliminare questo record?"), QStringLiteral("Confermare rimozione"),
-                        PromptButtons::OkCancel, PromptIcon::Question})
-        != PromptAnswer::Ok)
+    if (m_prompter.ask({QStringLiteral("Sicuro di voler eliminare questo record?"),
+                        QStringLiteral("Confermare rimozione"), PromptButtons::OkCancel,
+                        PromptIcon::Question}) != PromptAnswer::Ok)
         return;
     QString error;
     if (!AdverseEvents::remove(m_archive, m_editedRowid, &error)) {

@@ -20,8 +20,8 @@ class Settings;
 class EventiWindow : public QDialog {
     Q_OBJECT
 public:
-    EventiWindow(const QSqlDatabase &archive, const QString &patientId, Prompter &prompter, const Clock &clock,
-                 QWidget *parent = nullptr);
+    EventiWindow(const QSqlDatabase &archive, const QString &patientId, Prompter &prompter,
+                 const Clock &clock, QWidget *parent = nullptr);
 
     void setSettings(Settings *settings) { m_settings = settings; }
     /// Where a failure to read the events is logged besides the message.

@@ -20,6 +20,7 @@
 #include "PatientList.h"
 #include "PatologiaWindow.h"
 #include "ProtocolCommands.h"
+#include "RegisterCommands.h"
 #include "Prompter.h"
 #include "ReportWorkflow.h"
 #include "ServiceDb.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     m_maintenance =
         new MaintenanceCommands(session, prompter, m_ui, this, [this] { m_patients->refreshList(); });
     new ProtocolCommands(session, prompter, cues, m_ui, *m_report, this);
+    new RegisterCommands(session, prompter, m_ui, *m_patients, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);
     connect(m_patients, &PatientWorkflow::patientWindowRequested, this, &MainWindow::requestPatientWindow);
     connectCommands();

@@ -125,6 +125,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     add(archive, QStringLiteral("lista_tutti"), QStringLiteral("lista tutti"), {}, true);
     add(archive, QStringLiteral("stampa_elenco"), QStringLiteral("stampa elenco"));
     add(archive, QStringLiteral("rapporto_giornaliero"), QStringLiteral("rapporto giornaliero"));
+    add(archive, QStringLiteral("pazienti_da_richiamare"), QStringLiteral("pazienti da richiamare"));
     archive->addSeparator();
     add(archive, QStringLiteral("backup_archivio"), QStringLiteral("backup archivio"));
     add(archive, QStringLiteral("sincronizza"), QStringLiteral("sincronizza"));
@@ -157,6 +158,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
 
     QMenu *infoMenu = bar->addMenu(QStringLiteral("&Info"));
     add(infoMenu, QStringLiteral("statistiche"), QStringLiteral("statistiche"));
+    add(infoMenu, QStringLiteral("modifiche_dose"), QStringLiteral("modifiche alla dose proposta"));
     add(infoMenu, QStringLiteral("informazioni_sistema"), QStringLiteral("informazioni sul sistema"), {},
         true);
     add(infoMenu, QStringLiteral("proprieta_internet"), QStringLiteral("proprietà internet"), {}, true);

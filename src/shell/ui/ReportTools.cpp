@@ -83,8 +83,6 @@ void ReportTools::buildToolbar()
     on(11, [view] { ReportEditing::removeFormatting(*view->document()); });
     on(12, [this] { removeSelection(); });
     on(2, [this] { m_addNote(); });
-    // The statistics come with their own window.
-    m_ui.reportTools[7]->setEnabled(false);
 }
 
 void ReportTools::buildFormatMenu()

@@ -27,8 +27,14 @@ struct EventiFixture : ::testing::Test {
         window->show();
     }
     QListWidget *list() { return window->findChild<QListWidget *>(QStringLiteral("List1")); }
-    QPushButton *button(const char *name) { return window->findChild<QPushButton *>(QString::fromLatin1(name)); }
-    QRadioButton *option(int i) { return window->findChild<QRadioButton *>(QStringLiteral("Option1_%1").arg(i)); }
+    QPushButton *button(const char *name)
+    {
+        return window->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    QRadioButton *option(int i)
+    {
+        return window->findChild<QRadioButton *>(QStringLiteral("Option1_%1").arg(i));
+    }
     QCheckBox *inactive() { return window->findChild<QCheckBox *>(QStringLiteral("Check1")); }
 };
 
@@ -67,10 +73,12 @@ TEST_F(EventiFixture, ReportingTwiceDoesNotStoreADuplicate)
 
 TEST_F(EventiFixture, SelectingEventsShowsTheirState)
 {
-    AdverseEvents::insert(archive->db(), {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"),
-                                          QStringLiteral("EVENTO ISCHEMICO"), QStringLiteral("TIA"), QStringLiteral("I")});
-    AdverseEvents::insert(archive->db(), {0, patient, QDate(2026, 2, 5), QStringLiteral("SDR"),
-                                          QStringLiteral("SOSPENSIONE FARMACO"), QString(), QStringLiteral("A")});
+    AdverseEvents::insert(archive->db(),
+                          {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"),
+                           QStringLiteral("EVENTO ISCHEMICO"), QStringLiteral("TIA"), QStringLiteral("I")});
+    AdverseEvents::insert(archive->db(),
+                          {0, patient, QDate(2026, 2, 5), QStringLiteral("SDR"),
+                           QStringLiteral("SOSPENSIONE FARMACO"), QString(), QStringLiteral("A")});
     open();
     ASSERT_EQ(list()->count(), 2);
     list()->setCurrentRow(0);
@@ -80,7 +88,8 @@ TEST_F(EventiFixture, SelectingEventsShowsTheirState)
     list()->setCurrentRow(1);
     EXPECT_TRUE(option(3)->isChecked());
     EXPECT_FALSE(inactive()->isChecked());
-    EXPECT_EQ(window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(), QStringLiteral("non disponibile"));
+    EXPECT_EQ(window->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(),
+              QStringLiteral("non disponibile"));
 
     prompter.answer(PromptAnswer::Ok);
     button("Command2")->click();
@@ -103,8 +112,9 @@ TEST_F(EventiFixture, CalendarAcceptsTomorrowButNotLater)
 
 TEST_F(EventiFixture, TheEventShownBeforeANewOneCanBeChosenAgain)
 {
-    AdverseEvents::insert(archive->db(), {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"),
-                                          QStringLiteral("EVENTO ISCHEMICO"), QStringLiteral("TIA"), QStringLiteral("A")});
+    AdverseEvents::insert(archive->db(),
+                          {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"),
+                           QStringLiteral("EVENTO ISCHEMICO"), QStringLiteral("TIA"), QStringLiteral("A")});
     open();
     list()->setCurrentRow(0);
     ASSERT_EQ(button("Command1")->text(), QStringLiteral("aggiorna"));
@@ -120,8 +130,8 @@ TEST_F(EventiFixture, TheEventShownBeforeANewOneCanBeChosenAgain)
 TEST_F(EventiFixture, AFailedUpdateOrDeletionIsReportedAndTheFormStays)
 {
     const int rowid = AdverseEvents::insert(
-        archive->db(), {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"), QStringLiteral("EVENTO ISCHEMICO"),
-                        QStringLiteral("TIA"), QStringLiteral("A")});
+        archive->db(), {0, patient, QDate(2026, 1, 5), QStringLiteral("ISC"),
+                        QStringLiteral("EVENTO ISCHEMICO"), QStringLiteral("TIA"), QStringLiteral("A")});
     open();
     list()->setCurrentRow(0);
     // Another workstation deleted it meanwhile.

@@ -1,0 +1,120 @@
+#include "ArchiveDb.h"
+#include "ArchiveFixture.h"
+#include "Clock.h"
+#include "FrmStatWindow.h"
+#include "ScriptedPrompter.h"
+#include "TempFolder.h"
+#include "TtrHistogram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FrmStatFixture : ::testing::Test {
+    TempFolder folder;
+    std::unique_ptr<ArchiveDb> archive = ArchiveDb::create(QStringLiteral(":memory:"));
+    ScriptedPrompter prompter;
+    FixedClock clock{QDate(2026, 3, 2)};
+    std::unique_ptr<FrmStatWindow> window;
+    QStringList opened;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(archive);
+        for (int i = 0; i < 3; ++i) {
+            TestPatient p;
+            p.id = QStringLiteral("P%1").arg(i);
+            p.cognome = QStringLiteral("ROSSI");
+            p.nome = QString(QChar(u'A' + i));
+            ASSERT_TRUE(addPatient(*archive, p));
+            // Two readings in range for the first two, one for the third.
+            for (int k = 0; k < (i < 2 ? 2 : 1); ++k)
+                ASSERT_TRUE(addReading(*archive, p.id, QDate(2026, 1, 5).addDays(28 * k), 2.5, 30, 30));
+        }
+        window =
+            std::make_unique<FrmStatWindow>(archive->database(), prompter, clock,
+                                            QStringLiteral("Dott. Demo"), QLatin1Char(','), folder.path());
+        window->setFileOpener([this](const QString &path) { opened << path; });
+        window->show();
+    }
+    template <typename T> T *child(const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+TEST_F(FrmStatFixture, BuildsTheGridAndThePracticeFigures)
+{
+    EXPECT_EQ(child<QDateEdit>("dT1")->date(), QDate(2026, 1, 1));
+    EXPECT_EQ(child<QDateEdit>("dT2")->date(), QDate(2026, 3, 2));
+    child<QPushButton>("Command4")->click();
+    QAbstractItemModel *model = child<QTableView>("g1")->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->columnCount(), 18);
+    EXPECT_EQ(model->headerData(17, Qt::Horizontal).toString(), QStringLiteral("TTR"));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("RA"));
+    EXPECT_EQ(model->index(0, 17).data().toString(), QStringLiteral("100,0"));
+    EXPECT_EQ(model->index(2, 17).data().toString(), QString());
+    const QString summary = child<QLabel>("riepilogo")->text();
+    EXPECT_TRUE(summary.contains(QStringLiteral("pazienti attivi: 3\nrilievi nel periodo: 5\n")))
+        << qPrintable(summary);
+    EXPECT_TRUE(summary.contains(QStringLiteral("pazienti con TTR ≥ 70 %: 100,0 %")));
+    EXPECT_EQ(child<TtrHistogram>("istogramma_ttr")->counts(), QList<int>({0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+
+    // A period that ends before it starts is refused.
+    child<QDateEdit>("dT1")->setDate(QDate(2026, 4, 1));
+    child<QPushButton>("Command4")->click();
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("la data di inizio periodo è successiva a quella di fine periodo"));
+    EXPECT_EQ(model->rowCount(), 3);
+}
+
+TEST_F(FrmStatFixture, CopyAndTheThreeWaysOfExporting)
+{
+    child<QPushButton>("Command4")->click();
+    child<QCheckBox>("Check2")->setChecked(true);
+    child<QPushButton>("Command2")->click();
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("contenuto della griglia copiato negli appunti"));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("N\tID\t")));
+    EXPECT_TRUE(copied.endsWith(QStringLiteral("(Rosendaal)")));
+
+    // "apri Excel": a workbook of its own in the data folder, handed to the desktop.
+    child<QPushButton>("Command1")->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(
+        opened.first().startsWith(folder.path() + QStringLiteral("/esportazioni/rapporto_tao_20260302_")));
+    EXPECT_TRUE(QFile::exists(opened.first()));
+
+    // "salva come file Excel" (Ctrl+S): the chosen name, then the message.
+    const QString chosen = folder.path() + QStringLiteral("/statistiche");
+    prompter.reply(chosen);
+    child<QAction>("salva_excel")->trigger();
+    EXPECT_FALSE(child<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(prompter.texts().last(),
+              QStringLiteral("I dati sono stati esportati in ") + chosen + QStringLiteral(".xlsx"));
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".xlsx")));
+
+    // A cancelled dialog writes nothing.
+    const int files = int(QDir(folder.path()).entryList(QDir::Files).size());
+    prompter.reply(QVariant());
+    child<QPushButton>("Command1")->click();
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("operazione annullata"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), files);
+
+    // A file that cannot be written: the same.
+    prompter.reply(QString(folder.path() + QStringLiteral("/manca/rapporto.xlsx")));
+    child<QPushButton>("Command1")->click();
+    EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("operazione annullata")));
+}
