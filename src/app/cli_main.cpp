@@ -1,6 +1,7 @@
 #include "CalcCommand.h"
 #include "GenerateCommand.h"
 #include "ImportMdbCommand.h"
+#include "MillewinDemoCommand.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -13,7 +14,8 @@ QString usage()
                           "comandi:\n"
                           "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
                           "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
-                          "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n");
+                          "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
+                          "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n");
 }
 
 } // namespace
@@ -42,7 +44,8 @@ int main(int argc, char **argv)
         int (*run)(const QStringList &, QTextStream &, QTextStream &);
     } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
                     {"generate", generateCommandUsage, runGenerateCommand},
-                    {"import-mdb", importMdbCommandUsage, runImportMdbCommand}};
+                    {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
+                    {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand}};
     for (const auto &c : commands) {
         if (command != QLatin1String(c.name))
             continue;
