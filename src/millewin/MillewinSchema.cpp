@@ -10,8 +10,8 @@ QStringList statements()
 {
     QStringList out;
     const QString text = QString::fromUtf8(kMillewinSchemaText);
-    for (const QString &part : text.split(QRegularExpression(QStringLiteral("^-- ;$"),
-                                                             QRegularExpression::MultilineOption))) {
+    for (const QString &part :
+         text.split(QRegularExpression(QStringLiteral("^-- ;$"), QRegularExpression::MultilineOption))) {
         // A statement is what remains once its comment lines are left out.
         QStringList lines;
         for (const QString &line : part.split(QLatin1Char('\n')))

@@ -23,8 +23,9 @@ std::unique_ptr<Database> openOrCreate(const QString &address, QString *error)
     QString adminError;
     auto admin = Database::openPostgres(maintenance.toString(), &adminError);
     // The name was checked above: it can only be an identifier.
-    if (!admin || !admin->exec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(name),
-                               {}, &adminError))
+    if (!admin ||
+        !admin->exec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(name),
+                     {}, &adminError))
         return nullptr;
     return Database::openPostgres(address, error);
 }
@@ -34,8 +35,10 @@ std::unique_ptr<Database> openOrCreate(const QString &address, QString *error)
 QString millewinDemoCommandUsage()
 {
     return QStringLiteral(
-        "uso: velk-cli millewin-demo --archive postgresql://utente@host:porta/database [--patients N] [--seed S]\n\n"
-        "Crea in PostgreSQL il database di prova che fa le veci di Millewin (pazienti, problemi, risultati INR,\n"
+        "uso: velk-cli millewin-demo --archive postgresql://utente@host:porta/database [--patients N] "
+        "[--seed S]\n\n"
+        "Crea in PostgreSQL il database di prova che fa le veci di Millewin (pazienti, problemi, risultati "
+        "INR,\n"
         "catalogo esami, eparine e utenti), per provare il collegamento di Velk attraverso ODBC.\n"
         "Il database viene creato se non esiste; uno che contiene già le tabelle non viene toccato.\n\n"
         "  --archive   indirizzo del database PostgreSQL\n"
@@ -83,15 +86,16 @@ int runMillewinDemoCommand(const QStringList &args, QTextStream &out, QTextStrea
     QString error;
     auto db = openOrCreate(address, &error);
     if (!db) {
-        err << "impossibile aprire il database " << Database::withoutPassword(address) << ": " << error << "\n";
+        err << "impossibile aprire il database " << Database::withoutPassword(address) << ": " << error
+            << "\n";
         return 1;
     }
     if (!MillewinDemo::createSchema(*db, &error) || !MillewinDemo::fill(*db, options, &error)) {
         err << "database Millewin di prova non creato: " << error << "\n";
         return 1;
     }
-    out << "database Millewin di prova creato in " << Database::withoutPassword(address) << " con " << options.patients
-        << " pazienti\n"
+    out << "database Millewin di prova creato in " << Database::withoutPassword(address) << " con "
+        << options.patients << " pazienti\n"
         << "utenti Millewin (nome / password):\n";
     for (const MillewinDemo::DemoUser &u : MillewinDemo::users())
         out << "  " << u.name << " / " << u.password << "\n";
