@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTimer>
+#include <QTreeWidget>
+#include "ServiceDb.h"
 
 namespace {
 
@@ -197,4 +199,54 @@ TEST(MillewinAtStartUp, ThePostgresModeOpensTheDemoAndTheImportAsksForTheMillewi
     import->trigger();
     EXPECT_EQ(caption, QStringLiteral("Account MW DSN= [ MillePS ]"));
     EXPECT_TRUE(f.session->millewin.mw_login_ok);
+}
+
+TEST(MillewinAtStartUp, ThePasswordWindowHidesTheMillewinSetUpCommands)
+{
+    VELK_REQUIRE_MILLEWIN();
+    WindowFixture f;
+    ASSERT_TRUE(f.open());
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    // F8: Millewin's native data source; F11: a new database account (its password typed
+    // in a box of its own that hides it, answered here by the scripted prompter).
+    f.prompter.answer(PromptAnswer::Yes);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window || window->objectName() != QLatin1String("setpwd"))
+            return;
+        seen = true;
+        auto *box = window->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        QTest::keyClick(box, Qt::Key_F8, all);
+        QTest::keyClick(box, Qt::Key_F8, Qt::ControlModifier | Qt::AltModifier); // Shift missing: nothing
+        qobject_cast<QDialog *>(window)->reject();
+    });
+    f.window->findChild<QAction *>(QStringLiteral("password"))->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(f.session->service()->record(57).switchOn);
+    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("Comunicazione ODBC impostata sul DSN 'Mille'. Modalità "
+                                                        "operativa al prossimo avvio del programma."));
+}
+
+TEST(MillewinAtStartUp, TheOdbcWindowListsTheDataSourcesAndDrivers)
+{
+    VELK_REQUIRE_MILLEWIN();
+    WindowFixture f;
+    ASSERT_TRUE(f.open());
+    QStringList sources, drivers;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        if (!window)
+            return;
+        for (auto [name, list] : {std::pair{"List1", &sources}, std::pair{"List2", &drivers}}) {
+            auto *tree = window->findChild<QTreeWidget *>(QLatin1String(name));
+            for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+                *list << tree->topLevelItem(i)->text(0);
+        }
+        screenshot(*window, QStringLiteral("drivers_odbc"));
+        window->close();
+    });
+    f.window->findChild<QAction *>(QStringLiteral("drivers_odbc"))->trigger();
+    EXPECT_TRUE(sources.contains(millewinDsn())) << sources.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(drivers.contains(QStringLiteral("PostgreSQL Unicode"))) << drivers.join(QLatin1Char(',')).toStdString();
 }
