@@ -254,6 +254,17 @@ TEST(ExamCodes, TheCatalogueLookUpsSendCapitalsAndNumberTheRowsFound)
     EXPECT_EQ(empty.messages().size(), 1);
 }
 
+TEST(MillewinDemo, ADatabaseThatAlreadyHasTheTablesIsLeftAlone)
+{
+    VELK_REQUIRE_MILLEWIN();
+    MillewinScratch mw(3);
+    ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
+    QString error;
+    EXPECT_FALSE(MillewinDemo::createSchema(*mw.db, &error));
+    EXPECT_EQ(error, QStringLiteral("il database contiene già le tabelle di Millewin"));
+    EXPECT_EQ(mw.db->scalar(QStringLiteral("SELECT count(*) FROM pazienti")).toInt(), 3);
+}
+
 // The statements the import and the write-back send run on the stand-in as the program
 // writes them, with their values bound.
 TEST(MillewinDemo, ThePracticeAnswersTheStatementsOfTheLink)

@@ -6,6 +6,7 @@
 #include "MillewinTextWindow.h"
 #include "WindowFixture.h"
 
+#include "ServiceDb.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +18,6 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QTreeWidget>
-#include "ServiceDb.h"
 
 namespace {
 
@@ -224,8 +224,9 @@ TEST(MillewinAtStartUp, ThePasswordWindowHidesTheMillewinSetUpCommands)
     f.window->findChild<QAction *>(QStringLiteral("password"))->trigger();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(f.session->service()->record(57).switchOn);
-    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("Comunicazione ODBC impostata sul DSN 'Mille'. Modalità "
-                                                        "operativa al prossimo avvio del programma."));
+    EXPECT_EQ(f.prompter.texts().last(),
+              QStringLiteral("Comunicazione ODBC impostata sul DSN 'Mille'. Modalità "
+                             "operativa al prossimo avvio del programma."));
 }
 
 TEST(MillewinAtStartUp, TheOdbcWindowListsTheDataSourcesAndDrivers)
@@ -248,5 +249,6 @@ TEST(MillewinAtStartUp, TheOdbcWindowListsTheDataSourcesAndDrivers)
     });
     f.window->findChild<QAction *>(QStringLiteral("drivers_odbc"))->trigger();
     EXPECT_TRUE(sources.contains(millewinDsn())) << sources.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(drivers.contains(QStringLiteral("PostgreSQL Unicode"))) << drivers.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(drivers.contains(QStringLiteral("PostgreSQL Unicode")))
+        << drivers.join(QLatin1Char(',')).toStdString();
 }
