@@ -221,6 +221,11 @@ QString unmasked(const QString &typed, const QString &original)
                         [&](const QString &value) { return value == mask() ? odbcValue(password) : value; });
 }
 
+QString password(const QString &connect)
+{
+    return valueOf(parse(connect), kPasswordKeys);
+}
+
 QString dataSource(const QString &connect)
 {
     return valueOf(parse(connect), {"Data Source", "DSN"}).trimmed();

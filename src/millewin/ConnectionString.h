@@ -43,6 +43,9 @@ QString mask();
 /// password of `original` takes its place.
 QString unmasked(const QString &typed, const QString &original);
 
+/// The password of a string ("Password" or "PWD"), empty when none.
+QString password(const QString &connect);
+
 /// The data source named by a string ("Data Source" or "DSN"), empty when none.
 QString dataSource(const QString &connect);
 

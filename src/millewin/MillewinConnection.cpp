@@ -42,6 +42,9 @@ QString MillewinConnection::scrub(const QString &text) const
         if (masked != source)
             out.replace(source, masked);
     }
+    const QString password = ConnectionString::password(m_connect);
+    if (password.size() >= 3)
+        out.replace(password, ConnectionString::mask());
     return out;
 }
 
