@@ -53,7 +53,7 @@ public:
     bool decimalPointMode = false; ///< the user's decimal separator is not a comma
     QDate startDate;
     QString commandLine;
-    QString doctorName;  ///< the current user's name: signs the reports
+    QString doctorName; ///< the current user's name: signs the reports
     int currentUser = 0; ///< 0 with one user only, else 1 to 3 (the password's key)
     QString doctorCode;
     bool pazienteCaricato = false;

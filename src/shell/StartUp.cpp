@@ -113,8 +113,7 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     s.millewin.inForce = MillewinModes::stringInForce(settings, account);
     s.millewin.mw_attivo = MillewinModes::apri_millewin(*s.millewin.connection, settings, account, s.log());
     s.log().write(QStringLiteral(">[start:frm_load]pronto a caricare dati dall'archivio assistiti"));
-    if (!s.model.carica_modello(s.service()->db(), &error) ||
-        !s.htmlLayout.carica_layout(s.service()->db(), false, &error)) {
+    if (!s.model.carica_modello(s.service()->db(), &error) || !s.htmlLayout.carica_layout(s.service()->db(), false, &error)) {
         refuse(QStringLiteral(
                    "Impossibile caricare il modello di calcolo o il layout del referto dal database di "
                    "servizio:\n") +
