@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   qt6-webengine-dev qt6-charts-dev qt6-multimedia-dev libqt6svg6
   libgl-dev libxkbcommon-dev
-  libxlsxwriter-dev libsodium-dev
+  libxlsxwriter-dev libsodium-dev qtkeychain-qt6-dev
   postgresql odbc-postgresql unixodbc unixodbc-dev libpq-dev
   sqlite3 libsqlite3-dev mdbtools mdbtools-dev
   xvfb xauth xdotool imagemagick poppler-utils libxml2-utils unzip

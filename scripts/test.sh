@@ -17,6 +17,8 @@ port=$(( 40000 + RANDOM % 20000 ))
 cleanup() { bash scripts/pg-test-server.sh stop "$pg_folder"; }
 trap cleanup EXIT
 export VELK_TEST_PG=$(bash scripts/pg-test-server.sh start "$pg_folder" "$port")
+# The stand-in Millewin database and its ODBC data source (ODBCINI, ODBCSYSINI).
+eval "$(bash scripts/millewin-test-source.sh "$build" "$pg_folder/odbc" "$VELK_TEST_PG")"
 export QT_QPA_PLATFORM=offscreen
 export VELK_NO_AUDIO=1
 export QTWEBENGINE_DISABLE_SANDBOX=1

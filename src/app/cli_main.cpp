@@ -3,6 +3,7 @@
 #include "GenerateCommand.h"
 #include "HelpDocuments.h"
 #include "ImportMdbCommand.h"
+#include "MillewinDemoCommand.h"
 #include "Paths.h"
 #include "StatsCommand.h"
 
@@ -23,6 +24,7 @@ QString usage()
         "  coverage   copertura terapeutica e TTR di rilievi da file (velk-cli coverage --help)\n"
         "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
+        "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
         "  check-install verifica che immagini, suoni e documenti di aiuto siano al loro posto\n\n"
         "opzioni:\n"
@@ -90,6 +92,7 @@ int main(int argc, char **argv)
                     {"coverage", coverageCommandUsage, runCoverageCommand},
                     {"generate", generateCommandUsage, runGenerateCommand},
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
+                    {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand},
                     {"stats", statsCommandUsage, runStatsCommand},
                     {"check-install", checkInstallUsage, runCheckInstall}};
     for (const auto &c : commands) {

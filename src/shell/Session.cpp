@@ -2,10 +2,12 @@
 
 #include "ArchiveDb.h"
 #include "Paths.h"
+#include "SecretStore.h"
 #include "ServiceDb.h"
 #include "Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 const QString Session::lineBreak = QStringLiteral("\r\n");
 const QString Session::separatorLine =
@@ -18,6 +20,15 @@ Session::Session(const QString &dataFolder, std::unique_ptr<Settings> settings, 
 }
 
 Session::~Session() = default;
+
+SecretStore &Session::secrets()
+{
+    // Beside the settings store, which is the user's own too.
+    if (!m_secrets)
+        m_secrets = SecretStore::forUser(QFileInfo(m_settings->path()).absolutePath() +
+                                         QStringLiteral("/millewin-account"));
+    return *m_secrets;
+}
 
 void Session::setService(std::unique_ptr<ServiceDb> service)
 {

@@ -7,6 +7,7 @@
 #include "DiagnosticLog.h"
 #include "DoseModel.h"
 #include "HtmlLayout.h"
+#include "MillewinState.h"
 #include "PatientInHand.h"
 
 #include <QDate>
@@ -16,6 +17,7 @@
 
 class ArchiveDb;
 class ServiceDb;
+class SecretStore;
 class Settings;
 
 /// Everything a run of the program shares: settings, log, the open databases, the
@@ -66,6 +68,11 @@ public:
     /// The report page's layout read at start-up (the layout editor changes it).
     HtmlLayout htmlLayout;
 
+    /// The Millewin link: its connection, `mw_attivo`, `mw_login_ok`.
+    MillewinState millewin;
+    /// Where the user's secrets are kept (the Millewin account's password).
+    SecretStore &secrets();
+
     // Millewin exam codes read at start-up.
     QString inrMwCode, inrNtCode, inrDescr, inrOrigin, tpMwinCode, tpDescr, milleMode;
 
@@ -95,5 +102,6 @@ private:
     std::unique_ptr<ServiceDb> m_service;
     std::unique_ptr<ArchiveDb> m_archive;
     std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<SecretStore> m_secrets;
     bool m_folderNotWritable = false;
 };

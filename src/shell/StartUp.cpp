@@ -8,6 +8,8 @@
 #include "Database.h"
 #include "FailureReport.h"
 #include "FirstStart.h"
+#include "MillewinAccount.h"
+#include "MillewinModes.h"
 #include "Paths.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
@@ -106,6 +108,10 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     // the model no dose can be computed: its failure is shown and ends the program
     // (only the Millewin connection may fail quietly).
     readConfiguration();
+    // 22: the Millewin database. Its failure only disables the Millewin commands.
+    const MillewinAccount account = MillewinAccount::read(s.service()->db(), s.secrets());
+    s.millewin.inForce = MillewinModes::stringInForce(settings, account);
+    s.millewin.mw_attivo = MillewinModes::apri_millewin(*s.millewin.connection, settings, account, s.log());
     s.log().write(QStringLiteral(">[start:frm_load]pronto a caricare dati dall'archivio assistiti"));
     if (!s.model.carica_modello(s.service()->db(), &error) || !s.htmlLayout.carica_layout(s.service()->db(), false, &error)) {
         refuse(QStringLiteral(

@@ -11,6 +11,8 @@ inline void setTestEnvironment()
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     qputenv("VELK_NO_AUDIO", QByteArrayLiteral("1"));
+    // The tests never touch the desktop's secret store.
+    qputenv("VELK_NO_KEYRING", QByteArrayLiteral("1"));
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
     if (!qEnvironmentVariableIsSet("VELK_SOURCE_DIR"))

@@ -7,6 +7,7 @@
 #include "CuePlayer.h"
 #include "DoctorTag.h"
 #include "MainWindowUi.h"
+#include "MillewinHiddenCommands.h"
 #include "ModelEditor.h"
 #include "ModelWindow.h"
 #include "PasswordCheck.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -126,6 +128,25 @@ void AdminCommands::changePassword()
     window.setHiddenCommand(Qt::Key_F9, [this] {
         if (m_session.archive())
             DoctorTag::clearAll(*m_session.archive(), m_prompter);
+    });
+    // The Millewin side of the workstation: the database account and the data source.
+    window.setHiddenCommand(Qt::Key_F11, [this, &window] {
+        if (!m_session.service())
+            return;
+        MillewinHiddenCommands::sostituisci_account(
+            m_prompter, m_session.service()->db(), m_session.secrets(),
+            [&window](const QString &text, const QString &title) -> std::optional<QString> {
+                bool ok = false;
+                const QString value =
+                    QInputDialog::getText(&window, title, text, QLineEdit::Password, {}, &ok);
+                if (!ok)
+                    return std::nullopt;
+                return value;
+            });
+    });
+    window.setHiddenCommand(Qt::Key_F8, [this] {
+        if (m_session.service())
+            MillewinHiddenCommands::scegli_origine_dati(m_prompter, *m_session.service());
     });
     window.exec();
     if (window.outcome() == PasswordCheck::Outcome::EndProgram)

@@ -15,6 +15,7 @@
 #include "FrmHtml.h"
 #include "MainWindowHints.h"
 #include "MaintenanceCommands.h"
+#include "MillewinCommands.h"
 #include "NumericLineEdit.h"
 #include "PatientCommands.h"
 #include "PatientList.h"
@@ -78,6 +79,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
     m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, *m_report, this);
     new AdminCommands(session, prompter, cues, m_ui, *m_report, this);
+    new MillewinCommands(session, prompter, m_ui, this);
     m_maintenance =
         new MaintenanceCommands(session, prompter, m_ui, this, [this] { m_patients->refreshList(); });
     new ProtocolCommands(session, prompter, cues, m_ui, *m_report, this);
@@ -282,6 +284,8 @@ void MainWindow::applyStartUp()
         a->setChecked(m.on);
     }
     m_ui.action(QStringLiteral("suoni"))->setChecked(s.config.sounds);
+    if (auto *millewin = findChild<MillewinCommands *>())
+        millewin->applyStartUp();
 
     m_ui.commaIndicator->setVisible(!s.decimalPointMode);
     m_ui.pointIndicator->setVisible(s.decimalPointMode);

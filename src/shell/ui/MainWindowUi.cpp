@@ -1,5 +1,7 @@
 #include "MainWindowUi.h"
 
+#include "ConnectionString.h"
+
 #include <algorithm>
 
 #include "NumericLineEdit.h"
@@ -102,6 +104,19 @@ void MainWindowUi::buildMenus(QMainWindow *window)
         ->setCheckable(true);
     add(mw, QStringLiteral("mw_sintetico"), QStringLiteral("scrivi referto sintetico nel diario"), {}, true)
         ->setCheckable(true);
+    mw->addSeparator();
+    for (const ConnectionString::Mode &mode : ConnectionString::modes())
+        add(mw, mode.objectName, mode.caption);
+    add(mw, QStringLiteral("mw_configura_stringa"), QStringLiteral("Configura stringa connessione"));
+    QMenu *inrCodes = mw->addMenu(QStringLiteral("Codici INR"));
+    inrCodes->setObjectName(QStringLiteral("codici_inr"));
+    add(inrCodes, QStringLiteral("mw_inr_codice_mw"), QStringLiteral("codice_MW"));
+    add(inrCodes, QStringLiteral("mw_inr_codice_nt"), QStringLiteral("codiceNT"));
+    add(inrCodes, QStringLiteral("mw_inr_origine"), QStringLiteral("Catalogo origine"));
+    add(inrCodes, QStringLiteral("mw_ricerca_codice"), QStringLiteral("Ricerca codice"));
+    QMenu *tpCodes = mw->addMenu(QStringLiteral("Codici Tempo Protrombina"));
+    tpCodes->setObjectName(QStringLiteral("codici_tp"));
+    add(tpCodes, QStringLiteral("mw_tp_codice_mw"), QStringLiteral("codice_MW"));
     QMenu *patch = config->addMenu(QStringLiteral("Patch"));
     add(patch, QStringLiteral("indice_descrizione"), QStringLiteral("indice descrizione"));
 

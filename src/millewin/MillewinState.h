@@ -1,0 +1,20 @@
+#pragma once
+
+#include "MillewinConnection.h"
+
+#include <QString>
+#include <memory>
+
+/// The Millewin link's state for one run of the program.
+struct MillewinState {
+    /// The connection opened at start-up (closed when the opening failed).
+    std::unique_ptr<MillewinConnection> connection = std::make_unique<MillewinConnection>();
+    /// `mw_attivo`: the connection opened at start-up; set once for the run.
+    bool mw_attivo = false;
+    /// `mw_login_ok`: the user proved to be one of Millewin's users in this run.
+    bool mw_login_ok = false;
+    /// Wrong Millewin passwords typed in this run (never reset).
+    int wrongAttempts = 0;
+    /// The connection string in force (as read at start-up, or as a mode command set it).
+    QString inForce;
+};

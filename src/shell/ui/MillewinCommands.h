@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class MainWindowUi;
+class Prompter;
+class QWidget;
+class Session;
+
+/// The main window's Millewin commands: the connection modes and the expert string of
+/// "Allacciamento Mw", the exam codes, the list of ODBC drivers, and the Millewin login
+/// that comes before any Millewin data is shown.
+class MillewinCommands : public QObject {
+    Q_OBJECT
+public:
+    MillewinCommands(Session &session, Prompter &prompter, MainWindowUi &ui, QWidget *window);
+
+    /// Greys the Millewin import when the connection did not open at start-up.
+    void applyStartUp();
+    /// True once the doctor is logged into Millewin in this run; otherwise opens the
+    /// Millewin login window first.
+    bool ensureLogin();
+    /// "drivers ODBC installati".
+    void showOdbcDrivers();
+
+private:
+    Session &m_session;
+    Prompter &m_prompter;
+    MainWindowUi &m_ui;
+    QWidget *m_window;
+};
