@@ -315,3 +315,9 @@ EliminaResult elimina(Prompter &prompter, ArchiveDb &archive, const QString &id,
                     QStringLiteral(" è stato rimosso dall'archivio"));
     return EliminaResult::Deleted;
 }
+
+bool PatientRecordStore::unlinkMillewin(const QString &id, QString *error)
+{
+    return m_archive.database().exec(QStringLiteral("UPDATE clienti SET mille_import = ? WHERE id = ?"),
+                                     {false, id}, error);
+}

@@ -60,6 +60,10 @@ public:
     /// events stay for the registers.
     PatientDeleteOutcome remove(const QString &id);
 
+    /// Removes the patient's link to Millewin (`mille_import` false; the codes stay for
+    /// the record's history). False, with the driver's text, when the archive refused.
+    bool unlinkMillewin(const QString &id, QString *error = nullptr);
+
 private:
     PatientSaveOutcome insert(const PatientRecord &record);
     PatientSaveOutcome update(const QString &previousId, const PatientRecord &record);

@@ -4,7 +4,12 @@
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace {
 
@@ -117,6 +122,15 @@ std::unique_ptr<QSqlQuery> MillewinConnection::execute(const QString &sql, const
             *error = scrub(errorText(query->lastError()));
         return nullptr;
     }
+    // Qt has no statement time-out of its own: the driver's statement takes it.
+    if (m_statementTimeout > 0) {
+        const QVariant handle = query->result()->handle();
+        if (handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>()) {
+            if (SQLHANDLE statement = *static_cast<const SQLHANDLE *>(handle.constData()))
+                SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_statementTimeout)), 0);
+        }
+    }
     for (const QVariant &v : values)
         query->addBindValue(v);
     if (!query->exec()) {
@@ -125,4 +139,38 @@ std::unique_ptr<QSqlQuery> MillewinConnection::execute(const QString &sql, const
         return nullptr;
     }
     return query;
+}
+
+bool MillewinConnection::transaction(QString *error)
+{
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("connessione a Millewin non aperta");
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.transaction()) {
+        if (error)
+            *error = scrub(errorText(db.lastError()));
+        return false;
+    }
+    return true;
+}
+
+bool MillewinConnection::commit(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.commit()) {
+        if (error)
+            *error = scrub(errorText(db.lastError()));
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+void MillewinConnection::rollback()
+{
+    if (isOpen())
+        QSqlDatabase::database(m_name, false).rollback();
 }

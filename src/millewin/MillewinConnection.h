@@ -11,6 +11,9 @@ class MillewinConnection {
 public:
     /// Seconds a data source may take to answer before the opening gives up.
     static constexpr int kLoginTimeoutSeconds = 5;
+    /// Seconds one statement may run before the driver gives it up: a busy or silent
+    /// server must not hold the window.
+    static constexpr int kStatementTimeoutSeconds = 15;
 
     MillewinConnection();
     ~MillewinConnection();
@@ -34,10 +37,20 @@ public:
     std::unique_ptr<QSqlQuery> execute(const QString &sql, const QVariantList &values = {},
                                        QString *error = nullptr);
 
+    /// Statements from here to `commit` are stored together or not at all.
+    bool transaction(QString *error = nullptr);
+    bool commit(QString *error = nullptr);
+    void rollback();
+
+    /// The statement time-out (seconds, 0 for none).
+    void setStatementTimeout(int seconds) { m_statementTimeout = seconds; }
+    int statementTimeout() const { return m_statementTimeout; }
+
 private:
     QString scrub(const QString &text) const;
 
     QString m_name;
     QString m_connect;
     int m_timeout = kLoginTimeoutSeconds;
+    int m_statementTimeout = kStatementTimeoutSeconds;
 };

@@ -79,7 +79,7 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     m_calc = new CalculationWorkflow(session, prompter, cues, m_ui, *m_report, this);
     m_commands = new PatientCommands(session, prompter, cues, m_ui, *m_patients, *m_report, this);
     new AdminCommands(session, prompter, cues, m_ui, *m_report, this);
-    new MillewinCommands(session, prompter, m_ui, this);
+    new MillewinCommands(session, prompter, m_ui, *m_report, this);
     m_maintenance =
         new MaintenanceCommands(session, prompter, m_ui, this, [this] { m_patients->refreshList(); });
     new ProtocolCommands(session, prompter, cues, m_ui, *m_report, this);

@@ -4,16 +4,19 @@
 
 class MainWindowUi;
 class Prompter;
+class ReportWorkflow;
 class QWidget;
 class Session;
 
 /// The main window's Millewin commands: the connection modes and the expert string of
 /// "Allacciamento Mw", the exam codes, the list of ODBC drivers, and the Millewin login
-/// that comes before any Millewin data is shown.
+/// that comes before any Millewin data is shown, and the write-back of every reading
+/// stored for a linked patient.
 class MillewinCommands : public QObject {
     Q_OBJECT
 public:
-    MillewinCommands(Session &session, Prompter &prompter, MainWindowUi &ui, QWidget *window);
+    MillewinCommands(Session &session, Prompter &prompter, MainWindowUi &ui, ReportWorkflow &report,
+                     QWidget *window);
 
     /// Greys the Millewin import when the connection did not open at start-up.
     void applyStartUp();
@@ -22,6 +25,8 @@ public:
     bool ensureLogin();
     /// "drivers ODBC installati".
     void showOdbcDrivers();
+    /// `aggiorna_millewin`: the reading just stored goes into the patient's Millewin chart.
+    void aggiorna_millewin();
 
 private:
     Session &m_session;
