@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MillewinConnection.h"
+#include "MillewinLink.h"
 
 #include <QString>
 #include <memory>
@@ -15,6 +16,9 @@ struct MillewinState {
     bool mw_login_ok = false;
     /// Wrong Millewin passwords typed in this run (never reset).
     int wrongAttempts = 0;
+    /// `MillewinLink`: the Millewin patient being imported or linked; emptied by every
+    /// reset of the main window.
+    MillewinLink link;
     /// The connection string in force (as read at start-up, or as a mode command set it).
     QString inForce;
 };

@@ -184,7 +184,10 @@ void ArcnewWindow::buildForm()
     m_indication->setEditable(true); // free text is accepted too
     m_indication->setInsertPolicy(QComboBox::NoInsert);
     therapy->addWidget(m_indication, 0, 1, 1, 3);
-    connect(m_indication, &QComboBox::activated, this, &ArcnewWindow::chooseIndication);
+    connect(m_indication, &QComboBox::activated, this, [this](int index) {
+        warnProblemLink(index);
+        chooseIndication(index);
+    });
 
     therapy->addWidget(label(QStringLiteral("RANGE INR")), 1, 0);
     const char *rangeCaptions[] = {"min", "target", "max"};
@@ -235,6 +238,7 @@ void ArcnewWindow::buildForm()
         statusRow->addWidget(m_status[i]);
     }
     therapy->addLayout(statusRow, 7, 0, 1, 4);
+    buildProblemGrid(therapy, 8);
 
     // The notes and the body measures.
     auto *noteLabel = label(QStringLiteral("note"));
@@ -434,7 +438,8 @@ void ArcnewWindow::startNew()
     m_result.reset();
     fillIndications();
     m_status[0]->setChecked(true);
-    m_millewinMark->hide();
+    setMillewinLink({}); // a patient typed in directly carries no link
+    setProblems({});
     m_shownIndication = m_indication->currentText();
     m_text1[0]->setFocus();
 }
@@ -464,6 +469,8 @@ bool ArcnewWindow::startEdit(const QString &id)
     }
     m_previousId = id;
     showRecord(*m_loaded);
+    setMillewinLink(
+        {m_loaded->milleImport, m_loaded->milleCodice, m_loaded->milleUserId, m_loaded->milleProblemCode});
     m_shownIndication = m_indication->currentText();
     m_selectOnFocus = m_text1[0];
     m_text1[0]->setFocus();
@@ -608,8 +615,12 @@ bool ArcnewWindow::salvaEdEsci()
         focusField(check.focus);
         return false;
     }
-    const PatientRecord record =
+    PatientRecord record =
         PatientRecordCheck::record(f, check, m_loaded.value_or(PatientRecord()), today, m_doctorCode);
+    record.milleImport = m_link.milleImport;
+    record.milleCodice = m_link.codice;
+    record.milleUserId = m_link.userid;
+    record.milleProblemCode = m_link.problemCode;
     const PatientSaveOutcome out = PatientRecordStore(m_archive).salva_record(m_mode, m_previousId, record);
     switch (out.result) {
     case PatientSaveResult::Saved:

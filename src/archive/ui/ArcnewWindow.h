@@ -23,6 +23,9 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
+class QTableWidget;
+class QAction;
+class QGridLayout;
 class DiagnosticLog;
 class Settings;
 
@@ -39,6 +42,26 @@ struct ArcnewResult {
     /// The id the patient had when the window opened (edit mode); differs from `id`
     /// when the doctor changed the tax code.
     QString previousId;
+};
+
+/// The patient's link to Millewin as the window will store it.
+struct ArcnewLink {
+    bool milleImport = false;
+    QString codice;
+    QString userid;
+    QString problemCode; ///< `mille_pb_code`
+};
+
+/// Person data taken from Millewin into the window; a null text leaves its box alone.
+struct ArcnewPerson {
+    QString surname, name, sex, birth, address, email, postCode, town, province, telephone, taxCode,
+        indication;
+    bool activate = false; ///< "status attivo"
+};
+
+/// One problem of the patient's Millewin problem list.
+struct ArcnewProblem {
+    QString definizione, aperto, aggiornato, pbCode;
 };
 
 /// The patient window `arcnew`: a new patient, or the loaded patient's record for
@@ -77,6 +100,22 @@ public:
     /// The pop-up and menu "Formattazione testo".
     QMenu *formatMenu() const { return m_formatMenu; }
 
+    // The Millewin link (the commands themselves belong to the Millewin link).
+    /// "millewin" (F7), "collega paziente a mw", "rimuovi collegamento mw".
+    QAction *millewinCommand(const QString &name) const;
+    /// Enables the commands: import and link need the connection; removing a link does
+    /// not. `loggedIn`: the doctor is logged into Millewin (the problem warning).
+    void setMillewinAvailable(bool connected, bool loggedIn);
+    const ArcnewLink &millewinLink() const { return m_link; }
+    void setMillewinLink(const ArcnewLink &link);
+    /// "rimuovi collegamento mw": the link goes at the next save.
+    void removeMillewinLink();
+    void fillPerson(const ArcnewPerson &person);
+    /// The problem grid `grid1`; a click on a row takes its problem.
+    void setProblems(const QList<ArcnewProblem> &problems);
+    void chooseProblem(int row);
+    bool millewinMarkShown() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
@@ -94,6 +133,9 @@ private:
     bool measureKey(QLineEdit *box, QKeyEvent *key);
     bool separatorKey(QLineEdit *box);
     void restoreSize();
+    void buildProblemGrid(QGridLayout *layout, int row);
+    void updateMillewinCommands();
+    void warnProblemLink(int index);
 
     ArchiveDb &m_archive;
     IndicationStore m_indicationStore;
@@ -130,6 +172,13 @@ private:
     QMenu *m_formatMenu = nullptr;
     QMenu *m_importMenu = nullptr;
     QMenu *m_linkMenu = nullptr;
+    QTableWidget *m_problemGrid = nullptr;
+    QList<ArcnewProblem> m_problems;
+    ArcnewLink m_link;
+    bool m_mwConnected = false;
+    bool m_mwLoggedIn = false;
+    /// The window opened on a linked patient.
+    bool m_openedLinked = false;
     /// The box whose next focus keeps its text selected (the surname of a record opened).
     QLineEdit *m_selectOnFocus = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "MillewinModes.h"
 #include "MillewinWriteBack.h"
 #include "OdbcDriversWindow.h"
+#include "PatientCommands.h"
 #include "PatientRecordStore.h"
 #include "ReportWorkflow.h"
 #include "RichTextEdit.h"
@@ -55,8 +56,10 @@ MillewinCommands::MillewinCommands(Session &session, Prompter &prompter, MainWin
     on(QStringLiteral("mw_ricerca_codice"), [this] { ExamCodes::ricerca_codice(m_prompter); });
     on(QStringLiteral("drivers_odbc"), [this] { showOdbcDrivers(); });
     connect(m_ui.action(QStringLiteral("importa_mw")), &QAction::triggered, this, [this] {
-        // The import window follows the login.
-        ensureLogin();
+        // The patient window opens as a new record in import mode.
+        if (m_session.millewin.mw_attivo)
+            if (auto *patients = m_window->findChild<PatientCommands *>())
+                patients->newPatient(true);
     });
     applyStartUp();
 }
@@ -68,15 +71,20 @@ void MillewinCommands::applyStartUp()
 
 bool MillewinCommands::ensureLogin()
 {
-    MillewinState &mw = m_session.millewin;
+    return ensureLogin(m_session, m_prompter, m_window);
+}
+
+bool MillewinCommands::ensureLogin(Session &session, Prompter &prompter, QWidget *parent)
+{
+    MillewinState &mw = session.millewin;
     if (!mw.mw_attivo)
         return false;
     if (mw.mw_login_ok)
         return true;
     MillewinLogin login(mw);
     return FrmMwAccessWindow::login(
-        login, m_prompter, m_session.settings().value(QStringLiteral("Config"), QStringLiteral("millemode")),
-        m_window);
+        login, prompter, session.settings().value(QStringLiteral("Config"), QStringLiteral("millemode")),
+        parent);
 }
 
 void MillewinCommands::showOdbcDrivers()

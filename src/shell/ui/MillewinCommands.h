@@ -23,6 +23,8 @@ public:
     /// True once the doctor is logged into Millewin in this run; otherwise opens the
     /// Millewin login window first.
     bool ensureLogin();
+    /// The same for any window: the login window opens over `parent`.
+    static bool ensureLogin(Session &session, Prompter &prompter, QWidget *parent);
     /// "drivers ODBC installati".
     void showOdbcDrivers();
     /// `aggiorna_millewin`: the reading just stored goes into the patient's Millewin chart.

@@ -6,6 +6,7 @@
 #include "EventiWindow.h"
 #include "FailureReport.h"
 #include "MainWindowUi.h"
+#include "MillewinPatientCommands.h"
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
 #include "PatientLoader.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 PatientCommands::PatientCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
@@ -28,7 +30,7 @@ PatientCommands::PatientCommands(Session &session, Prompter &prompter, CuePlayer
 {
 }
 
-void PatientCommands::newPatient()
+void PatientCommands::newPatient(bool importFromMillewin)
 {
     Session &s = m_session;
     if (!s.archive() || !s.service())
@@ -38,11 +40,19 @@ void PatientCommands::newPatient()
     window.setSettings(&s.settings());
     window.setLog(&s.log());
     window.startNew();
+    // Only what this window imports or links is stored with the new patient.
+    s.millewin.link = MillewinLink();
+    auto *millewin = new MillewinPatientCommands(s, m_prompter, window);
+    if (importFromMillewin)
+        QTimer::singleShot(0, millewin, &MillewinPatientCommands::importa_mw);
     // The saved patient, or the one who already has that tax code; cancelling keeps
     // whatever the doctor had in the main window.
-    if (const std::optional<ArcnewResult> r = window.run())
-        if (m_patients.offerUnsavedReport())
-            m_patients.loadPatient(r->id);
+    const std::optional<ArcnewResult> r = window.run();
+    if (r)
+        MillewinPatientCommands::offerReadings(s, m_prompter, *r);
+    s.millewin.link.results.clear();
+    if (r && m_patients.offerUnsavedReport())
+        m_patients.loadPatient(r->id);
 }
 
 void PatientCommands::editPatient(const QString &id)
@@ -56,7 +66,13 @@ void PatientCommands::editPatient(const QString &id)
     window.setLog(&s.log());
     if (!window.startEdit(id))
         return; // the row is gone: the window has told the doctor
+    s.millewin.link = MillewinLink();
+    auto *millewin = new MillewinPatientCommands(s, m_prompter, window);
+    millewin->showLinkedProblems();
     const std::optional<ArcnewResult> r = window.run();
+    if (r)
+        MillewinPatientCommands::offerReadings(s, m_prompter, *r);
+    s.millewin.link.results.clear();
     if (!r || !r->saved)
         return; // closed without saving: memory stays as it was
 
@@ -78,6 +94,10 @@ void PatientCommands::editPatient(const QString &id)
     h.telephone = p.telefono;
     h.email = p.email;
     h.comments = p.commenti;
+    h.milleImport = p.milleImport;
+    h.milleCodice = p.milleImport ? p.milleCodice : QString();
+    h.milleUserId = p.milleImport ? p.milleUserId : QString();
+    h.milleProblemCode = p.milleImport ? p.milleProblemCode : QString();
     s.calc.drug = h.drug;
     s.calc.no_quarters = h.noQuarters;
     s.calc.range_min = h.min;

@@ -20,7 +20,7 @@ public:
                     PatientWorkflow &patients, ReportWorkflow &report, QWidget *window);
 
     /// "inserimento diretto" (F7): a new patient, loaded once saved.
-    void newPatient();
+    void newPatient(bool importFromMillewin = false);
     /// "modifica record", or a double click on an inactive patient.
     void editPatient(const QString &id);
     /// "elimina record": the loaded patient and his readings.

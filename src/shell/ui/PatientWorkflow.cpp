@@ -419,6 +419,7 @@ void PatientWorkflow::azzera_modulo()
     s.calc.reset(today, s.config.engine.minimiseReentry, s.config.engine.extraDays);
     s.calc.next_control = today;
     h.clear();
+    s.millewin.link = MillewinLink(); // `azzera_millewin`
 
     // 2: "telefona" and "email referto" stay as they were.
     setPatientCommands(false);

@@ -4,6 +4,7 @@
 #include "MillewinLogin.h"
 #include "MillewinState.h"
 #include "MillewinTextWindow.h"
+#include "ModalDriver.h"
 #include "WindowFixture.h"
 
 #include "ServiceDb.h"
@@ -186,18 +187,29 @@ TEST(MillewinAtStartUp, ThePostgresModeOpensTheDemoAndTheImportAsksForTheMillewi
     EXPECT_EQ(f.logLines(QStringLiteral(">[start:frm_load]collegamento a mille.db riuscito")), 1);
     QAction *import = f.window->findChild<QAction *>(QStringLiteral("importa_mw"));
     EXPECT_TRUE(import->isEnabled());
-    QString caption;
-    QTimer::singleShot(0, [&] {
-        auto *window = qobject_cast<FrmMwAccessWindow *>(QApplication::activeModalWidget());
-        if (!window)
-            return;
+    QString caption, importCaption;
+    ModalDriver driver;
+    driver.on(QStringLiteral("frm_mw_access"), [&](QWidget *window) {
         caption = window->windowTitle();
         auto *password = window->findChild<QLineEdit *>(QStringLiteral("Text1"));
         password->setText(QStringLiteral("bianchi1"));
         QTest::keyClick(password, Qt::Key_Return);
+        return true;
+    });
+    driver.on(QStringLiteral("millewindb"), [&](QWidget *window) {
+        importCaption = window->windowTitle();
+        QTest::keyClick(window, Qt::Key_Escape); // cancelled: the patient window stays empty
+        return true;
+    });
+    driver.on(QStringLiteral("arcnew"), [&](QWidget *window) {
+        if (!importCaption.isEmpty())
+            qobject_cast<QDialog *>(window)->reject();
+        return !importCaption.isEmpty();
     });
     import->trigger();
     EXPECT_EQ(caption, QStringLiteral("Account MW DSN= [ MillePS ]"));
+    EXPECT_TRUE(importCaption.endsWith(QStringLiteral(" Importazione Paziente - ODBC :MillePS")))
+        << importCaption.toStdString();
     EXPECT_TRUE(f.session->millewin.mw_login_ok);
 }
 

@@ -1,0 +1,305 @@
+#include "ArcnewWindow.h"
+#include "MillewinFixture.h"
+#include "MillewinState.h"
+#include "MillewindbWindow.h"
+#include "ModalDriver.h"
+#include "ReportWorkflow.h"
+#include "ScriptedPrompter.h"
+#include "ServiceDb.h"
+#include "Session.h"
+#include "TaxCode.h"
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+namespace {
+
+void screenshot(QWidget &window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VELK_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+const QString kVerdi = QStringLiteral("MW00000000000000000011");
+const QString kVerde = QStringLiteral("MW00000000000000000012");
+
+/// A practice of our own: a user, two patients named VERDI, one with a mechanical valve and
+/// three past INR results, and the prothrombin-time exam in the catalogue.
+void fillPractice(MillewinScratch &mw)
+{
+    mw.exec(QStringLiteral("INSERT INTO users (nomepass, parola, time_accesso) VALUES ('BIANCHI ANNA', "
+                           "'BIANCHI1', '2026-01-01 08:00:00')"));
+    mw.exec(QStringLiteral("INSERT INTO ut_story (userid, nomeuser) VALUES ('MED1', 'Dott.ssa Bianchi')"));
+    const QString taxCode = TaxCode::compose(QStringLiteral("VERDI"), QStringLiteral("GIUSEPPE"),
+                                             QDate(1948, 10, 10), false, QStringLiteral("H501"));
+    mw.exec(
+        QStringLiteral("INSERT INTO pazienti (codice, cognome, nome, sesso, nascita, userid, codice_fiscale) "
+                       "VALUES (?, 'VERDI', 'GIUSEPPE', 'M', '1948-10-10', 'MED1', ?), "
+                       "(?, 'VERDINI', 'LUCIA', 'F', '1955-01-01', 'MED1', 'VRDLCU55A41H501X')"),
+        {kVerdi, taxCode, kVerde});
+    mw.exec(QStringLiteral(
+                "INSERT INTO nos_002 (codice, userid, pa_ind, resid_civico, pa_cit, pa_pro, pa_cap, "
+                "pa_tel, email) VALUES (?, 'MED1', 'VIA DEI MILLE', '3', 'VERONA', 'VR', '37100', "
+                "'045998877', 'verdi@example.org'), (?, 'MED1', NULL, NULL, NULL, NULL, NULL, NULL, NULL)"),
+            {kVerdi, kVerde});
+    mw.exec(
+        QStringLiteral("INSERT INTO cart_pazpbl (codice, pb_code, nome_pbl, pb_status, data_open, data_upd, "
+                       "time_last) VALUES (?, 'PB9', 'PROTESI VALVOLARE MECCANICA', 'A', '2015-05-05', "
+                       "'2025-05-05', '2025-05-05')"),
+        {kVerdi});
+    mw.exec(QStringLiteral("INSERT INTO cart_accert (codice, data_open, ac_nt_code, ac_val) VALUES "
+                           "(?, '2026-10-01', '90.75.4', '2.35'), (?, '2026-10-15', '90.75.4', '0'), "
+                           "(?, '2026-11-02', '90.75.4', '3,1')"),
+            {kVerdi, kVerdi, kVerdi});
+    mw.exec(QStringLiteral("INSERT INTO tab_acc (rowid, acc_descr, acc_orig, acc_nt_code, data_upd) VALUES "
+                           "(' 961', 'TEMPO DI PROTROMBINA', 'catalogo', '90.75.4', '2026-01-01 10:00:00')"));
+}
+
+struct ImportWindowTest : ::testing::Test {
+    MillewinScratch mw;
+    MillewinState state;
+    ScriptedPrompter prompter;
+
+    void SetUp() override
+    {
+        VELK_REQUIRE_MILLEWIN();
+        ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
+        fillPractice(mw);
+        QString error;
+        ASSERT_TRUE(state.connection->open(mw.odbcString(), &error)) << error.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(ImportWindowTest, SearchChooseAndConfirm)
+{
+    MillewindbWindow window(*state.connection, prompter, QStringLiteral("MillePS"),
+                            QStringLiteral("90.75.4"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *dg1 = window.findChild<QTableWidget *>(QStringLiteral("dg1"));
+    auto *dg2 = window.findChild<QTableWidget *>(QStringLiteral("dg2"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("ve"));
+    EXPECT_EQ(search->text(), QStringLiteral("VE")); // capitals as typed
+    EXPECT_EQ(dg1->columnCount(), 2);                // two letters: nothing searched
+    QTest::keyClicks(search, QStringLiteral("r"));
+    ASSERT_EQ(dg1->rowCount(), 2);
+    // Enter with two patients listed chooses nobody; with one, him.
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(window.link().mille_codice.isEmpty());
+    QTest::keyClicks(search, QStringLiteral("DI G"));
+    ASSERT_EQ(dg1->rowCount(), 1);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(window.link().mille_codice, kVerdi);
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label_paziente"))->text(),
+              QStringLiteral("VERDI GIUSEPPE  medico: Dott.ssa Bianchi"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label_hint"))->text(),
+              QStringLiteral("Click su problema da correlare e poi IMPORTA"));
+    ASSERT_EQ(dg2->rowCount(), 1);
+    screenshot(window, QStringLiteral("millewindb"));
+
+    // No problem chosen: asked, and No stops; then No at the confirmation keeps the window
+    // open and the link unmade.
+    prompter.answer(PromptAnswer::No);
+    EXPECT_FALSE(window.importa());
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Nessun problema selezionato. Proseguo ugualmente?"));
+    window.chooseProblemRow(0);
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label_problema"))->text(),
+              QStringLiteral("PROTESI VALVOLARE MECCANICA"));
+    prompter.answer(PromptAnswer::No);
+    EXPECT_FALSE(window.importa());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.link().mille_import);
+    prompter.answer(PromptAnswer::Yes);
+    EXPECT_TRUE(window.importa());
+    EXPECT_TRUE(window.link().mille_import);
+    EXPECT_EQ(window.link().mille_pb_code, QStringLiteral("PB9"));
+    EXPECT_EQ(window.link().address, QStringLiteral("VIA DEI MILLE 3"));
+    ASSERT_EQ(window.link().results.size(), 3);
+    EXPECT_EQ(window.link().results.first().value, QStringLiteral("2,35"));
+}
+
+TEST_F(ImportWindowTest, ImportingWithoutAProblemAfterConfirming)
+{
+    MillewindbWindow window(*state.connection, prompter, QString(), QStringLiteral("90.75.4"));
+    window.search(QStringLiteral("VERDINI"));
+    window.choosePatientRow(0);
+    EXPECT_EQ(window.findChild<QTableWidget *>(QStringLiteral("dg2"))->columnCount(), 2); // no problem
+    prompter.answer(PromptAnswer::Yes).answer(PromptAnswer::Yes);
+    ASSERT_TRUE(window.importa());
+    EXPECT_TRUE(window.link().mille_pb_code.isEmpty());
+    EXPECT_TRUE(window.link().address.isEmpty()); // null columns read as empty
+    EXPECT_TRUE(window.link().results.isEmpty());
+}
+
+// The whole road: import a Millewin patient with his problem and results, calculate, store,
+// and find the reading in his Millewin chart.
+TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
+{
+    VELK_REQUIRE_MILLEWIN();
+    MillewinScratch mw;
+    ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
+    fillPractice(mw);
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    f.settings().setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), mw.odbcString());
+    f.settings().setValue(QStringLiteral("Config"), QStringLiteral("millemode"), QStringLiteral("MillePS"));
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.session->millewin.mw_attivo);
+    f.prompter.setDefaultAnswer(PromptAnswer::Yes);
+
+    bool imported = false, saved = false;
+    ModalDriver driver;
+    driver.on(QStringLiteral("frm_mw_access"), [&](QWidget *window) {
+        auto *password = window->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        password->setText(QStringLiteral("bianchi1"));
+        QTest::keyClick(password, Qt::Key_Return);
+        return true;
+    });
+    driver.on(QStringLiteral("millewindb"), [&](QWidget *w) {
+        auto *window = qobject_cast<MillewindbWindow *>(w);
+        window->search(QStringLiteral("VERDI GIU"));
+        window->choosePatientRow(0);
+        window->chooseProblemRow(0);
+        imported = window->importa();
+        return true;
+    });
+    driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
+        auto *window = qobject_cast<ArcnewWindow *>(w);
+        if (!window->millewinMarkShown())
+            return false;
+        EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("Text1_0"))->text(), QStringLiteral("VERDI"));
+        EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("Text1_2"))->text(),
+                  QStringLiteral("10-10-1948"));
+        EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("Text1_6"))->text(),
+                  QStringLiteral("VERONA"));
+        EXPECT_EQ(window->findChild<QTableWidget *>(QStringLiteral("grid1"))->rowCount(), 1);
+        // "rimuovi collegamento mw" is there for the linked patient; linking again is not.
+        EXPECT_TRUE(window->millewinCommand(QStringLiteral("rimuovi_collegamento_mw"))->isEnabled());
+        EXPECT_FALSE(window->millewinCommand(QStringLiteral("collega_paziente_mw"))->isEnabled());
+        // A mechanical valve: the doctor sets the range.
+        auto set = [&](const char *name, const QString &text) {
+            window->findChild<QLineEdit *>(QString::fromLatin1(name))->setText(text);
+        };
+        set("Text2_0", QStringLiteral("2,5"));
+        set("Text2_1", QStringLiteral("3"));
+        set("Text2_2", QStringLiteral("3,5"));
+        window->findChild<QRadioButton *>(QStringLiteral("Option2_0"))->setChecked(true);
+        screenshot(*window, QStringLiteral("arcnew-importato"));
+        saved = window->salvaEdEsci();
+        if (!saved)
+            window->reject();
+        return true;
+    });
+    f.child<QAction>(QStringLiteral("importa_mw"))->trigger();
+    ASSERT_TRUE(imported);
+    ASSERT_TRUE(saved) << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(
+        f.prompter.texts().contains(QStringLiteral("Nel database di origine sono presenti  3 rilievi INR\r\n"
+                                                   "Si desidera importarli nell'archivio di Velk?")));
+    // The loaded patient carries his link; two results became readings ("0" did not).
+    Session &s = *f.session;
+    ASSERT_TRUE(s.pazienteCaricato);
+    EXPECT_TRUE(s.patient.milleImport);
+    EXPECT_EQ(s.patient.milleCodice, kVerdi);
+    EXPECT_EQ(s.patient.milleProblemCode, QStringLiteral("PB9"));
+    QSqlQuery q(s.archive()->db());
+    q.prepare(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data"));
+    q.addBindValue(s.patient.currentId);
+    ASSERT_TRUE(q.exec());
+    QList<double> values;
+    while (q.next())
+        values << q.value(0).toDouble();
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_NEAR(values[0], 2.35, 1e-6);
+    EXPECT_NEAR(values[1], 3.1, 1e-6);
+
+    // A calculation, stored: the result goes into the Millewin chart.
+    auto type = [&](const char *name, const QString &text) {
+        auto *box = f.child<QLineEdit>(QString::fromLatin1(name));
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, text);
+    };
+    type("Text1_0", QStringLiteral("35"));
+    type("Text1_1", QStringLiteral("3,1"));
+    type("Text1_2", QStringLiteral("2,8"));
+    f.window->action(QStringLiteral("genera_prospetto"))->trigger();
+    ASSERT_TRUE(f.window->report().composed()) << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
+    f.window->action(QStringLiteral("nuovo_calcolo"))->trigger(); // Yes: store
+    EXPECT_TRUE(
+        f.prompter.texts().contains(QStringLiteral("aggiornare la tabella accertamenti di Millewin?")));
+    QSqlQuery rows(mw.db->db());
+    ASSERT_TRUE(rows.exec(QStringLiteral("SELECT ac_val, ac_norma, pb_code, userid FROM cart_accert WHERE "
+                                         "ac_nt_code = '90.75.4' AND rowid IS NOT NULL ORDER BY rowid_master "
+                                         "NULLS FIRST")));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("2.8"));
+    EXPECT_EQ(rows.value(1).toString(), QStringLiteral("(2,5 - 3,5)"));
+    EXPECT_EQ(rows.value(2).toString(), QStringLiteral("PB9"));
+    EXPECT_EQ(rows.value(3).toString(), QStringLiteral("MED1"));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toString(), QStringLiteral("2,8"));
+    EXPECT_FALSE(rows.next());
+    QSqlQuery diary(mw.db->db());
+    ASSERT_TRUE(diary.exec(QStringLiteral("SELECT count(*) FROM cart_descriz")));
+    ASSERT_TRUE(diary.next());
+    EXPECT_EQ(diary.value(0).toInt(), 1);
+}
+
+// A patient removed from Millewin loses his link, and the status line says so.
+TEST(MillewinRoad, APatientGoneFromMillewinIsUnlinkedAndTheDoctorSeesIt)
+{
+    VELK_REQUIRE_MILLEWIN();
+    MillewinScratch mw;
+    ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
+    fillPractice(mw);
+    WindowFixture f;
+    f.fill([&](ArchiveDb &archive) {
+        QSqlQuery q(archive.db());
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO clienti (id, cognome, nome, completo, nascita, "
+                                             "sesso, diagnosi, target, min, max, ace, "
+                                             "status, mille_import, mille_codice, mille_userid, "
+                                             "mille_pb_code) VALUES ('VRDGPP48R10H501X', 'VERDI', "
+                                             "'GIUSEPPE', 'VERDI GIUSEPPE', '1948-10-10', 'M', 'FA', 2.5, 2, "
+                                             "3, 0, 1, 1, 'NONPIUINMILLEWIN000000', "
+                                             "'MED1', 'PB9')")));
+        ASSERT_TRUE(q.exec());
+    });
+    f.settings().setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), mw.odbcString());
+    ASSERT_TRUE(f.open());
+    f.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    ASSERT_TRUE(f.window->loadPatient(QStringLiteral("VRDGPP48R10H501X")));
+    ASSERT_TRUE(f.session->patient.milleImport);
+    auto type = [&](const char *name, const QString &text) {
+        auto *box = f.child<QLineEdit>(QString::fromLatin1(name));
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, text);
+    };
+    type("Text1_0", QStringLiteral("35"));
+    type("Text1_1", QStringLiteral("2,4"));
+    type("Text1_2", QStringLiteral("2,6"));
+    f.window->action(QStringLiteral("genera_prospetto"))->trigger();
+    ASSERT_TRUE(f.window->report().composed());
+    f.window->report().salva_rilievo();
+    EXPECT_TRUE(
+        f.child<QLabel>(QStringLiteral("Label1_7"))->text().contains(QStringLiteral("collegamento rimosso")))
+        << f.child<QLabel>(QStringLiteral("Label1_7"))->text().toStdString();
+    EXPECT_FALSE(f.session->patient.milleImport);
+    QSqlQuery q(f.session->archive()->db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT mille_import FROM clienti WHERE id = 'VRDGPP48R10H501X'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.value(0).toBool());
+    EXPECT_EQ(f.logLines(QStringLiteral("collegamento rimosso NONPIUINMILLEWIN000000")), 1);
+}
