@@ -26,8 +26,11 @@ struct ModalDriver {
             if (it == handlers.constEnd())
                 return;
             busy = true;
-            if ((*it)(w))
+            if ((*it)(w)) {
                 handled.insert(w);
+                // A later window may be made at the same address.
+                QObject::connect(w, &QObject::destroyed, &timer, [this, w] { handled.remove(w); });
+            }
             busy = false;
         });
         timer.start();

@@ -3,6 +3,7 @@
 #include "MillewinState.h"
 #include "MillewindbWindow.h"
 #include "ModalDriver.h"
+#include "PatientCommands.h"
 #include "ReportWorkflow.h"
 #include "ScriptedPrompter.h"
 #include "ServiceDb.h"
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -302,4 +304,137 @@ TEST(MillewinRoad, APatientGoneFromMillewinIsUnlinkedAndTheDoctorSeesIt)
     ASSERT_TRUE(q.next());
     EXPECT_FALSE(q.value(0).toBool());
     EXPECT_EQ(f.logLines(QStringLiteral("collegamento rimosso NONPIUINMILLEWIN000000")), 1);
+}
+
+// An archived patient is linked to the one of two namesakes the doctor picks, then the
+// link is removed again: both reach the archive and the patient in hand.
+TEST(MillewinRoad, LinkingAmongNamesakesAndRemovingTheLink)
+{
+    VELK_REQUIRE_MILLEWIN();
+    MillewinScratch mw;
+    ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
+    fillPractice(mw);
+    const QString twin = QStringLiteral("MW00000000000000000013");
+    mw.exec(
+        QStringLiteral("INSERT INTO pazienti (codice, cognome, nome, sesso, nascita, userid, codice_fiscale) "
+                       "VALUES (?, 'VERDI', 'GIUSEPPE', 'M', '1948-10-10', 'MED1', 'VRDGPP48R10L736Q')"),
+        {twin});
+    mw.exec(
+        QStringLiteral("INSERT INTO nos_002 (codice, userid, pa_ind, resid_civico, pa_cit, pa_pro, pa_cap, "
+                       "pa_tel, email) VALUES (?, 'MED1', 'CALLE LARGA', '7', 'VENEZIA', 'VE', '30100', "
+                       "'041111', NULL)"),
+        {twin});
+    const QString id = QStringLiteral("VRDGPP48R10H501X");
+    WindowFixture f;
+    f.fill([&](ArchiveDb &archive) {
+        QSqlQuery q(archive.db());
+        ASSERT_TRUE(q.prepare(QStringLiteral(
+            "INSERT INTO clienti (id, cognome, nome, completo, nascita, sesso, diagnosi, target, min, max, "
+            "ace, "
+            "status, mille_import, indirizzo, comune) VALUES (?, 'VERDI', 'GIUSEPPE', 'VERDI GIUSEPPE', "
+            "'1948-10-10', 'M', 'FIBRILLAZIONE ATRIALE', 2.5, 2, 3, 0, 1, 0, 'VECCHIO INDIRIZZO', 'ROMA')")));
+        q.addBindValue(id);
+        ASSERT_TRUE(q.exec());
+    });
+    f.settings().setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), mw.odbcString());
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.window->loadPatient(id));
+    f.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    f.prompter.reply(QStringLiteral("2")); // the second namesake
+
+    int phase = 0;
+    ModalDriver driver;
+    driver.on(QStringLiteral("frm_mw_access"), [&](QWidget *window) {
+        auto *password = window->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        password->setText(QStringLiteral("bianchi1"));
+        QTest::keyClick(password, Qt::Key_Return);
+        return true;
+    });
+    driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
+        auto *window = qobject_cast<ArcnewWindow *>(w);
+        QAction *link = window->millewinCommand(QStringLiteral("collega_paziente_mw"));
+        QAction *unlink = window->millewinCommand(QStringLiteral("rimuovi_collegamento_mw"));
+        if (phase == 0) {
+            EXPECT_TRUE(link->isEnabled());
+            EXPECT_FALSE(unlink->isEnabled());
+            phase = 1;
+            QTimer::singleShot(0, link, &QAction::trigger); // outside the driver: the login window follows
+            return false;
+        }
+        if (phase == 1) {
+            if (!window->millewinLink().milleImport)
+                return false;
+            EXPECT_EQ(window->millewinLink().codice, twin);
+            EXPECT_TRUE(window->millewinMarkShown());
+            EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("Text1_6"))->text(),
+                      QStringLiteral("VENEZIA"));
+            EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("Text1_3"))->text(),
+                      QStringLiteral("CALLE LARGA 7"));
+            EXPECT_TRUE(unlink->isEnabled());
+            EXPECT_FALSE(link->isEnabled());
+            phase = 2;
+            EXPECT_TRUE(window->salvaEdEsci());
+            return true;
+        }
+        // The second opening: the linked patient loses his link.
+        EXPECT_TRUE(window->millewinMarkShown());
+        EXPECT_TRUE(unlink->isEnabled());
+        unlink->trigger();
+        EXPECT_FALSE(window->millewinMarkShown());
+        EXPECT_TRUE(window->salvaEdEsci());
+        return true;
+    });
+    auto *commands = f.window->findChild<PatientCommands *>();
+    commands->editPatient(id);
+    ASSERT_EQ(phase, 2);
+    EXPECT_TRUE(f.prompter.texts().contains(QStringLiteral("uniformare anche dati anagrafici")));
+    EXPECT_TRUE(f.session->patient.milleImport);
+    EXPECT_EQ(f.session->patient.milleCodice, twin);
+    auto stored = [&] {
+        QSqlQuery q(f.session->archive()->db());
+        q.prepare(
+            QStringLiteral("SELECT mille_import, mille_codice, mille_userid FROM clienti WHERE id = ?"));
+        q.addBindValue(id);
+        EXPECT_TRUE(q.exec() && q.next());
+        return QStringList{q.value(0).toBool() ? QStringLiteral("1") : QStringLiteral("0"),
+                           q.value(1).toString(), q.value(2).toString()};
+    };
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("1"), twin, QStringLiteral("MED1")}));
+    // No readings were fetched for a link: nothing is offered.
+    EXPECT_FALSE(f.prompter.texts().join(QLatin1Char('|')).contains(QStringLiteral("rilievi INR")));
+
+    commands->editPatient(id);
+    EXPECT_FALSE(f.session->patient.milleImport);
+    EXPECT_EQ(stored().value(0), QStringLiteral("0"));
+}
+
+// A patient typed in directly after an import carries no link of that import.
+TEST(MillewinRoad, APatientTypedInDirectlyIsNeverLinked)
+{
+    VELK_REQUIRE_MILLEWIN();
+    MillewinScratch mw;
+    ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
+    fillPractice(mw);
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    f.settings().setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), mw.odbcString());
+    ASSERT_TRUE(f.open());
+    f.session->millewin.link.mille_import = true; // an earlier import of the run
+    f.session->millewin.link.mille_codice = kVerdi;
+    f.session->millewin.link.results = {{QDate(2026, 1, 1), QStringLiteral("2,5")}};
+    bool checked = false;
+    ModalDriver driver;
+    driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
+        auto *window = qobject_cast<ArcnewWindow *>(w);
+        EXPECT_FALSE(window->millewinLink().milleImport);
+        EXPECT_FALSE(window->millewinMarkShown());
+        EXPECT_TRUE(window->millewinCommand(QStringLiteral("millewin"))->isEnabled());
+        checked = true;
+        window->reject();
+        return true;
+    });
+    f.window->findChild<PatientCommands *>()->newPatient();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(f.session->millewin.link.mille_import);
+    EXPECT_TRUE(f.session->millewin.link.results.isEmpty());
 }
