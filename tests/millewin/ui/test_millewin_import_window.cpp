@@ -12,6 +12,7 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -429,6 +430,21 @@ TEST(MillewinRoad, APatientTypedInDirectlyIsNeverLinked)
         EXPECT_FALSE(window->millewinLink().milleImport);
         EXPECT_FALSE(window->millewinMarkShown());
         EXPECT_TRUE(window->millewinCommand(QStringLiteral("millewin"))->isEnabled());
+        // Once a Millewin problem is taken, another indication from the list drops it,
+        // and the doctor is told how to keep it.
+        window->setMillewinAvailable(true, true);
+        window->setProblems({{QStringLiteral("FIBRILLAZIONE ATRIALE"), QStringLiteral("01/01/2020"),
+                              QStringLiteral("01/01/2024"), QStringLiteral("P1")}});
+        window->chooseProblem(0);
+        EXPECT_EQ(window->millewinLink().problemCode, QStringLiteral("P1"));
+        auto *combo = window->findChild<QComboBox *>(QStringLiteral("Combo1"));
+        EXPECT_GT(combo->count(), 1);
+        f.prompter.answer(PromptAnswer::Ok);
+        combo->activated(1);
+        EXPECT_TRUE(f.prompter.texts().value(0).startsWith(
+            QStringLiteral("Se la patologia è selezionata da questa casella si perderà il collegamento con Millewin.")));
+        EXPECT_EQ(f.prompter.messages().value(0).title, QStringLiteral("Attenzione"));
+        EXPECT_TRUE(window->millewinLink().problemCode.isEmpty());
         checked = true;
         window->reject();
         return true;
