@@ -234,9 +234,13 @@ std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate 
     QList<CentreReadingLine> lines;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT codice, data, valore, dose_new, next_check FROM rilievi "
-                             "WHERE data >= ? AND data <= ? ORDER BY codice, data DESC"));
     const bool postgres = archive.dialect().isPostgres();
+    // On SQLite a scan in entry order filtered by date beats the date index and a sort of
+    // the whole period ("+" keeps the date index out).
+    q.prepare(
+        QStringLiteral("SELECT codice, data, valore, dose_new, next_check FROM rilievi WHERE ") +
+        (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
+        QStringLiteral(" ORDER BY codice, data DESC"));
     q.addBindValue(postgres ? QVariant(from) : QVariant(from.toString(Qt::ISODate)));
     q.addBindValue(postgres ? QVariant(to) : QVariant(to.toString(Qt::ISODate)));
     if (!q.exec()) {
