@@ -1,5 +1,7 @@
 #include "CoverageCommand.h"
 
+#include "CommandOptions.h"
+
 #include "Coverage.h"
 #include "NumberFormat.h"
 
@@ -74,31 +76,20 @@ int runCoverageCommand(const QStringList &args, QTextStream &out, QTextStream &e
         err.flush();
         return 2;
     };
-    for (int i = 0; i < args.size(); ++i) {
-        QString word = args[i];
-        if (word == QLatin1String("--json")) {
-            json = true;
-            continue;
-        }
-        QString value;
-        if (const int eq = word.indexOf(QLatin1Char('=')); word.startsWith(QLatin1String("--")) && eq > 0) {
-            value = word.mid(eq + 1);
-            word = word.left(eq);
-        } else if (word == QLatin1String("--min") || word == QLatin1String("--max")) {
-            if (i + 1 >= args.size())
-                return bad(QStringLiteral("manca il valore di %1").arg(word));
-            value = args[++i];
-        } else if (!word.startsWith(QLatin1String("--")) || word == QLatin1String("-")) {
-            if (!file.isEmpty())
-                return bad(QStringLiteral("un solo file di rilievi"));
-            file = word;
-            continue;
-        } else
-            return bad(QStringLiteral("opzione sconosciuta: %1").arg(word));
-        const std::optional<double> v = NumberFormat::parse(value);
+    QString error;
+    const std::optional<CommandOptions> read = readCommandOptions(
+        args, {QStringLiteral("--min"), QStringLiteral("--max")}, {QStringLiteral("--json")}, true, &error);
+    if (!read)
+        return bad(error);
+    json = read->flags.contains(QStringLiteral("--json"));
+    if (read->positional.size() > 1)
+        return bad(QStringLiteral("un solo file di rilievi"));
+    file = read->positional.value(0);
+    for (auto it = read->values.cbegin(); it != read->values.cend(); ++it) {
+        const std::optional<double> v = NumberFormat::parse(it.value());
         if (!v || *v <= 0 || *v > 20)
-            return bad(QStringLiteral("%1 deve essere un INR tra 0 e 20").arg(word));
-        (word == QLatin1String("--min") ? min : max) = v;
+            return bad(QStringLiteral("%1 deve essere un INR tra 0 e 20").arg(it.key()));
+        (it.key() == QLatin1String("--min") ? min : max) = v;
     }
     if (!min || !max)
         return bad(QStringLiteral("servono --min e --max"));

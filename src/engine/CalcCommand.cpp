@@ -1,5 +1,7 @@
 #include "CalcCommand.h"
 
+#include "CommandOptions.h"
+
 #include "CalcDialogs.h"
 #include "CalcState.h"
 #include "Clock.h"
@@ -142,43 +144,12 @@ bool parse(const QStringList &args, Options &o, QString &error)
         {QStringLiteral("--allow-quarters"), &Options::allowQuarters},
         {QStringLiteral("--json"), &Options::json}};
 
-    QHash<QString, QString> values;
-    QSet<QString> seen;
-    for (int i = 0; i < args.size(); ++i) {
-        QString word = args[i];
-        QString value;
-        bool hasValue = false;
-        if (const int eq = word.indexOf(QLatin1Char('=')); word.startsWith(QLatin1String("--")) && eq > 0) {
-            value = word.mid(eq + 1);
-            word = word.left(eq);
-            hasValue = true;
-        }
-        // Given twice, an option would quietly take one of the two values.
-        if ((flags.contains(word) || valued.contains(word)) && seen.contains(word)) {
-            error = QStringLiteral("opzione ripetuta: %1").arg(word);
-            return false;
-        }
-        seen.insert(word);
-        if (flags.contains(word) && hasValue) {
-            error = QStringLiteral("l'opzione %1 non vuole un valore").arg(word);
-            return false;
-        }
-        if (flags.contains(word)) {
-            o.*flags.value(word) = true;
-        } else if (valued.contains(word)) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("manca il valore di %1").arg(word);
-                    return false;
-                }
-                value = args[++i];
-            }
-            values.insert(word, value);
-        } else {
-            error = QStringLiteral("opzione sconosciuta: %1").arg(args[i]);
-            return false;
-        }
-    }
+    const std::optional<CommandOptions> read = readCommandOptions(args, valued, flags.keys(), false, &error);
+    if (!read)
+        return false;
+    for (const QString &flag : read->flags)
+        o.*flags.value(flag) = true;
+    const QHash<QString, QString> &values = read->values;
 
     // Numbers that are not numbers, or out of what a calculation can take, are refused
     // here: the calculation would read them as 0, or ask a question the command answers

@@ -127,10 +127,15 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
                   kCrLf + QStringLiteral("<TAOData>") + kCrLf;
     // Each reading with its patient's row: every patient's readings together, latest first.
     // A reading whose patient row is gone has nobody to describe and is left out.
+    // On SQLite the period's terms are kept off the date index ("+"), so that the readings
+    // come in the order of the (id, data, codice) index and only each patient's own rows
+    // are sorted: the first rows arrive at once instead of after a sort of the whole year.
+    const QString period = postgres ? QStringLiteral("r.data >= ? AND r.data <= ?")
+                                    : QStringLiteral("+r.data >= ? AND +r.data <= ?");
     q.prepare(QStringLiteral("SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
                              "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
-                             "FROM rilievi r INNER JOIN clienti c ON c.id = r.id "
-                             "WHERE r.data >= ? AND r.data <= ? ORDER BY r.id, r.data DESC, r.codice DESC"));
+                             "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE ") +
+              period + QStringLiteral(" ORDER BY r.id, r.data DESC, r.codice DESC"));
     bindPeriod();
     if (!q.exec())
         return fail();
@@ -229,9 +234,13 @@ std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate 
     QList<CentreReadingLine> lines;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT codice, data, valore, dose_new, next_check FROM rilievi "
-                             "WHERE data >= ? AND data <= ? ORDER BY codice, data DESC"));
     const bool postgres = archive.dialect().isPostgres();
+    // On SQLite a scan in entry order filtered by date beats the date index and a sort of
+    // the whole period ("+" keeps the date index out).
+    q.prepare(
+        QStringLiteral("SELECT codice, data, valore, dose_new, next_check FROM rilievi WHERE ") +
+        (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
+        QStringLiteral(" ORDER BY codice, data DESC"));
     q.addBindValue(postgres ? QVariant(from) : QVariant(from.toString(Qt::ISODate)));
     q.addBindValue(postgres ? QVariant(to) : QVariant(to.toString(Qt::ISODate)));
     if (!q.exec()) {

@@ -1,6 +1,7 @@
 #include "StatsCommand.h"
 
 #include "ArchiveDb.h"
+#include "CommandOptions.h"
 #include "Paths.h"
 #include "TherapyStatistics.h"
 
@@ -46,38 +47,25 @@ int runStatsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err.flush();
         return 2;
     };
-    for (int i = 0; i < args.size(); ++i) {
-        QString word = args[i];
-        QString value;
-        if (const int eq = word.indexOf(QLatin1Char('=')); word.startsWith(QLatin1String("--")) && eq > 0) {
-            value = word.mid(eq + 1);
-            word = word.left(eq);
-        } else if (word != QLatin1String("--csv")) {
-            if (i + 1 >= args.size())
-                return bad(QStringLiteral("manca il valore di %1").arg(word));
-            value = args[++i];
-        }
-        auto date = [&](QDate &d) {
-            d = QDate::fromString(value, Qt::ISODate);
-            return d.isValid();
-        };
-        if (word == QLatin1String("--csv"))
-            csv = true;
-        else if (word == QLatin1String("--home"))
-            home = value;
-        else if (word == QLatin1String("--archive"))
-            archiveLocation = value;
-        else if (word == QLatin1String("--from")) {
-            if (!date(from))
-                return bad(QStringLiteral("--from deve essere una data AAAA-MM-GG"));
-        } else if (word == QLatin1String("--to")) {
-            if (!date(to))
-                return bad(QStringLiteral("--to deve essere una data AAAA-MM-GG"));
-        } else if (word == QLatin1String("--today")) {
-            if (!date(today))
-                return bad(QStringLiteral("--today deve essere una data AAAA-MM-GG"));
-        } else
-            return bad(QStringLiteral("opzione sconosciuta: %1").arg(args[i]));
+    QString error;
+    const std::optional<CommandOptions> read =
+        readCommandOptions(args,
+                           {QStringLiteral("--home"), QStringLiteral("--archive"), QStringLiteral("--from"),
+                            QStringLiteral("--to"), QStringLiteral("--today")},
+                           {QStringLiteral("--csv")}, false, &error);
+    if (!read)
+        return bad(error);
+    csv = read->flags.contains(QStringLiteral("--csv"));
+    home = read->value(QStringLiteral("--home"));
+    archiveLocation = read->value(QStringLiteral("--archive"));
+    for (const auto &[option, date] :
+         {std::pair<const char *, QDate *>{"--from", &from}, {"--to", &to}, {"--today", &today}}) {
+        const QString name = QString::fromLatin1(option);
+        if (!read->values.contains(name))
+            continue;
+        *date = QDate::fromString(read->value(name), Qt::ISODate);
+        if (!date->isValid())
+            return bad(name + QStringLiteral(" deve essere una data AAAA-MM-GG"));
     }
     if (home.isEmpty() && archiveLocation.isEmpty())
         return bad(QStringLiteral("manca --home CARTELLA"));
@@ -94,7 +82,6 @@ int runStatsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             return 1;
         }
     }
-    QString error;
     std::unique_ptr<ArchiveDb> archive = ArchiveDb::open(archiveLocation, &error);
     if (!archive) {
         err << "velk-cli stats: " << error << "\n";

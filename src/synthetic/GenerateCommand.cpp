@@ -1,5 +1,7 @@
 #include "GenerateCommand.h"
 
+#include "CommandOptions.h"
+
 #include "ArchiveDb.h"
 #include "ArchiveGenerator.h"
 #include "CrashPoint.h"
@@ -40,30 +42,14 @@ bool wholeNumber(const QString &text, qint64 low, qint64 high, qint64 *value)
 
 bool parse(const QStringList &args, Options &o, QString &error)
 {
-    QHash<QString, QString> values;
     static const QStringList known = {QStringLiteral("--patients"), QStringLiteral("--years"),
                                       QStringLiteral("--seed"),     QStringLiteral("--home"),
                                       QStringLiteral("--archive"),  QStringLiteral("--today"),
                                       QStringLiteral("--doctor")};
-    for (int i = 0; i < args.size(); ++i) {
-        QString word = args[i];
-        QString value;
-        if (const int eq = word.indexOf(QLatin1Char('=')); word.startsWith(QLatin1String("--")) && eq > 0) {
-            value = word.mid(eq + 1);
-            word = word.left(eq);
-        } else if (known.contains(word)) {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("manca il valore di %1").arg(word);
-                return false;
-            }
-            value = args[++i];
-        }
-        if (!known.contains(word)) {
-            error = QStringLiteral("opzione sconosciuta: %1").arg(args[i]);
-            return false;
-        }
-        values.insert(word, value);
-    }
+    const std::optional<CommandOptions> read = readCommandOptions(args, known, {}, false, &error);
+    if (!read)
+        return false;
+    const QHash<QString, QString> &values = read->values;
     qint64 n = 0;
     if (values.contains(QStringLiteral("--patients"))) {
         if (!wholeNumber(values.value(QStringLiteral("--patients")), 1, 10000000, &n)) {
@@ -95,7 +81,8 @@ bool parse(const QStringList &args, Options &o, QString &error)
     if (values.contains(QStringLiteral("--doctor"))) {
         o.doctor = values.value(QStringLiteral("--doctor")).trimmed();
         if (o.doctor.isEmpty() || o.doctor.size() > UserStore::MaxNameLength) {
-            error = QStringLiteral("--doctor deve essere un nome di 1-%1 caratteri").arg(UserStore::MaxNameLength);
+            error = QStringLiteral("--doctor deve essere un nome di 1-%1 caratteri")
+                        .arg(UserStore::MaxNameLength);
             return false;
         }
     }
@@ -114,7 +101,8 @@ bool parse(const QStringList &args, Options &o, QString &error)
 std::unique_ptr<ArchiveDb> emptyPostgresArchive(const QString &location, QString &error)
 {
     auto archive = ArchiveDb::create(location, &error);
-    if (archive && archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toLongLong() > 0) {
+    if (archive &&
+        archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toLongLong() > 0) {
         error = QStringLiteral("l'archivio non è vuoto: %1").arg(Database::withoutPassword(location));
         return nullptr;
     }

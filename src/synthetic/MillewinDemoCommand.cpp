@@ -1,5 +1,6 @@
 #include "MillewinDemoCommand.h"
 
+#include "CommandOptions.h"
 #include "Database.h"
 #include "MillewinDemo.h"
 
@@ -50,29 +51,25 @@ int runMillewinDemoCommand(const QStringList &args, QTextStream &out, QTextStrea
 {
     MillewinDemo::Options options;
     QString address;
-    for (int i = 0; i < args.size(); ++i) {
-        QString word = args[i];
-        QString value;
-        if (const int eq = word.indexOf(QLatin1Char('=')); word.startsWith(QLatin1String("--")) && eq > 0) {
-            value = word.mid(eq + 1);
-            word = word.left(eq);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            err << "manca il valore di " << word << "\n" << millewinDemoCommandUsage();
-            return 2;
-        }
+    QString error;
+    const std::optional<CommandOptions> read = readCommandOptions(
+        args, {QStringLiteral("--archive"), QStringLiteral("--patients"), QStringLiteral("--seed")}, {},
+        false, &error);
+    if (!read) {
+        err << error << "\n" << millewinDemoCommandUsage();
+        return 2;
+    }
+    for (auto it = read->values.cbegin(); it != read->values.cend(); ++it) {
+        const QString &word = it.key();
+        const QString &value = it.value();
         bool ok = true;
         if (word == QLatin1String("--archive")) {
             address = value;
         } else if (word == QLatin1String("--patients")) {
             options.patients = value.toInt(&ok);
             ok = ok && options.patients >= 1 && options.patients <= 1000000;
-        } else if (word == QLatin1String("--seed")) {
-            options.seed = value.toUInt(&ok);
         } else {
-            err << "opzione sconosciuta: " << word << "\n" << millewinDemoCommandUsage();
-            return 2;
+            options.seed = value.toUInt(&ok);
         }
         if (!ok) {
             err << "valore non valido per " << word << ": " << value << "\n";
@@ -83,7 +80,6 @@ int runMillewinDemoCommand(const QStringList &args, QTextStream &out, QTextStrea
         err << "--archive deve essere un indirizzo postgresql://\n" << millewinDemoCommandUsage();
         return 2;
     }
-    QString error;
     auto db = openOrCreate(address, &error);
     if (!db) {
         err << "impossibile aprire il database " << Database::withoutPassword(address) << ": " << error

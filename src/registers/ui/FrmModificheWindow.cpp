@@ -97,6 +97,13 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
     resize(900, 600);
 }
 
+// The grids' cells read this window's lists: the views must not ask for them while the
+// dialog part hides its children after this part is gone.
+FrmModificheWindow::~FrmModificheWindow()
+{
+    m_model->reset(0, {});
+}
+
 void FrmModificheWindow::esegui()
 {
     if (m_from->date() > m_to->date()) {

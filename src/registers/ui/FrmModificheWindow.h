@@ -20,6 +20,7 @@ class FrmModificheWindow : public QDialog {
 public:
     FrmModificheWindow(Database &archive, Prompter &prompter, const Clock &clock, QChar separator,
                        QWidget *parent = nullptr);
+    ~FrmModificheWindow() override;
 
     void setSettings(Settings *settings) { m_settings = settings; }
 

@@ -172,6 +172,14 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
     resize(1000, 640);
 }
 
+// The grids' cells read this window's lists: the views must not ask for them while the
+// dialog part hides its children after this part is gone.
+FrmParmaWindow::~FrmParmaWindow()
+{
+    m_patients->reset(0, {});
+    m_readings->reset(0, {});
+}
+
 void FrmParmaWindow::loadPatients()
 {
     QString error;

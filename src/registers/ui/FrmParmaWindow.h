@@ -25,6 +25,7 @@ public:
     FrmParmaWindow(Database &archive, Prompter &prompter, const Clock &clock, int &patientNumber,
                    const QString &outputFolder, QChar separator = QLatin1Char(','),
                    QWidget *parent = nullptr);
+    ~FrmParmaWindow() override;
 
     void setSettings(Settings *settings) { m_settings = settings; }
     /// Opens a file with the desktop's program for it (tests record instead).

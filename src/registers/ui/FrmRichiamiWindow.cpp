@@ -96,6 +96,13 @@ FrmRichiamiWindow::FrmRichiamiWindow(Database &archive, Prompter &prompter, cons
     resize(900, 560);
 }
 
+// The grids' cells read this window's lists: the views must not ask for them while the
+// dialog part hides its children after this part is gone.
+FrmRichiamiWindow::~FrmRichiamiWindow()
+{
+    m_model->reset(0, {});
+}
+
 void FrmRichiamiWindow::refresh()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -21,6 +21,7 @@ class FrmRichiamiWindow : public QDialog {
 public:
     FrmRichiamiWindow(Database &archive, Prompter &prompter, const Clock &clock, QChar separator,
                       QWidget *parent = nullptr);
+    ~FrmRichiamiWindow() override;
 
     void setSettings(Settings *settings) { m_settings = settings; }
     /// Told the id of the patient the doctor opens with a double click; the window closes.

@@ -4,8 +4,10 @@
 #include "DiagnosticLog.h"
 #include "Dispatch.h"
 #include "FilePermissions.h"
+#include "HelpDocuments.h"
 #include "HelpOpening.h"
 #include "MainWindowUi.h"
+#include "MenuWindow.h"
 #include "PageView.h"
 #include "Prompter.h"
 #include "ReportWorkflow.h"
@@ -14,18 +16,60 @@
 #include "Session.h"
 #include "Settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QMimeData>
 #include <QPrinter>
 #include <QTextEdit>
+#include <QToolButton>
 
 DispatchCommands::DispatchCommands(Session &session, Prompter &prompter, MainWindowUi &ui,
                                    ReportWorkflow &report, QWidget *window)
     : QObject(window), m_session(session), m_prompter(prompter), m_ui(ui), m_report(report), m_window(window),
       m_desktop(std::make_unique<DesktopHandler>())
 {
+    connectActions();
+}
+
+void DispatchCommands::connectActions()
+{
+    auto on = [this](const char *name, auto slot) {
+        connect(m_ui.action(QString::fromLatin1(name)), &QAction::triggered, this, slot);
+    };
+    on("telefona", [this] { telefona(); });
+    on("email_referto", [this] { emailReferto(); });
+    connect(m_ui.contact[0], &QToolButton::clicked, this, [this] { telefona(); });
+    connect(m_ui.contact[1], &QToolButton::clicked, this, [this] { emailReferto(); });
+    const struct {
+        const char *action, *document;
+    } documents[] = {{"manuale", HelpDocuments::Manual},
+                     {"manuale_tao", HelpDocuments::ClinicalGuide},
+                     {"scheda_coumadin", HelpDocuments::Warfarin},
+                     {"istruzioni_tao", HelpDocuments::PatientInfo},
+                     {"vademecum_fcsa", HelpDocuments::PatientBooklet}};
+    for (const auto &d : documents) {
+        const QString document = QString::fromLatin1(d.document);
+        on(d.action, [this, document] { apri_documento(document); });
+        m_ui.action(QString::fromLatin1(d.action))->setEnabled(true);
+    }
+    connect(m_ui.tool(0), &QToolButton::clicked, this,
+            [this] { apri_documento(QString::fromLatin1(HelpDocuments::Manual)); });
+    m_ui.tool(0)->setEnabled(true);
+    on("istruzioni_partire", [this] { essentialInstructions(); });
+    m_ui.action(QStringLiteral("istruzioni_partire"))->setEnabled(true);
+    on("v_web", [this] { openHomePage(); });
+    on("menu_personalizzato", [this] {
+        if (!m_session.service())
+            return;
+        MenuWindow window(*m_session.service(), m_prompter, m_report.currentPrinter(),
+                          m_session.config.print.margins, m_window);
+        window.setSettings(&m_session.settings());
+        window.exec();
+    });
+    m_ui.action(QStringLiteral("menu_personalizzato"))->setEnabled(true);
+    m_ui.action(QStringLiteral("v_web"))->setEnabled(true);
 }
 
 DispatchCommands::~DispatchCommands() = default;

@@ -38,6 +38,8 @@ public:
     static QString defaultHomePage();
 
 private:
+    /// Wires the main window's e-mail, telephone, document and snippet commands.
+    void connectActions();
     /// Writes the report in front (page or text) to a PDF file; its path, or empty with
     /// the reason in `error`.
     QString writeReportPdf(QString *error);

@@ -1,9 +1,5 @@
 #include "MainWindow.h"
 
-#include "DispatchCommands.h"
-#include "HelpDocuments.h"
-#include "MenuWindow.h"
-
 #include "AdminCommands.h"
 #include "AdverseEvent.h"
 #include "ArchiveCopy.h"
@@ -11,6 +7,7 @@
 #include "CalculationWorkflow.h"
 #include "CuePlayer.h"
 #include "Database.h"
+#include "DispatchCommands.h"
 #include "EventiWindow.h"
 #include "FrmHtml.h"
 #include "MainWindowHints.h"
@@ -20,9 +17,9 @@
 #include "PatientCommands.h"
 #include "PatientList.h"
 #include "PatologiaWindow.h"
+#include "Prompter.h"
 #include "ProtocolCommands.h"
 #include "RegisterCommands.h"
-#include "Prompter.h"
 #include "ReportWorkflow.h"
 #include "ServiceDb.h"
 #include "Session.h"
@@ -188,38 +185,6 @@ void MainWindow::connectCommands()
     connect(m_ui.tool(8), &QToolButton::clicked, this, [this] { m_commands->showReadings(); });
     // What goes to the desktop's programs: e-mail, telephone, documents, home page.
     m_dispatch = new DispatchCommands(m_session, m_prompter, m_ui, *m_report, this);
-    on("telefona", [this] { m_dispatch->telefona(); });
-    on("email_referto", [this] { m_dispatch->emailReferto(); });
-    connect(m_ui.contact[0], &QToolButton::clicked, this, [this] { m_dispatch->telefona(); });
-    connect(m_ui.contact[1], &QToolButton::clicked, this, [this] { m_dispatch->emailReferto(); });
-    const struct {
-        const char *action, *document;
-    } documents[] = {{"manuale", HelpDocuments::Manual},
-                     {"manuale_tao", HelpDocuments::ClinicalGuide},
-                     {"scheda_coumadin", HelpDocuments::Warfarin},
-                     {"istruzioni_tao", HelpDocuments::PatientInfo},
-                     {"vademecum_fcsa", HelpDocuments::PatientBooklet}};
-    for (const auto &d : documents) {
-        const QString document = QString::fromLatin1(d.document);
-        on(d.action, [this, document] { m_dispatch->apri_documento(document); });
-        m_ui.action(QString::fromLatin1(d.action))->setEnabled(true);
-    }
-    connect(m_ui.tool(0), &QToolButton::clicked, this,
-            [this] { m_dispatch->apri_documento(QString::fromLatin1(HelpDocuments::Manual)); });
-    m_ui.tool(0)->setEnabled(true);
-    on("istruzioni_partire", [this] { m_dispatch->essentialInstructions(); });
-    m_ui.action(QStringLiteral("istruzioni_partire"))->setEnabled(true);
-    on("v_web", [this] { m_dispatch->openHomePage(); });
-    on("menu_personalizzato", [this] {
-        if (!m_session.service())
-            return;
-        MenuWindow window(*m_session.service(), m_prompter, m_report->currentPrinter(),
-                          m_session.config.print.margins, this);
-        window.setSettings(&m_session.settings());
-        window.exec();
-    });
-    m_ui.action(QStringLiteral("menu_personalizzato"))->setEnabled(true);
-    m_ui.action(QStringLiteral("v_web"))->setEnabled(true);
 
     on("indica_database", [this] {
         m_prompter.inform(m_session.location.activeDatabaseText(), QStringLiteral("Database attivo"),
@@ -396,27 +361,6 @@ void MainWindow::updateRemoteIndicator()
     m_ui.contact[3]->setVisible(state == ArchiveLocationState::Indicator::NotConnected);
 }
 
-void MainWindow::applyInputFont(const QFont &font)
-{
-    for (NumericLineEdit *box : m_ui.inputs)
-        box->setFont(font);
-    m_ui.search->setFont(font);
-    QFont small = font;
-    small.setPointSize(10);
-    m_ui.name->setFont(small);
-}
-
-void MainWindow::chooseInputFont()
-{
-    const std::optional<QFont> font = m_chooseFont(m_ui.inputs[0]->font());
-    if (!font)
-        return;
-    applyInputFont(*font);
-    if (m_session.service())
-        m_session.config.storeInputFont(*m_session.service(), font->family(), font->pointSize(), font->bold(),
-                                        font->italic());
-}
-
 // ---------------------------------------------------------------------------------------
 // The patient in hand
 
@@ -578,96 +522,4 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (screen() && width() >= screen()->size().width())
         setHint(QStringLiteral("Per ripristinare le dimensioni: SHIT + F12"));
-}
-
-// ---------------------------------------------------------------------------------------
-// Program switches
-
-void MainWindow::toggleSounds()
-{
-    Session &s = m_session;
-    if (s.config.sounds) {
-        m_cues.play(1);
-        s.config.sounds = false;
-    } else {
-        s.config.sounds = true;
-    }
-    m_cues.setEnabled(s.config.sounds);
-    if (s.config.sounds)
-        m_cues.play(2);
-    m_ui.action(QStringLiteral("suoni"))->setChecked(s.config.sounds);
-    if (s.service())
-        s.service()->setSwitch(3, s.config.sounds);
-}
-
-void MainWindow::toggleDiagnostic()
-{
-    QAction *a = m_ui.action(QStringLiteral("diagnostico"));
-    if (m_session.loading) {
-        a->setChecked(m_session.diagnosticMode);
-        return;
-    }
-    m_session.diagnosticMode = !m_session.diagnosticMode;
-    m_session.settings().setValue(kStart, QStringLiteral("diagnostico"),
-                                  m_session.diagnosticMode ? QStringLiteral("-1") : QStringLiteral("0"));
-    a->setChecked(m_session.diagnosticMode);
-}
-
-void MainWindow::togglePasswordSkip()
-{
-    QAction *a = m_ui.action(QStringLiteral("nopass"));
-    if (m_session.loading) {
-        a->setChecked(m_session.passwordSkip);
-        return;
-    }
-    m_session.passwordSkip = !m_session.passwordSkip;
-    m_session.settings().setValue(kStart, QStringLiteral("nopass"),
-                                  m_session.passwordSkip ? QStringLiteral("-1") : QStringLiteral("0"));
-    a->setChecked(m_session.passwordSkip);
-}
-
-void MainWindow::toggleMillewinSwitch(const QString &key, bool on)
-{
-    // The Millewin switches are written as "1" and "0".
-    m_session.settings().setValue(QStringLiteral("millewindb"), key,
-                                  on ? QStringLiteral("1") : QStringLiteral("0"));
-    if (key == QLatin1String("Accertamenti"))
-        m_session.millewinExams = on;
-    else if (key == QLatin1String("Diario"))
-        m_session.millewinDiary = on;
-    else
-        m_session.millewinSummary = on;
-}
-
-void MainWindow::regionalSettings()
-{
-    const QString text =
-        m_session.decimalPointMode
-            ? QStringLiteral(
-                  "Attualmente il sistema è impostato per lingua inglese, con uso di punto decimale.\n"
-                  "Si desidera cambiare?\n"
-                  "Sarà necessario riavviare il programma per rendere effettiva l'eventuale modifica")
-            : QStringLiteral(
-                  "Attualmente il sistema è impostato per lingua italiana, con uso di virgola decimale.\n"
-                  "Si desidera cambiare tale impostazione ?\n"
-                  "Sarà necessario riavviare il programma dopo eventuale modifica");
-    if (m_prompter.ask({text, QStringLiteral("Impostazioni regionali del sistema"),
-                        PromptButtons::YesNoCancel, PromptIcon::Question}) == PromptAnswer::Yes)
-        desktopSettingNotice();
-}
-
-void MainWindow::desktopSettingNotice()
-{
-    // Linux has no system dialogs of this kind to open from a program.
-    m_prompter.inform(
-        QStringLiteral("Questa impostazione appartiene al sistema: si modifica dalle impostazioni "
-                       "del desktop (lingua e formati, rete, informazioni sul sistema)."),
-        QStringLiteral("Velk"), PromptIcon::Information);
-}
-
-void MainWindow::restoreSize()
-{
-    showNormal();
-    setGeometry(0, 0, 800, 600);
-    move(0, 0);
 }

@@ -6,6 +6,7 @@
 #include "HeparinUpdate.h"
 #include "MainWindowUi.h"
 #include "MillewinDrugTable.h"
+#include "MillewinHeparins.h"
 #include "NumberFormat.h"
 #include "NumericLineEdit.h"
 #include "PatientLoader.h"
@@ -47,7 +48,7 @@ void fillTextView(QTextDocument &document, const QString &text, const PrintSetti
 ProtocolCommands::ProtocolCommands(Session &session, Prompter &prompter, CuePlayer &cues, MainWindowUi &ui,
                                    ReportWorkflow &report, QWidget *window)
     : QObject(window), m_session(session), m_prompter(prompter), m_ui(ui), m_report(report), m_window(window),
-      m_millewin(std::make_unique<MillewinNotConnected>())
+      m_millewin(std::make_unique<MillewinHeparins>(session.millewin))
 {
     if (session.service())
         m_tables = std::make_unique<SqlDistributionTables>(session.service()->db());

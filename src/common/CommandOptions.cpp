@@ -1,0 +1,45 @@
+#include "CommandOptions.h"
+
+std::optional<CommandOptions> readCommandOptions(const QStringList &args, const QStringList &valued,
+                                                 const QStringList &flags, bool positionalAllowed,
+                                                 QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<CommandOptions> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    CommandOptions options;
+    for (int i = 0; i < args.size(); ++i) {
+        QString word = args[i];
+        QString value;
+        bool hasValue = false;
+        if (const int eq = word.indexOf(QLatin1Char('=')); word.startsWith(QLatin1String("--")) && eq > 0) {
+            value = word.mid(eq + 1);
+            word = word.left(eq);
+            hasValue = true;
+        }
+        if (valued.contains(word) || flags.contains(word)) {
+            if (options.has(word))
+                return fail(QStringLiteral("opzione ripetuta: %1").arg(word));
+        } else if (!word.startsWith(QLatin1String("--")) && positionalAllowed) {
+            options.positional.append(args[i]);
+            continue;
+        } else {
+            return fail(QStringLiteral("opzione sconosciuta: %1").arg(args[i]));
+        }
+        if (flags.contains(word)) {
+            if (hasValue)
+                return fail(QStringLiteral("l'opzione %1 non vuole un valore").arg(word));
+            options.flags.insert(word);
+            continue;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size())
+                return fail(QStringLiteral("manca il valore di %1").arg(word));
+            value = args[++i];
+        }
+        options.values.insert(word, value);
+    }
+    return options;
+}
