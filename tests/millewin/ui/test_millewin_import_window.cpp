@@ -441,8 +441,8 @@ TEST(MillewinRoad, APatientTypedInDirectlyIsNeverLinked)
         EXPECT_GT(combo->count(), 1);
         f.prompter.answer(PromptAnswer::Ok);
         combo->activated(1);
-        EXPECT_TRUE(f.prompter.texts().value(0).startsWith(
-            QStringLiteral("Se la patologia è selezionata da questa casella si perderà il collegamento con Millewin.")));
+        EXPECT_TRUE(f.prompter.texts().value(0).startsWith(QStringLiteral(
+            "Se la patologia è selezionata da questa casella si perderà il collegamento con Millewin.")));
         EXPECT_EQ(f.prompter.messages().value(0).title, QStringLiteral("Attenzione"));
         EXPECT_TRUE(window->millewinLink().problemCode.isEmpty());
         checked = true;
@@ -453,4 +453,51 @@ TEST(MillewinRoad, APatientTypedInDirectlyIsNeverLinked)
     EXPECT_TRUE(checked);
     EXPECT_FALSE(f.session->millewin.link.mille_import);
     EXPECT_TRUE(f.session->millewin.link.results.isEmpty());
+}
+
+// A cancelled import leaves the window empty, and the next one (F7) still fills it.
+TEST(MillewinRoad, ACancelledImportDoesNotStopTheNext)
+{
+    VELK_REQUIRE_MILLEWIN();
+    MillewinScratch mw;
+    ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
+    fillPractice(mw);
+    WindowFixture f;
+    ASSERT_TRUE(f.start());
+    f.settings().setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), mw.odbcString());
+    ASSERT_TRUE(f.open());
+    f.session->millewin.mw_login_ok = true; // logged in earlier in the run: no login window
+    f.prompter.setDefaultAnswer(PromptAnswer::Yes);
+    int imports = 0;
+    QString surnameAfterCancel = QStringLiteral("?"), surnameAfterImport;
+    ModalDriver driver;
+    driver.on(QStringLiteral("millewindb"), [&](QWidget *w) {
+        auto *window = qobject_cast<MillewindbWindow *>(w);
+        if (++imports == 1) {
+            window->reject();
+            return true;
+        }
+        window->search(QStringLiteral("VERDINI"));
+        window->choosePatientRow(0);
+        window->importa();
+        return true;
+    });
+    driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
+        auto *window = qobject_cast<ArcnewWindow *>(w);
+        if (imports == 1 && surnameAfterCancel == QLatin1String("?")) {
+            surnameAfterCancel = window->findChild<QLineEdit *>(QStringLiteral("Text1_0"))->text();
+            EXPECT_FALSE(window->millewinMarkShown());
+            QTimer::singleShot(0, window->millewinCommand(QStringLiteral("millewin")), &QAction::trigger);
+            return false;
+        }
+        if (imports < 2 || !window->millewinMarkShown())
+            return false;
+        surnameAfterImport = window->findChild<QLineEdit *>(QStringLiteral("Text1_0"))->text();
+        window->reject();
+        return true;
+    });
+    f.child<QAction>(QStringLiteral("importa_mw"))->trigger();
+    EXPECT_EQ(imports, 2);
+    EXPECT_EQ(surnameAfterCancel, QString());
+    EXPECT_EQ(surnameAfterImport, QStringLiteral("VERDINI"));
 }
