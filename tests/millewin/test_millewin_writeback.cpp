@@ -353,3 +353,16 @@ TEST_F(WriteBackTest, ASlowStatementIsGivenUp)
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST_F(WriteBackTest, TheDiagnosticModeShowsTheCodesInUse)
+{
+    options.diagnostic = true;
+    options.mode = QStringLiteral("MillePS");
+    prompter.answer(PromptAnswer::Cancel); // the answer is not used
+    EXPECT_EQ(write().outcome, WriteBackResult::Outcome::Written);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("modalità diagnostica MillePS"));
+    EXPECT_EQ(prompter.messages()[0].text,
+              QStringLiteral("codice mw corrente INR=9999\r\ncodice NT corrente INR:90.75.4"));
+    EXPECT_EQ(prompter.messages()[0].buttons, PromptButtons::OkCancel);
+}
