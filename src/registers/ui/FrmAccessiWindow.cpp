@@ -4,6 +4,7 @@
 #include "IssuedReports.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
+#include "RegisterWindowParts.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -26,12 +27,9 @@ FrmAccessiWindow::FrmAccessiWindow(Database &archive, Prompter &prompter, const 
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock), m_doctor(doctor),
       m_separator(separator), m_exportFolder(exportFolder), m_day(clock.today())
 {
-    setObjectName(QStringLiteral("frm_accessi"));
-    setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) +
-                   QStringLiteral(" Registro Accessi"));
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
-    auto *outer = new QVBoxLayout(this);
+    QVBoxLayout *outer = frameRegisterWindow(*this, "frm_accessi", QStringLiteral("Registro Accessi"));
     auto *top = new QHBoxLayout;
     outer->addLayout(top);
     auto *dayButton = new QPushButton(QStringLiteral("DATA..."), this);

@@ -4,6 +4,7 @@
 #include "FunctionTableModel.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
+#include "RegisterWindowParts.h"
 #include "WindowActions.h"
 #include "XlsxSheet.h"
 
@@ -28,12 +29,9 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
                                        QChar separator, QWidget *parent)
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock), m_separator(separator)
 {
-    setObjectName(QStringLiteral("frm_modifiche"));
-    setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) +
-                   QStringLiteral(" Modifiche alla dose proposta"));
-    auto *outer = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
+    QMenuBar *bar = nullptr;
+    QVBoxLayout *outer =
+        frameRegisterWindow(*this, "frm_modifiche", QStringLiteral("Modifiche alla dose proposta"), &bar);
     QMenu *menu = bar->addMenu(QStringLiteral("&Opzioni"));
 
     auto *top = new QHBoxLayout;
@@ -41,10 +39,7 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
     const QDate today = m_clock.today();
     auto dateBox = [this, top](const char *name, const QString &caption, const QDate &date) {
         top->addWidget(new QLabel(caption, this));
-        auto *edit = new QDateEdit(date, this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        QDateEdit *edit = periodDateBox(this, name, date);
         top->addWidget(edit);
         return edit;
     };
@@ -111,17 +106,8 @@ void FrmModificheWindow::esegui()
                           kTitle, PromptIcon::Warning);
         return;
     }
-    // A busy bar whose value stays at the start: set once, it starts the dialog's clock.
-    QProgressDialog progress(QStringLiteral("lettura dei rilievi..."), QStringLiteral("Annulla"), 0, 0, this);
-    progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setValue(0);
-    auto step = [&progress](qint64 done) {
-        progress.setLabelText(QStringLiteral("lettura dei rilievi: %1").arg(done));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
+    CountingProgress progress(this, kTitle, QStringLiteral("lettura dei rilievi"));
+    auto step = [&progress](qint64 done) { return progress.step(done); };
     QString error;
     const std::optional<OverrideSummary> s =
         DoseOverrides::compute(m_archive, m_from->date(), m_to->date(), &error, step);

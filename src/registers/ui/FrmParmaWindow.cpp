@@ -6,6 +6,7 @@
 #include "NumberFormat.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
+#include "RegisterWindowParts.h"
 #include "WindowActions.h"
 #include "XlsxSheet.h"
 
@@ -60,15 +61,12 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock),
       m_patientNumber(patientNumber), m_outputFolder(outputFolder), m_separator(separator)
 {
-    setObjectName(QStringLiteral("frmParma"));
-    setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) + QStringLiteral(" Report FCSA"));
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     // The three boxes turn yellow while they have the focus.
     setStyleSheet(QStringLiteral("QLineEdit:focus { background-color: yellow; }"));
 
-    auto *outer = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
+    QMenuBar *bar = nullptr;
+    QVBoxLayout *outer = frameRegisterWindow(*this, "frmParma", QStringLiteral("Report FCSA"), &bar);
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     connect(
         addWindowAction(this, file, QStringLiteral("crea_report"), QStringLiteral("Crea Report"), Qt::Key_F5),
@@ -101,15 +99,8 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
     auto *form = new QFormLayout;
     top->addLayout(form);
     const int lastYear = m_clock.today().year() - 1;
-    auto dateBox = [this](const char *name, const QDate &date) {
-        auto *edit = new QDateEdit(date, this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        return edit;
-    };
-    m_from = dateBox("dT1", QDate(lastYear, 1, 1));
-    m_to = dateBox("dT2", QDate(lastYear, 12, 31));
+    m_from = periodDateBox(this, "dT1", QDate(lastYear, 1, 1));
+    m_to = periodDateBox(this, "dT2", QDate(lastYear, 12, 31));
     form->addRow(QStringLiteral("data inizio REPORT"), m_from);
     form->addRow(QStringLiteral("data fine REPORT"), m_to);
     auto *form2 = new QFormLayout;
@@ -266,18 +257,9 @@ void FrmParmaWindow::creaReport()
     if (m_prompter.ask(period) != PromptAnswer::Yes)
         return;
 
-    // A busy bar whose value stays at the start: set once, it starts the dialog's clock.
-    QProgressDialog progress(QStringLiteral("composizione del report..."), QStringLiteral("Annulla"), 0, 0,
-                             this);
-    progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setValue(0);
-    auto step = [&progress](qint64 done) {
-        progress.setLabelText(QStringLiteral("composizione del report: %1 controlli").arg(done));
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
+    CountingProgress progress(this, kTitle, QStringLiteral("composizione del report"),
+                              QStringLiteral(" controlli"));
+    auto step = [&progress](qint64 done) { return progress.step(done); };
     QString error;
     // The counter moves only once the document is complete and written.
     int number = m_patientNumber;

@@ -4,6 +4,7 @@
 #include "FunctionTableModel.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
+#include "RegisterWindowParts.h"
 #include "WindowActions.h"
 
 #include <QApplication>
@@ -31,12 +32,9 @@ FrmRichiamiWindow::FrmRichiamiWindow(Database &archive, Prompter &prompter, cons
                                      QChar separator, QWidget *parent)
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock), m_separator(separator)
 {
-    setObjectName(QStringLiteral("frm_richiami"));
-    setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) +
-                   QStringLiteral(" Pazienti da richiamare"));
-    auto *outer = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
+    QMenuBar *bar = nullptr;
+    QVBoxLayout *outer =
+        frameRegisterWindow(*this, "frm_richiami", QStringLiteral("Pazienti da richiamare"), &bar);
     QMenu *menu = bar->addMenu(QStringLiteral("&Opzioni"));
 
     auto *top = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "NumberFormat.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
+#include "RegisterWindowParts.h"
 #include "StatisticsModel.h"
 #include "TtrHistogram.h"
 #include "WindowActions.h"
@@ -42,14 +43,11 @@ FrmStatWindow::FrmStatWindow(Database &archive, Prompter &prompter, const Clock 
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock), m_doctor(doctor),
       m_separator(separator), m_dataFolder(dataFolder)
 {
-    setObjectName(QStringLiteral("frm_stat"));
-    setWindowTitle(QStringLiteral("Velk ") + QStringLiteral(VELK_VERSION) +
-                   QStringLiteral(" Statistiche della terapia"));
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
-    auto *outer = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    outer->setMenuBar(bar);
+    QMenuBar *bar = nullptr;
+    QVBoxLayout *outer =
+        frameRegisterWindow(*this, "frm_stat", QStringLiteral("Statistiche della terapia"), &bar);
     QMenu *menu = bar->addMenu(QStringLiteral("&Opzioni"));
 
     // The period and the commands.
@@ -59,10 +57,7 @@ FrmStatWindow::FrmStatWindow(Database &archive, Prompter &prompter, const Clock 
     auto dateBox = [this, top](const char *name, const QString &caption, const QDate &date) {
         auto *column = new QVBoxLayout;
         column->addWidget(new QLabel(caption, this));
-        auto *edit = new QDateEdit(date, this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        QDateEdit *edit = periodDateBox(this, name, date);
         column->addWidget(edit);
         top->addLayout(column);
         return edit;
