@@ -9,6 +9,7 @@
 #include "Paths.h"
 #include "ShellFixture.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,6 +65,15 @@ struct WindowFixture : ShellFixture {
     template <typename T = QWidget> T *child(const QString &name) const
     {
         return window->findChild<T *>(name);
+    }
+
+    /// Empties a box of the window and types `text` into it, as the doctor would.
+    void type(const char *box, const QString &text) const
+    {
+        auto *w = child<QLineEdit>(QString::fromLatin1(box));
+        w->setFocus();
+        w->clear();
+        QTest::keyClicks(w, text);
     }
 
     int logLines(const QString &text) const { return folder.read(QStringLiteral("velklog.txt")).count(text); }

@@ -34,14 +34,6 @@ template <typename T> void whenShown(const std::function<void(T &)> &work)
     timer->start();
 }
 
-void type(WindowFixture &f, const char *box, const QString &text)
-{
-    auto *w = f.child<QLineEdit>(QString::fromLatin1(box));
-    w->setFocus();
-    w->clear();
-    QTest::keyClicks(w, text);
-}
-
 } // namespace
 
 TEST(AdminInWindow, TheDoctorsNameIsInTheCaptionTheStatusBarAndTheReport)
@@ -55,10 +47,10 @@ TEST(AdminInWindow, TheDoctorsNameIsInTheCaptionTheStatusBarAndTheReport)
         EXPECT_TRUE(f.window->action(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_FALSE(f.window->action(QStringLiteral("esegui_amministratore"))->isVisible());
 
-    type(f, "Text1_0", QStringLiteral("35"));
-    type(f, "Text1_1", QStringLiteral("2,4"));
-    type(f, "Text1_2", QStringLiteral("3,8"));
-    type(f, "Text1_3", QStringLiteral("70"));
+    f.type("Text1_0", QStringLiteral("35"));
+    f.type("Text1_1", QStringLiteral("2,4"));
+    f.type("Text1_2", QStringLiteral("3,8"));
+    f.type("Text1_3", QStringLiteral("70"));
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     const QString report = f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("il medico _______________________ Dott. Prova")))
@@ -83,10 +75,10 @@ TEST(AdminInWindow, SavedConfigurationTakesEffectAtOnce)
     EXPECT_EQ(f.session->calc.extra_days, 3);
     EXPECT_FALSE(f.session->config.drawTablets);
 
-    type(f, "Text1_0", QStringLiteral("35"));
-    type(f, "Text1_1", QStringLiteral("2,4"));
-    type(f, "Text1_2", QStringLiteral("2,5"));
-    type(f, "Text1_3", QStringLiteral("70"));
+    f.type("Text1_0", QStringLiteral("35"));
+    f.type("Text1_1", QStringLiteral("2,4"));
+    f.type("Text1_2", QStringLiteral("2,5"));
+    f.type("Text1_3", QStringLiteral("70"));
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     const QString report = f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText();
     EXPECT_TRUE(report.startsWith(QStringLiteral("Studio Medico Associato Prova"))) << qPrintable(report);

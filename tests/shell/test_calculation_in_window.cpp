@@ -8,33 +8,22 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-namespace {
-
-void type(WindowFixture &f, const char *box, const QString &text)
-{
-    auto *w = f.child<QLineEdit>(QString::fromLatin1(box));
-    w->setFocus();
-    w->clear();
-    QTest::keyClicks(w, text);
-}
-
-} // namespace
-
 TEST(CalculationInWindow, F5ComposesTheReportOfAFreeCalculation)
 {
     LocaleScope locale(QLocale(QLocale::Italian, QLocale::Italy));
     WindowFixture f;
     ASSERT_TRUE(f.open());
-    type(f, "Text1_0", QStringLiteral("35"));
-    type(f, "Text1_1", QStringLiteral("2,4"));
-    type(f, "Text1_2", QStringLiteral("3,8"));
-    type(f, "Text1_3", QStringLiteral("70"));
+    f.type("Text1_0", QStringLiteral("35"));
+    f.type("Text1_1", QStringLiteral("2,4"));
+    f.type("Text1_2", QStringLiteral("3,8"));
+    f.type("Text1_3", QStringLiteral("70"));
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     const QString report = f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("lunedì 2 marzo[ ]  \tsospendere"))) << qPrintable(report);
     EXPECT_TRUE(report.contains(QStringLiteral("prossimo controllo: ")));
     EXPECT_TRUE(report.contains(QStringLiteral("nuova : [31,25]"))); // the week given, never 31,3
-    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1_7"))->text(), QStringLiteral("nuova dose > 31,25 (-3,75 mg)"));
+    EXPECT_EQ(f.child<QLabel>(QStringLiteral("Label1_7"))->text(),
+              QStringLiteral("nuova dose > 31,25 (-3,75 mg)"));
     EXPECT_EQ(f.cues.played.last(), 1);
 }
 
@@ -43,8 +32,8 @@ TEST(CalculationInWindow, AMissingInrIsReportedAndNothingIsComposed)
     LocaleScope locale(QLocale(QLocale::Italian, QLocale::Italy));
     WindowFixture f;
     ASSERT_TRUE(f.open());
-    type(f, "Text1_0", QStringLiteral("35"));
-    type(f, "Text1_3", QStringLiteral("70"));
+    f.type("Text1_0", QStringLiteral("35"));
+    f.type("Text1_3", QStringLiteral("70"));
     f.prompter.answer(PromptAnswer::Yes); // previous INR missing: ignore it
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("ultimo valore INR assente o fuori range"));
@@ -65,11 +54,12 @@ TEST(CalculationInWindow, EnterInTheNewInrOfALoadedPatientCalculates)
     });
     ASSERT_TRUE(f.open());
     ASSERT_TRUE(f.window->loadPatient(QStringLiteral("VRDGPP45A01F205Z")));
-    type(f, "Text1_2", QStringLiteral("2,6"));
+    f.type("Text1_2", QStringLiteral("2,6"));
     QTest::keyClick(f.child(QStringLiteral("Text1_2")), Qt::Key_Return);
     const QString report = f.child<QTextEdit>(QStringLiteral("RichTextBox1"))->toPlainText();
     EXPECT_TRUE(report.contains(QStringLiteral("Sig. VERDI GIUSEPPE"))) << qPrintable(report);
-    EXPECT_TRUE(report.contains(QStringLiteral("confermato dosaggio precedente : [35]"))) << qPrintable(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("confermato dosaggio precedente : [35]")))
+        << qPrintable(report);
 }
 
 TEST(PatientCommandsInWindow, DeletingTheLoadedPatientResetsTheWindow)
@@ -91,6 +81,8 @@ TEST(PatientCommandsInWindow, DeletingTheLoadedPatientResetsTheWindow)
     f.window->action(QStringLiteral("elimina_record"))->trigger();
     EXPECT_FALSE(f.session->pazienteCaricato);
     EXPECT_TRUE(f.child<QLineEdit>(QStringLiteral("Text2"))->text().isEmpty());
-    EXPECT_EQ(f.session->archive()->database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toInt(), 0);
-    EXPECT_EQ(f.session->archive()->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toInt(), 1);
+    EXPECT_EQ(f.session->archive()->database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toInt(),
+              0);
+    EXPECT_EQ(f.session->archive()->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toInt(),
+              1);
 }

@@ -228,15 +228,9 @@ TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
     EXPECT_NEAR(values[1], 3.1, 1e-6);
 
     // A calculation, stored: the result goes into the Millewin chart.
-    auto type = [&](const char *name, const QString &text) {
-        auto *box = f.child<QLineEdit>(QString::fromLatin1(name));
-        box->setFocus();
-        box->clear();
-        QTest::keyClicks(box, text);
-    };
-    type("Text1_0", QStringLiteral("35"));
-    type("Text1_1", QStringLiteral("3,1"));
-    type("Text1_2", QStringLiteral("2,8"));
+    f.type("Text1_0", QStringLiteral("35"));
+    f.type("Text1_1", QStringLiteral("3,1"));
+    f.type("Text1_2", QStringLiteral("2,8"));
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     ASSERT_TRUE(f.window->report().composed()) << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
     f.window->action(QStringLiteral("nuovo_calcolo"))->trigger(); // Yes: store
@@ -284,15 +278,9 @@ TEST(MillewinRoad, APatientGoneFromMillewinIsUnlinkedAndTheDoctorSeesIt)
     f.prompter.setDefaultAnswer(PromptAnswer::Yes);
     ASSERT_TRUE(f.window->loadPatient(QStringLiteral("VRDGPP48R10H501X")));
     ASSERT_TRUE(f.session->patient.milleImport);
-    auto type = [&](const char *name, const QString &text) {
-        auto *box = f.child<QLineEdit>(QString::fromLatin1(name));
-        box->setFocus();
-        box->clear();
-        QTest::keyClicks(box, text);
-    };
-    type("Text1_0", QStringLiteral("35"));
-    type("Text1_1", QStringLiteral("2,4"));
-    type("Text1_2", QStringLiteral("2,6"));
+    f.type("Text1_0", QStringLiteral("35"));
+    f.type("Text1_1", QStringLiteral("2,4"));
+    f.type("Text1_2", QStringLiteral("2,6"));
     f.window->action(QStringLiteral("genera_prospetto"))->trigger();
     ASSERT_TRUE(f.window->report().composed());
     f.window->report().salva_rilievo();
