@@ -6,6 +6,7 @@
 #include "MillewinDemoCommand.h"
 #include "Paths.h"
 #include "StatsCommand.h"
+#include "TablesCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ QString usage()
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
         "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
+        "  tables     tabelle di distribuzione: stato e aggiornamento (velk-cli tables --help)\n"
         "  check-install verifica che immagini, suoni e documenti di aiuto siano al loro posto\n\n"
         "opzioni:\n"
         "  --help     questo aiuto\n"
@@ -94,6 +96,7 @@ int main(int argc, char **argv)
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
                     {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand},
                     {"stats", statsCommandUsage, runStatsCommand},
+                    {"tables", tablesCommandUsage, runTablesCommand},
                     {"check-install", checkInstallUsage, runCheckInstall}};
     for (const auto &c : commands) {
         if (command != QLatin1String(c.name))

@@ -6,6 +6,7 @@
 #include "ArchiveLocation.h"
 #include "CuePlayer.h"
 #include "Database.h"
+#include "DistributionTableUpdate.h"
 #include "FailureReport.h"
 #include "FirstStart.h"
 #include "MillewinAccount.h"
@@ -103,6 +104,7 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     s.doctorCode = s.service()->doctorCode();
     QString error;
     s.archive()->ensureEventi(&error);
+    offerTableUpdate();
 
     // 21, 24-26: the configuration records, the dose model and the page layout. Without
     // the model no dose can be computed: its failure is shown and ends the program
@@ -174,6 +176,34 @@ bool StartUp::establishUsers()
     s.currentUser = granted->user;
     s.doctorName = granted->doctorName;
     return true;
+}
+
+void StartUp::offerTableUpdate()
+{
+    Session &s = m_session;
+    Database &db = s.service()->database();
+    const QString title = QStringLiteral("tabelle di distribuzione");
+    if (DistributionTableUpdate::state(db) != DistributionTableUpdate::State::Earlier ||
+        DistributionTableUpdate::declined(db))
+        return;
+    if (!m_prompter.confirm(DistributionTableUpdate::question(), title)) {
+        // Asked once for these tables: the command line still updates them.
+        DistributionTableUpdate::setDeclined(db);
+        s.log().write(QStringLiteral(">[start:frm_load]tabelle di distribuzione non aggiornate (scelta dell'utente)"));
+        return;
+    }
+    QString error;
+    const QString backup = DistributionTableUpdate::backupPath(s.service()->path(), s.clock().now());
+    if (!DistributionTableUpdate::update(*s.service(), backup, &error)) {
+        FailureReport::show(m_prompter, &s.log(), kWhere,
+                            {QStringLiteral("aggiornamento delle tabelle di distribuzione non eseguito: ") + error,
+                             title, PromptButtons::Ok, PromptIcon::Critical});
+        return;
+    }
+    s.log().write(QStringLiteral(">[start:frm_load]tabelle di distribuzione aggiornate; copia di backup: ") + backup);
+    m_prompter.inform(QStringLiteral("Tabelle di distribuzione aggiornate.\nCopia di backup del database di servizio: ") +
+                          backup,
+                      title, PromptIcon::Information);
 }
 
 void StartUp::readConfiguration()

@@ -32,6 +32,9 @@ private:
     void readConfiguration();
     /// The users and the access password; false when the program must end.
     bool establishUsers();
+    /// Offers the current factory distribution tables to a practice that still has an
+    /// earlier version of them, untouched.
+    void offerTableUpdate();
     /// Shows a refusal that ends the program, with its trace in the log and on stderr.
     void refuse(const QString &text);
 

@@ -1,10 +1,13 @@
 #include "CalcCommand.h"
+#include "DistributionTables.h"
 #include "QtPrinters.h"
+#include "ServiceDb.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -198,7 +201,6 @@ TEST(CalcCommand, MissingServiceDatabaseIsAFailure)
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(r.err.isEmpty());
 }
-
 } // namespace
 
 namespace {
@@ -211,6 +213,117 @@ TEST(CalcCommand, TheReportHasTheMilligramColumnOfThePracticesSettings)
     EXPECT_TRUE(r.out.contains(QStringLiteral("| calendario\tposologia\tdose in mg |"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QRegularExpression(QStringLiteral("comp\\.\\t\\[[0-9.]+ mg\\]\n"))))
         << r.out.toStdString();
+}
+
+// The day codes of a printed schedule, separated by blanks.
+QString codes(const QJsonArray &schedule)
+{
+    QStringList all;
+    for (const QJsonValue &day : schedule)
+        all << day.toObject()[QStringLiteral("code")].toString();
+    return all.join(QLatin1Char(' '));
+}
+
+// The longest run of days the codes leave without the drug.
+int longestSkippedRun(const QString &codes)
+{
+    int best = 0;
+    int run = 0;
+    for (const QString &code : codes.split(QLatin1Char(' '))) {
+        run = code == QLatin1String("n") || code == QLatin1String("0") ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// The three calendars a review found telling a patient to skip the drug for days on end
+// after a modestly high INR (today a Monday; one suspension day asked by the INR), as
+// they were printed and as they are now. The new weekly doses leave some days empty
+// (three halves of warfarin a week at 7.5 mg, for example), but never side by side
+// beyond what the dose needs.
+TEST(CalcCommand, AModestlyHighInrSkipsOnlyTheDaysItAsksFor)
+{
+    struct Case {
+        const char *args;
+        double newDose;
+        const char *before;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"--drug warfarin --dose 10 --prev 2.5 --last 3.6", 7.5,
+         "n n n n n q m", // Monday to Friday without warfarin
+         "n q n n m n n"},
+        {"--drug acenocoumarol --dose 10 --prev 2.5 --last 3.7", 8,
+         "0 0 0 0 1 1 3", // four days without acenocoumarol
+         "0 1 0 1 0 3 0"},
+        {"--drug warfarin --dose 6.25 --prev 2.5 --last 3.6", 5,
+         "n n n n n n q", // six days
+         "n q n n n r n"},
+    };
+    for (const Case &c : cases) {
+        const CommandRun r = calc(QString::fromLatin1(c.args) +
+                                  QStringLiteral(" --min 2 --max 3 --age 80 --today 2026-03-02 --json"));
+        ASSERT_EQ(r.status, 0) << c.args << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        const QJsonArray schedule = o[QStringLiteral("schedule")].toArray();
+        EXPECT_EQ(o[QStringLiteral("new_dose")].toDouble(), c.newDose) << c.args;
+        EXPECT_EQ(o[QStringLiteral("suspension_days")].toInt(), 1) << c.args;
+        EXPECT_EQ(codes(schedule), QString::fromLatin1(c.after)) << c.args;
+        EXPECT_LT(longestSkippedRun(QString::fromLatin1(c.after)), longestSkippedRun(QString::fromLatin1(c.before)))
+            << c.args;
+    }
+}
+
+// Printed calendars over the doses a practice sees, at high and low INRs: no run of days
+// without the drug longer than the INR's suspension days, or than the new weekly dose
+// needs when it cannot fill every day.
+TEST(CalcCommand, NoScheduleSkipsMoreDaysInARowThanTheInrOrTheDoseCallsFor)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("service.db"));
+    QString error;
+    auto service = ServiceDb::create(path, &error);
+    ASSERT_TRUE(service) << error.toStdString();
+    SqlDistributionTables tables(service->db());
+
+    struct Drug {
+        const char *name;
+        double from, to, step;
+    };
+    const Drug drugs[] = {{"warfarin", 5, 25, 1.25}, {"acenocoumarol", 6, 20, 1}};
+    int runs = 0;
+    for (const Drug &drug : drugs) {
+        const bool warfarin = QLatin1String(drug.name) == QLatin1String("warfarin");
+        for (double dose = drug.from; dose <= drug.to + 1e-9; dose += drug.step) {
+            for (const char *last : {"3.6", "4.2", "5.5", "1.5", "1.7"}) {
+                for (const char *prev : {"2.2", "2.5"}) {
+                    const QString args = QStringLiteral("--drug %1 --dose %2 --prev %3 --last %4 --min 2 --max 3 "
+                                                        "--age 80 --today 2026-03-02 --json --service %5")
+                                             .arg(QLatin1String(drug.name))
+                                             .arg(dose)
+                                             .arg(QLatin1String(prev), QLatin1String(last), path);
+                    const CommandRun r = calc(args);
+                    ASSERT_EQ(r.status, 0) << args.toStdString() << r.err.toStdString();
+                    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+                    const double newDose = o[QStringLiteral("new_dose")].toDouble();
+                    const QString standard = warfarin          ? QStringLiteral("tb_w5_stand")
+                                             : newDose <= 7.0 ? QStringLiteral("ace_low_dose")
+                                                              : QStringLiteral("tavola_ace_standard");
+                    const std::optional<DistributionRow> row = tables.firstAtLeast(standard, newDose);
+                    ASSERT_TRUE(row) << args.toStdString();
+                    const QStringList even = row->days.mid(7, 7);
+                    const int empty = int(even.count(QStringLiteral("n")) + even.count(QStringLiteral("0")));
+                    const int doseNeeds = empty >= 7 ? 7 : 6 / (7 - empty);
+                    const int allowed = std::max(o[QStringLiteral("suspension_days")].toInt(), doseNeeds);
+                    const QJsonArray schedule = o[QStringLiteral("schedule")].toArray();
+                    EXPECT_LE(longestSkippedRun(codes(schedule)), allowed)
+                        << args.toStdString() << "\n  printed " << codes(schedule).toStdString();
+                    ++runs;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(runs, (17 + 15) * 5 * 2);
 }
 
 } // namespace

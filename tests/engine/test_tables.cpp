@@ -150,38 +150,98 @@ TEST_F(DistributionTablesTest, ShapesOfTheWeeks)
             const QList<int> even = week(f, row, 1);
             ASSERT_LE(spread(even), halfTablet) << where << ": even weeks differ by at most half a tablet";
             ASSERT_LE(QSet<int>(even.begin(), even.end()).size(), 2) << where;
+            const int emptyFirst = int(std::count(first.begin(), first.end(), 0));
+            const int emptyEven = int(std::count(even.begin(), even.end(), 0));
             if (shape == QLatin1String("S")) {
                 ASSERT_EQ(first, even) << where;
             } else {
                 const bool largerFirst = shape.endsWith(QLatin1Char('L'));
-                if (largerFirst)
-                    ASSERT_TRUE(std::is_sorted(first.rbegin(), first.rend()))
-                        << where << ": larger days first";
-                else
-                    ASSERT_TRUE(std::is_sorted(first.begin(), first.end()))
-                        << where << ": smaller days first";
                 // no day swings further than one step past the patient's usual days
                 ASSERT_TRUE(withinOneStep(first, even, stepUnits(f)))
                     << where << ": week 1 more than one step outside the even week";
+                // Where no day is empty the week is ordered toward the change and
                 // front-loaded: each run of first days holds at least (L) or at most (H)
-                // what the same days of the even week, sorted alike, hold
-                QList<int> sortedEven = even;
-                std::sort(sortedEven.begin(), sortedEven.end());
-                if (largerFirst)
-                    std::reverse(sortedEven.begin(), sortedEven.end());
-                int ahead = 0;
-                for (int d = 0; d < 7; ++d) {
-                    ahead += first[d] - sortedEven[d];
-                    ASSERT_TRUE(largerFirst ? ahead >= 0 : ahead <= 0) << where << ": day " << d + 1;
+                // what the same days of the even week, sorted alike, hold. Empty days
+                // take their place among the doses instead (see the next test).
+                if (emptyFirst == 0 && emptyEven == 0) {
+                    if (largerFirst)
+                        ASSERT_TRUE(std::is_sorted(first.rbegin(), first.rend())) << where << ": larger days first";
+                    else
+                        ASSERT_TRUE(std::is_sorted(first.begin(), first.end())) << where << ": smaller days first";
+                    QList<int> sortedEven = even;
+                    std::sort(sortedEven.begin(), sortedEven.end());
+                    if (largerFirst)
+                        std::reverse(sortedEven.begin(), sortedEven.end());
+                    int ahead = 0;
+                    for (int d = 0; d < 7; ++d) {
+                        ahead += first[d] - sortedEven[d];
+                        ASSERT_TRUE(largerFirst ? ahead >= 0 : ahead <= 0) << where << ": day " << d + 1;
+                    }
                 }
             }
-            // the shaped week never empties a day the even week fills
-            const int emptyFirst = int(std::count(first.begin(), first.end(), 0));
-            const int emptyEven = int(std::count(even.begin(), even.end(), 0));
-            ASSERT_LE(emptyFirst, emptyEven) << where;
             ASSERT_EQ(tables.firstAtLeast(standard, row.dose)->days.mid(7, 7), row.days.mid(7, 7)) << where;
         }
     }
+}
+
+// The longest run of days without a dose; `cyclic` reads the days as a repeating week.
+int longestEmptyRun(const QList<int> &days, bool cyclic)
+{
+    const QList<int> seq = cyclic ? days + days : days;
+    if (cyclic && std::all_of(days.begin(), days.end(), [](int u) { return u == 0; }))
+        return int(days.size());
+    int best = 0;
+    int run = 0;
+    for (int u : seq) {
+        run = u == 0 ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return std::min(best, int(days.size()));
+}
+
+// What a repeating week with `empty` empty days needs at most: ceil(z / (7 - z)).
+int runAllowed(int empty)
+{
+    return empty >= 7 ? 7 : 6 / (7 - empty); // the ceiling of z / (7 - z) for z < 7
+}
+
+// Skipped days come from the INR (the suspension days in front of the table), never from
+// a run of empty days the weekly dose does not call for.
+TEST_F(DistributionTablesTest, EmptyDaysRunNoLongerThanTheDoseNeeds)
+{
+    for (const Family &f : families()) {
+        const QString shape = QString::fromLatin1(f.shape);
+        const bool high = shape.endsWith(QLatin1Char('H')) || QLatin1String(f.table) == QLatin1String("ace_low_dose");
+        const bool low = shape.endsWith(QLatin1Char('L'));
+        for (const DistributionRow &row : tables.rows(QString::fromLatin1(f.table))) {
+            if (row.dose == 0)
+                continue;
+            const std::string where = std::string(f.table) + " " + std::to_string(row.dose);
+            const QList<int> first = week(f, row, 0);
+            const QList<int> even = week(f, row, 1);
+            const int z = int(std::count(even.begin(), even.end(), 0));
+            const int allowed = runAllowed(z);
+            // 1: the repeating week spreads its empty days
+            ASSERT_LE(longestEmptyRun(even, true), allowed) << where;
+            // 2: week 1 empties at most one day more, and days 1-14 run no longer
+            const int z1 = int(std::count(first.begin(), first.end(), 0));
+            ASSERT_LE(z1, z + 1) << where;
+            ASSERT_LE(longestEmptyRun(first + even, false), std::max(1, allowed)) << where;
+            // 3: after the INR's suspension days the table goes on with a dose (the
+            // low-dose acenocoumarol table follows suspension days too)
+            if (high) {
+                ASSERT_NE(first[0], 0) << where;
+            }
+            // 4: a low INR never adds a skipped day
+            if (low) {
+                ASSERT_LE(z1, z) << where;
+            }
+        }
+    }
+    // the bound itself
+    const int expected[] = {0, 1, 1, 1, 2, 3, 6, 7};
+    for (int z = 0; z <= 7; ++z)
+        EXPECT_EQ(runAllowed(z), expected[z]) << z;
 }
 
 // How far week 1 lies from the even week: units moved between days.
@@ -237,11 +297,11 @@ TEST_F(DistributionTablesTest, ClassicWeeks)
         {"tb_w5_stand", 35, "u u u u u u u"},
         {"tb_w5_stand", 31.25, "r u r u r u u"}, // one tablet and three quarters, alternating
         {"tb_w5_stand", 32.5, "m u u u u u u"},  // a half instead of two three-quarters
-        {"tb_w5_stand", 12.5, "n m m n m m m"},  // half a tablet five days a week
+        {"tb_w5_stand", 12.5, "m n m m m n m"},  // half a tablet five days a week, the week opening with one
         {"tb_w5_vlow", 35, "uq uq u u u r r"},   // a quarter more on two days, a quarter less on two
         {"tb_w5_vhigh", 35, "r r u u u uq uq"},
         {"sq_incrv", 35, "m m u u u um um"},   // without quarters the step is half a tablet
-        {"tb_w5_high", 12.5, "n n q m m m r"}, // the empty days stay empty: the next day gives
+        {"tb_w5_high", 12.5, "q n m n m m r"}, // the empty days stay apart, day 1 takes a dose
         {"tavola_ace_standard", 20, "4 2 4 2 4 2 2"},
         {"ace_low_dose", 4, "u m m m m m m"},
     };

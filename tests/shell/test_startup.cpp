@@ -1,9 +1,12 @@
 #include "ArchiveDb.h"
 #include "ArchiveLocation.h"
 #include "Database.h"
+#include "DistributionTableUpdate.h"
+#include "../data/PreviousTables.h"
 #include "ServiceDb.h"
 #include "ShellFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -192,4 +195,40 @@ TEST(StartUp, AnArchiveAddressWithAPasswordIsRefusedBeforeAnythingIsStored)
     EXPECT_TRUE(f.prompter.texts().contains(ArchiveLocation::passwordRefusedMessage(without)));
     EXPECT_FALSE(f.folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("segreta")));
     EXPECT_FALSE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("segreta")));
+}
+
+// A practice still on an earlier version's factory tables is offered the current ones,
+// once: Yes updates them after a backup copy, No is remembered for those tables.
+TEST(StartUp, EarlierFactoryDistributionTablesAreOfferedOnce)
+{
+    for (const PromptAnswer answer : {PromptAnswer::Yes, PromptAnswer::No}) {
+        ShellFixture f;
+        {
+            auto first = f.start();
+            ASSERT_TRUE(first);
+            ASSERT_TRUE(makePreviousFactoryTables(first->service()->database()));
+        }
+        f.prompter.answer(answer);
+        auto session = f.start();
+        ASSERT_TRUE(session);
+        ASSERT_GE(f.prompter.messages().size(), 1);
+        EXPECT_EQ(f.prompter.messages().first().text,
+                  QStringLiteral("Sono disponibili tabelle di distribuzione aggiornate: aggiornare?"));
+        const auto state = DistributionTableUpdate::state(session->service()->database());
+        const QStringList backups = QDir(f.folder.file(QStringLiteral("backup"))).entryList(QDir::Files);
+        if (answer == PromptAnswer::Yes) {
+            EXPECT_EQ(state, DistributionTableUpdate::State::Current);
+            ASSERT_EQ(backups.size(), 1);
+            EXPECT_TRUE(backups.first().startsWith(QStringLiteral("service-2026-03-02-")));
+            EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("tabelle di distribuzione aggiornate")));
+        } else {
+            EXPECT_EQ(state, DistributionTableUpdate::State::Earlier);
+            EXPECT_TRUE(backups.isEmpty());
+        }
+        // the next start asks nothing
+        session.reset();
+        const qsizetype asked = f.prompter.messages().size();
+        ASSERT_TRUE(f.start());
+        EXPECT_EQ(f.prompter.messages().size(), asked);
+    }
 }
