@@ -26,7 +26,7 @@ QList<ClinicPolicy> clinicPolicies(std::shared_ptr<const ServiceSnapshot> model,
 
 QString clinicReport(const QList<PolicyFigures> &figures)
 {
-    auto num = [](double v, int decimals = 1) {
+    auto num = [](double v, int decimals = 1) -> QString {
         return QString::number(v, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
     };
     struct Row {
@@ -34,29 +34,29 @@ QString clinicReport(const QList<PolicyFigures> &figures)
         std::function<QString(const PolicyFigures &)> value;
     };
     const QList<Row> rows = {
-        {QStringLiteral("TTR 2-3 (Rosendaal, INR misurati) %"), [&](const PolicyFigures &f) { return num(f.ttr); }},
+        {QStringLiteral("TTR 2-3 (Rosendaal, INR misurati) %"), [&](const PolicyFigures &f) -> QString { return num(f.ttr); }},
         {QStringLiteral("TTR per quartile di pazienti %"),
-         [&](const PolicyFigures &f) {
+         [&](const PolicyFigures &f) -> QString {
              QStringList q;
              for (double v : f.ttrQuartiles)
                  q << num(v, 0);
              return q.join(QLatin1Char('/'));
          }},
-        {QStringLiteral("tempo con INR > 4,5 %"), [&](const PolicyFigures &f) { return num(f.timeAbove45, 2); }},
-        {QStringLiteral("tempo con INR < 1,5 %"), [&](const PolicyFigures &f) { return num(f.timeBelow15, 2); }},
-        {QStringLiteral("TTR dell'INR giornaliero del modello %"), [&](const PolicyFigures &f) { return num(f.trueTtr); }},
+        {QStringLiteral("tempo con INR > 4,5 %"), [&](const PolicyFigures &f) -> QString { return num(f.timeAbove45, 2); }},
+        {QStringLiteral("tempo con INR < 1,5 %"), [&](const PolicyFigures &f) -> QString { return num(f.timeBelow15, 2); }},
+        {QStringLiteral("TTR dell'INR giornaliero del modello %"), [&](const PolicyFigures &f) -> QString { return num(f.trueTtr); }},
         {QStringLiteral("controlli per paziente-anno"),
-         [&](const PolicyFigures &f) { return num(f.controlsPerPatientYear); }},
+         [&](const PolicyFigures &f) -> QString { return num(f.controlsPerPatientYear); }},
         {QStringLiteral("giorni alla prima settimana stabile (mediana)"),
-         [&](const PolicyFigures &f) { return f.daysToStable ? num(*f.daysToStable, 0) : QStringLiteral("-"); }},
-        {QStringLiteral("pazienti mai stabili %"), [&](const PolicyFigures &f) { return num(f.neverStable); }},
+         [&](const PolicyFigures &f) -> QString { return f.daysToStable ? num(*f.daysToStable, 0) : QStringLiteral("-"); }},
+        {QStringLiteral("pazienti mai stabili %"), [&](const PolicyFigures &f) -> QString { return num(f.neverStable); }},
         {QStringLiteral("dose settimanale finale mg (10°/50°/90° centile)"),
-         [&](const PolicyFigures &f) {
+         [&](const PolicyFigures &f) -> QString {
              return num(f.weeklyDose[0]) + QLatin1Char('/') + num(f.weeklyDose[2]) + QLatin1Char('/') +
                     num(f.weeklyDose[4]);
          }},
         {QStringLiteral("controlli senza proposta del modello"),
-         [&](const PolicyFigures &f) { return QString::number(f.uncalculated); }},
+         [&](const PolicyFigures &f) -> QString { return QString::number(f.uncalculated); }},
     };
     int nameWidth = 0;
     for (const Row &r : rows)

@@ -22,7 +22,7 @@ VirtualPatient::VirtualPatient(const PatientTraits &traits) : m_traits(traits)
     k[1][2] = q / v2;
     k[2][1] = q / v1;
     k[2][2] = -q / v2;
-    m_pkStep = LinearStep<3>::make(k, {0, 0, 0}, 1.0);
+    m_pkStep = LinearStep<3>::make(k, {0, 0, 0}, StepHours);
 
     // Short chain: six compartments at 6 / MTT1, fed by the inflow; long chain: one at
     // 1 / MTT2, fed by the same inflow.
@@ -38,7 +38,7 @@ VirtualPatient::VirtualPatient(const PatientTraits &traits) : m_traits(traits)
     b[0] = k1;
     c[6][6] = -k2;
     b[6] = k2;
-    m_pdStep = LinearStep<7>::make(c, b, 1.0);
+    m_pdStep = LinearStep<7>::make(c, b, StepHours);
 
     m_pd.fill(1.0); // no drug yet: the chains stand at their baseline
     setSensitivityFactor(1.0);
@@ -53,9 +53,10 @@ void VirtualPatient::setSensitivityFactor(double factor)
 
 double VirtualPatient::input(double c) const
 {
-    if (c <= 0)
+    if (c <= 1e-12)
         return 1.0;
-    const double cg = std::pow(c, Gamma);
+    // exp and log: the library's pow takes its slow path on these values, hours on end.
+    const double cg = std::exp(Gamma * std::log(c));
     return 1.0 - Emax * cg / (m_ec50Gamma + cg);
 }
 
@@ -67,7 +68,7 @@ void VirtualPatient::takeDose(double mg)
 
 void VirtualPatient::advance(int hours)
 {
-    for (int h = 0; h < hours; ++h) {
+    for (int h = 0; h < hours; h += StepHours) {
         m_pkStep.apply(m_pk, 0.0);
         const double next = input(concentration());
         m_pdStep.apply(m_pd, 0.5 * (m_lastInput + next));

@@ -6,8 +6,8 @@
 /// A patient on warfarin as the Hamberg et al. 2007 model describes him: the S-warfarin
 /// amounts in the gut and in the two compartments, and the two transit chains of the
 /// INR response. Time moves in steps of one hour; the kinetics and the chains are
-/// stepped exactly (their equations are linear), the drug effect between two hours is
-/// taken as the mean of its values at both ends.
+/// stepped exactly (their equations are linear), the drug effect within a step is taken
+/// as the mean of its values at both ends (within 1 % of a fine integration).
 class VirtualPatient {
 public:
     explicit VirtualPatient(const PatientTraits &traits);
@@ -16,7 +16,10 @@ public:
 
     /// A dose of racemic warfarin (mg) taken now.
     void takeDose(double mg);
-    /// Moves time on by `hours`.
+    /// Length of a step: times and doses fall on whole hours.
+    static constexpr int StepHours = 1;
+
+    /// Moves time on by `hours` (a multiple of `StepHours`).
     void advance(int hours);
     /// The INR now, without measurement error.
     double inr() const;

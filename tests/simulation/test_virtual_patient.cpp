@@ -78,18 +78,23 @@ TEST(VirtualPatient, FollowsAFineIntegrationOfTheModelThroughADoseChange)
     VirtualPatient patient(t);
     FineIntegration fine(t);
     double worst = 0;
+    double worstMorning = 0; // the INR the clinic measures
     for (int day = 0; day < 24; ++day) {
         const double mg = day < 10 ? 5.0 : 2.5;
         for (int part : {8, 10, 6}) {
             patient.advance(part);
             fine.advanceHours(part);
-            worst = std::max(worst, std::fabs(patient.inr() - fine.inr()) / fine.inr());
+            const double error = std::fabs(patient.inr() - fine.inr()) / fine.inr();
+            worst = std::max(worst, error);
+            if (part == 8)
+                worstMorning = std::max(worstMorning, error);
             if (part == 10) {
                 patient.takeDose(mg);
                 fine.dose(mg);
             }
         }
     }
+    EXPECT_LT(worstMorning, 0.01);
     EXPECT_LT(worst, 0.01);
 }
 
