@@ -14,20 +14,31 @@ std::shared_ptr<const ServiceSnapshot> ServiceSnapshot::read(const QString &path
     QString why;
     std::unique_ptr<ServiceDb> service =
         path.isEmpty() ? ServiceDb::create(QStringLiteral(":memory:"), &why) : ServiceDb::open(path, &why);
-    auto fail = [&](const QString &text) -> std::shared_ptr<const ServiceSnapshot> {
+    std::shared_ptr<ServiceSnapshot> snapshot = service ? read(*service, &why) : nullptr;
+    if (!snapshot) {
         if (error)
-            *error = (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + text;
+            *error = (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + why;
+        return nullptr;
+    }
+    snapshot->path = path;
+    return snapshot;
+}
+
+std::shared_ptr<ServiceSnapshot> ServiceSnapshot::read(ServiceDb &service, QString *error)
+{
+    auto fail = [&](const QString &text) -> std::shared_ptr<ServiceSnapshot> {
+        if (error)
+            *error = text;
         return nullptr;
     };
-    if (!service)
-        return fail(why);
     auto snapshot = std::make_shared<ServiceSnapshot>();
-    snapshot->path = path;
-    if (!snapshot->model.carica_modello(service->db(), &why))
+    snapshot->path = service.path();
+    QString why;
+    if (!snapshot->model.carica_modello(service.db(), &why))
         return fail(why);
-    snapshot->config = EngineConfig::fromServiceDb(*service, UserStore(*service).firstName());
+    snapshot->config = EngineConfig::fromServiceDb(service, UserStore(service).firstName());
     for (const QString &table : DistributionTableSource::tableNames()) {
-        QSqlQuery q(service->db());
+        QSqlQuery q(service.db());
         q.setForwardOnly(true);
         // The name is one of the sixteen known tables, never outside input.
         if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY dose").arg(table)))

@@ -9,6 +9,8 @@
 #include <QString>
 #include <memory>
 
+class ServiceDb;
+
 /// What a calculation reads from a service database, read once: the model curves, the
 /// configuration records and the sixteen distribution tables. Every thread of the
 /// virtual clinic calculates from the same snapshot without touching the file.
@@ -22,6 +24,8 @@ struct ServiceSnapshot {
     /// schema brought up to date), or the factory one when `path` is empty. Nothing,
     /// with the reason, when it cannot be read.
     static std::shared_ptr<const ServiceSnapshot> read(const QString &path, QString *error = nullptr);
+    /// The same from a service database already open (in the calling thread).
+    static std::shared_ptr<ServiceSnapshot> read(ServiceDb &service, QString *error = nullptr);
 };
 
 /// The tables of a snapshot, looked up as the service database looks them up: the first
