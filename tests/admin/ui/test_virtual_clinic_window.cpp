@@ -19,6 +19,19 @@
 
 namespace {
 
+// The model editor on a factory service database.
+struct Editor {
+    std::unique_ptr<ServiceDb> service = ServiceDb::create(QStringLiteral(":memory:"));
+    DoseModel model = [this] {
+        DoseModel m;
+        EXPECT_TRUE(m.carica_modello(service->db()));
+        return m;
+    }();
+    ScriptedPrompter prompter;
+    ModelEditor editor{model, service->db(), prompter};
+    ModelWindow window{editor, QStringLiteral("Dott. Uno"), QLatin1Char(',')};
+};
+
 VirtualClinicWindow *openClinic(ModelWindow &window)
 {
     window.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
@@ -29,18 +42,14 @@ VirtualClinicWindow *openClinic(ModelWindow &window)
 
 TEST(VirtualClinicWindow, ComparesTheEditedModelWithTheSavedOneSideBySide)
 {
-    std::unique_ptr<ServiceDb> service = ServiceDb::create(QStringLiteral(":memory:"));
-    DoseModel model;
-    ASSERT_TRUE(model.carica_modello(service->db()));
-    ScriptedPrompter prompter;
-    ModelEditor editor(model, service->db(), prompter);
-    ModelWindow window(editor, QStringLiteral("Dott. Uno"), QLatin1Char(','));
-    window.setVirtualClinic(service.get(), 16);
+    Editor e;
+    ModelWindow &window = e.window;
+    window.setVirtualClinic(e.service.get(), 16);
     window.show();
     // Curve 1 flattened: every proposal shrinks to the smallest step.
     for (int point = 5; point >= 0; --point)
         window.yControl(1, point)->setValue(0);
-    const DoseModel saved = model;
+    const DoseModel saved = e.model;
 
     VirtualClinicWindow *clinic = openClinic(window);
     ASSERT_TRUE(clinic);
@@ -61,20 +70,16 @@ TEST(VirtualClinicWindow, ComparesTheEditedModelWithTheSavedOneSideBySide)
     EXPECT_EQ(clinic->findChild<QLabel *>(QStringLiteral("stato"))->text(), QStringLiteral("prova conclusa"));
     // The trial changed nothing: the model in use is still the saved one.
     for (int c = 1; c <= DoseModel::CurveCount; ++c)
-        EXPECT_EQ(model.curve(ModelCurveId(c)).y, saved.curve(ModelCurveId(c)).y);
-    EXPECT_TRUE(editor.changed());
+        EXPECT_EQ(e.model.curve(ModelCurveId(c)).y, saved.curve(ModelCurveId(c)).y);
+    EXPECT_TRUE(e.editor.changed());
     clinic->reject();
 }
 
 TEST(VirtualClinicWindow, StopsWhenAsked)
 {
-    std::unique_ptr<ServiceDb> service = ServiceDb::create(QStringLiteral(":memory:"));
-    DoseModel model;
-    ASSERT_TRUE(model.carica_modello(service->db()));
-    ScriptedPrompter prompter;
-    ModelEditor editor(model, service->db(), prompter);
-    ModelWindow window(editor, QStringLiteral("Dott. Uno"), QLatin1Char(','));
-    window.setVirtualClinic(service.get(), 100000);
+    Editor e;
+    ModelWindow &window = e.window;
+    window.setVirtualClinic(e.service.get(), 100000);
     window.show();
     VirtualClinicWindow *clinic = openClinic(window);
     ASSERT_TRUE(clinic);
@@ -89,14 +94,10 @@ TEST(VirtualClinicWindow, StopsWhenAsked)
 
 TEST(VirtualClinicWindow, WithoutAServiceDatabaseSaysWhy)
 {
-    std::unique_ptr<ServiceDb> service = ServiceDb::create(QStringLiteral(":memory:"));
-    DoseModel model;
-    ASSERT_TRUE(model.carica_modello(service->db()));
-    ScriptedPrompter prompter;
-    ModelEditor editor(model, service->db(), prompter);
-    ModelWindow window(editor, QStringLiteral("Dott. Uno"), QLatin1Char(','));
+    Editor e;
+    ModelWindow &window = e.window;
     window.show();
     EXPECT_FALSE(openClinic(window));
-    ASSERT_FALSE(prompter.messages().isEmpty());
-    EXPECT_TRUE(prompter.messages().last().text.startsWith(QStringLiteral("La prova su pazienti virtuali non è possibile")));
+    ASSERT_FALSE(e.prompter.messages().isEmpty());
+    EXPECT_TRUE(e.prompter.messages().last().text.startsWith(QStringLiteral("La prova su pazienti virtuali non è possibile")));
 }
