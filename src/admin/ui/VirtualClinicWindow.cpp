@@ -52,7 +52,8 @@ VirtualClinicWindow::VirtualClinicWindow(std::shared_ptr<const ServiceSnapshot> 
     m_table->setObjectName(QStringLiteral("figure"));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->hide();
-    layout->addWidget(m_table, 1);
+    layout->addWidget(m_table);
+    layout->addStretch(1); // the chart takes its place when the figures come
     auto *close = new QPushButton(QStringLiteral("chiudi"), this);
     close->setObjectName(QStringLiteral("chiudi"));
     close->setAutoDefault(false);
@@ -63,7 +64,7 @@ VirtualClinicWindow::VirtualClinicWindow(std::shared_ptr<const ServiceSnapshot> 
     m_timer = new QTimer(this);
     m_timer->setInterval(150);
     connect(m_timer, &QTimer::timeout, this, [this] { m_progress->setValue(m_done.load()); });
-    resize(720, 560);
+    resize(760, 760);
     start();
 }
 
@@ -158,7 +159,11 @@ void VirtualClinicWindow::showFigures()
     }
     m_table->setVerticalHeaderLabels(names);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->setMaximumHeight(m_table->verticalHeader()->length() + m_table->horizontalHeader()->height() + 4);
+    // Every row in sight: the figures are read together, without scrolling.
+    m_table->resizeRowsToContents();
+    m_table->setFixedHeight(m_table->verticalHeader()->length() + m_table->horizontalHeader()->sizeHint().height() +
+                            2 * m_table->frameWidth() + 2);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->show();
 
     // How many patients spent each share of the year in range, both models side by side.
@@ -168,7 +173,9 @@ void VirtualClinicWindow::showFigures()
         groups.append({p.label, QList<int>(p.ttrHistogram.begin(), p.ttrHistogram.end())});
     histogram->setGroups(groups);
     histogram->setMinimumHeight(240);
-    qobject_cast<QVBoxLayout *>(layout())->insertWidget(layout()->count() - 1, histogram, 2);
+    auto *box = qobject_cast<QVBoxLayout *>(layout());
+    box->insertWidget(box->count() - 2, histogram, 1);
+    box->setStretch(box->count() - 2, 0); // the stretch gives way to the chart
     m_chart = histogram;
 }
 
