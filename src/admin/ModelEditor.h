@@ -63,6 +63,8 @@ public:
     static bool write(const QSqlDatabase &service, const DoseModel &model, QString *error = nullptr);
     /// The working values as a model.
     DoseModel edited() const;
+    /// Where the editor's questions and messages go.
+    Prompter &prompter() const { return m_prompter; }
 
 private:
     bool save();

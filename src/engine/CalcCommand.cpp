@@ -4,6 +4,7 @@
 
 #include "CalcDialogs.h"
 #include "CalcState.h"
+#include "CommandLinePrompter.h"
 #include "Clock.h"
 #include "DistributionTables.h"
 #include "DoseEngine.h"
@@ -25,42 +26,6 @@
 #include <memory>
 
 namespace {
-
-// Answers the calculation's questions as the command line asked: an unknown previous
-// INR is ignored, a missing age goes on as 50, quarters only when allowed. Every
-// message is kept for the caller.
-class CommandLinePrompter : public Prompter {
-public:
-    explicit CommandLinePrompter(bool allowQuarters) : m_allowQuarters(allowQuarters) {}
-
-    PromptAnswer ask(const PromptMessage &message) override
-    {
-        m_messages.append(message);
-        if (message.buttons == PromptButtons::Ok)
-            return PromptAnswer::Ok;
-        if (message.text.startsWith(QStringLiteral("precedente inr assente")) ||
-            message.text.startsWith(QStringLiteral("Età non indicata")))
-            return PromptAnswer::Yes;
-        if (message.text.startsWith(QStringLiteral("Attenzione: per dosaggi di questa entità")))
-            return m_allowQuarters ? PromptAnswer::Yes : PromptAnswer::No;
-        return message.buttons == PromptButtons::OkCancel ? PromptAnswer::Cancel : PromptAnswer::No;
-    }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QDate> chooseDate(const QDate &, const QString &) override { return std::nullopt; }
-    std::optional<QString> chooseFile(const QString &, const QString &, bool, const QString &) override
-    {
-        return std::nullopt;
-    }
-
-    const QList<PromptMessage> &messages() const { return m_messages; }
-
-private:
-    bool m_allowQuarters;
-    QList<PromptMessage> m_messages;
-};
 
 struct Options {
     QString drug;

@@ -5,6 +5,9 @@
 #include "ModelEditor.h"
 #include "Paths.h"
 #include "PlacementSaver.h"
+#include "Prompter.h"
+#include "ServiceSnapshot.h"
+#include "VirtualClinicWindow.h"
 #include "WindowActions.h"
 
 #include <QBoxLayout>
@@ -106,6 +109,13 @@ ModelWindow::ModelWindow(ModelEditor &editor, const QString &userName, QChar dec
     defaults->setObjectName(QStringLiteral("Command1"));
     defaults->setAutoDefault(false);
     bottom->addWidget(defaults);
+    auto *virtualPatients = new QPushButton(QStringLiteral("prova su pazienti virtuali"), this);
+    virtualPatients->setObjectName(QStringLiteral("Command2"));
+    virtualPatients->setAutoDefault(false);
+    virtualPatients->setToolTip(
+        QStringLiteral("confronta il modello modificato con quello salvato su pazienti virtuali, prima di salvarlo"));
+    bottom->addWidget(virtualPatients);
+    connect(virtualPatients, &QPushButton::clicked, this, &ModelWindow::tryOnVirtualPatients);
     bottom->addStretch(1);
     auto *user = new QLabel(userName, this);
     user->setObjectName(QStringLiteral("StatusBar1"));
@@ -176,6 +186,24 @@ void ModelWindow::showX(int curve, int point)
 void ModelWindow::showY(int curve, int point)
 {
     m_yLabel[curve - 1][point]->setText(ModelEditor::label(m_editor.y(curve, point), m_separator));
+}
+
+void ModelWindow::tryOnVirtualPatients()
+{
+    QString error;
+    std::shared_ptr<ServiceSnapshot> saved = m_service ? ServiceSnapshot::read(*m_service, &error) : nullptr;
+    if (!saved) {
+        m_editor.prompter().inform(QStringLiteral("La prova su pazienti virtuali non è possibile: ") +
+                                       (m_service ? error : QStringLiteral("banca dati di servizio non aperta")),
+                                   QStringLiteral("Attenzione"), PromptIcon::Warning);
+        return;
+    }
+    // The same practice, tables and configuration; only the curves differ.
+    auto edited = std::make_shared<ServiceSnapshot>(*saved);
+    edited->model = m_editor.edited();
+    auto *window = new VirtualClinicWindow(saved, edited, m_virtualPatients, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
 }
 
 void ModelWindow::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class ModelEditor;
+class ServiceDb;
 class QLabel;
 class QScrollBar;
 class QSlider;
@@ -19,6 +20,13 @@ public:
                 QWidget *parent = nullptr);
 
     void setSettings(Settings *settings) { m_settings = settings; }
+    /// The service database "prova su pazienti virtuali" reads the saved model, the
+    /// tables and the configuration from, and how many virtual patients it follows.
+    void setVirtualClinic(ServiceDb *service, int patients = 300)
+    {
+        m_service = service;
+        m_virtualPatients = patients;
+    }
 
     QScrollBar *xControl(int curve, int point) const { return m_x[curve - 1][point]; }
     QSlider *yControl(int curve, int point) const { return m_y[curve - 1][point]; }
@@ -38,6 +46,8 @@ private:
     void fillControls();
     void showX(int curve, int point);
     void showY(int curve, int point);
+    /// "prova su pazienti virtuali": the edited curves against the saved ones.
+    void tryOnVirtualPatients();
 
     ModelEditor &m_editor;
     QChar m_separator;
@@ -48,4 +58,6 @@ private:
     QLabel *m_xLabel[7][6] = {};
     QLabel *m_yLabel[7][6] = {};
     bool m_filling = false;
+    ServiceDb *m_service = nullptr;
+    int m_virtualPatients = 300;
 };

@@ -17,6 +17,7 @@ TtrHistogram::TtrHistogram(QWidget *parent) : QWidget(parent)
         *m_set << 0;
     m_set->setColor(QColor(46, 125, 50));
     auto *series = new QBarSeries;
+    m_series = series;
     series->append(m_set);
     series->setBarWidth(0.9);
     auto *chart = new QChart;
@@ -47,12 +48,39 @@ TtrHistogram::TtrHistogram(QWidget *parent) : QWidget(parent)
 
 void TtrHistogram::setCounts(const QList<int> &counts)
 {
+    if (!m_set)
+        return;
     int top = 1;
     for (int i = 0; i < 10; ++i) {
         const int n = counts.value(i);
         m_set->replace(i, n);
         top = std::max(top, n);
     }
+    fitAxis(top);
+}
+
+void TtrHistogram::setGroups(const QList<QPair<QString, QList<int>>> &groups)
+{
+    m_series->clear();
+    m_set = nullptr;
+    int top = 1;
+    for (const auto &group : groups) {
+        auto *set = new QBarSet(group.first);
+        for (int i = 0; i < 10; ++i) {
+            *set << group.second.value(i);
+            top = std::max(top, group.second.value(i));
+        }
+        m_series->append(set);
+        if (!m_set)
+            m_set = set;
+    }
+    m_view->chart()->legend()->setVisible(groups.size() > 1);
+    m_view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    fitAxis(top);
+}
+
+void TtrHistogram::fitAxis(int top)
+{
     // Whole patients on the axis: a step of 1, 2 or 5 times a power of ten, at most five.
     int step = 1;
     for (int power = 1; step * 5 < top; power *= 10)
@@ -67,6 +95,8 @@ void TtrHistogram::setCounts(const QList<int> &counts)
 QList<int> TtrHistogram::counts() const
 {
     QList<int> out;
+    if (!m_set)
+        return out;
     for (int i = 0; i < m_set->count(); ++i)
         out << int(m_set->at(i));
     return out;

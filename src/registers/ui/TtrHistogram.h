@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
+class QBarSeries;
 class QBarSet;
 class QChartView;
 class QValueAxis;
@@ -16,9 +19,15 @@ public:
     /// Ten counts, lowest tenth first.
     void setCounts(const QList<int> &counts);
     QList<int> counts() const;
+    /// Several groups side by side (the virtual clinic's models), each its ten counts,
+    /// with a legend; the first group is what `counts` returns.
+    void setGroups(const QList<QPair<QString, QList<int>>> &groups);
 
 private:
     QChartView *m_view = nullptr;
+    void fitAxis(int top);
+
+    QBarSeries *m_series = nullptr;
     QBarSet *m_set = nullptr;
     QValueAxis *m_axisY = nullptr;
 };

@@ -171,6 +171,7 @@ void AdminCommands::openModelEditor()
     ModelEditor editor(s.model, s.service()->db(), m_prompter);
     ModelWindow window(editor, s.doctorName, s.decimalSeparator(), m_window);
     window.setSettings(&s.settings());
+    window.setVirtualClinic(s.service());
     window.exec();
 }
 
