@@ -1,3 +1,4 @@
+#include "ScreenFit.h"
 #include "VelkMain.h"
 
 #include <QApplication>
@@ -7,5 +8,7 @@ int main(int argc, char **argv)
     // The web views of the report share their drawing context with the windows.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // No window opens past the edges of the doctor's screen.
+    ScreenFit::install(app);
     return runVelk(app);
 }
