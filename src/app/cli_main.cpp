@@ -5,7 +5,9 @@
 #include "ImportMdbCommand.h"
 #include "MillewinDemoCommand.h"
 #include "Paths.h"
+#include "StartPlanCommand.h"
 #include "StatsCommand.h"
+#include "SurgeryPlanCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +27,9 @@ QString usage()
         "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
         "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n"
+        "  start-plan schema di avvio della terapia (velk-cli start-plan --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
+        "  surgery-plan  sospensione protetta per un intervento (velk-cli surgery-plan --help)\n"
         "  check-install verifica che immagini, suoni e documenti di aiuto siano al loro posto\n\n"
         "opzioni:\n"
         "  --help     questo aiuto\n"
@@ -93,7 +97,9 @@ int main(int argc, char **argv)
                     {"generate", generateCommandUsage, runGenerateCommand},
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
                     {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand},
+                    {"start-plan", startPlanCommandUsage, runStartPlanCommand},
                     {"stats", statsCommandUsage, runStatsCommand},
+                    {"surgery-plan", surgeryPlanCommandUsage, runSurgeryPlanCommand},
                     {"check-install", checkInstallUsage, runCheckInstall}};
     for (const auto &c : commands) {
         if (command != QLatin1String(c.name))
