@@ -44,8 +44,9 @@ bool takeRow(int line, const QString &name, const QString &shortDescription, con
     if (!r.isEmpty()) {
         const std::optional<double> value = NumberFormat::parse(r);
         if (!value || (*value != 1 && *value != 2)) {
-            setError(error,
-                     QStringLiteral("riga %1: regime non valido (%2): 1 o 2 iniezioni al giorno").arg(line).arg(r));
+            setError(error, QStringLiteral("riga %1: regime non valido (%2): 1 o 2 iniezioni al giorno")
+                                .arg(line)
+                                .arg(r));
             return false;
         }
         p.therapeuticRegimen = int(*value);
@@ -109,18 +110,19 @@ bool readSqlite(const QString &path, QList<HeparinProduct> &products, QString *e
                 };
                 // Column names come from our own list, never from the file.
                 QSqlQuery q(db);
-                if (!q.exec(QStringLiteral("SELECT descrizione, %1, %2, %3, %4 FROM new_eparina ORDER BY rowid")
-                                .arg(column("descr_alter"), column("euro_pz1"), column("posologia"),
-                                     column("regime")))) {
+                if (!q.exec(
+                        QStringLiteral("SELECT descrizione, %1, %2, %3, %4 FROM new_eparina ORDER BY rowid")
+                            .arg(column("descr_alter"), column("euro_pz1"), column("posologia"),
+                                 column("regime")))) {
                     setError(error, q.lastError().text());
                 } else {
                     ok = true;
                     int line = 0;
                     while (ok && q.next()) {
                         ++line;
-                        ok = takeRow(line, q.value(0).toString(), q.value(1).toString(),
-                                     q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                                     products, error);
+                        ok =
+                            takeRow(line, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                    q.value(3).toString(), q.value(4).toString(), products, error);
                     }
                 }
             }
@@ -178,16 +180,17 @@ bool HeparinCatalogue::replaceAll(const QList<HeparinProduct> &products, QString
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("DELETE FROM new_eparina")))
         return fail(q.lastError().text());
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO new_eparina (descrizione, descr_alter, euro_pz1, posologia, regime) "
-            "VALUES (?, ?, ?, ?, ?)")))
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO new_eparina (descrizione, descr_alter, euro_pz1, posologia, regime) "
+                           "VALUES (?, ?, ?, ?, ?)")))
         return fail(q.lastError().text());
     for (const HeparinProduct &p : products) {
         q.bindValue(0, p.name);
         q.bindValue(1, p.shortDescription);
         q.bindValue(2, p.price ? QVariant(*p.price) : QVariant(QMetaType(QMetaType::Double)));
         q.bindValue(3, p.dosage);
-        q.bindValue(4, p.therapeuticRegimen ? QVariant(*p.therapeuticRegimen) : QVariant(QMetaType(QMetaType::Int)));
+        q.bindValue(4, p.therapeuticRegimen ? QVariant(*p.therapeuticRegimen)
+                                            : QVariant(QMetaType(QMetaType::Int)));
         if (!q.exec())
             return fail(p.name + QStringLiteral(": ") + q.lastError().text());
     }

@@ -50,10 +50,10 @@ QList<bool> concentrationDigits(const QString &name)
         qsizetype end = i;
         while (end < name.size() && isDigit(name.at(end)))
             ++end;
-        const bool concentration =
-            depth > 0 || perMl.match(name, end, QRegularExpression::NormalMatch,
-                                     QRegularExpression::AnchorAtOffsetMatchOption)
-                             .hasMatch();
+        const bool concentration = depth > 0 || perMl
+                                                    .match(name, end, QRegularExpression::NormalMatch,
+                                                           QRegularExpression::AnchorAtOffsetMatchOption)
+                                                    .hasMatch();
         for (qsizetype k = i; k < end; ++k)
             mask[k] = concentration;
         i = end;

@@ -16,14 +16,16 @@ const QString kCommand = QStringLiteral("start-plan");
 
 QString startPlanCommandUsage()
 {
-    return QStringLiteral("uso: velk-cli start-plan --service FILE --today AAAA-MM-GG --scheme ordinario|rapido\n"
-                          "                         --drug warfarin|acenocoumarol --age N [--json]\n");
+    return QStringLiteral(
+        "uso: velk-cli start-plan --service FILE --today AAAA-MM-GG --scheme ordinario|rapido\n"
+        "                         --drug warfarin|acenocoumarol --age N [--json]\n");
 }
 
 int runStartPlanCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     static const QStringList valued = {QStringLiteral("--service"), QStringLiteral("--today"),
-                                       QStringLiteral("--scheme"), QStringLiteral("--drug"), QStringLiteral("--age")};
+                                       QStringLiteral("--scheme"), QStringLiteral("--drug"),
+                                       QStringLiteral("--age")};
     QString error;
     const std::optional<CommandOptions> read =
         readCommandOptions(args, valued, {QStringLiteral("--json")}, false, &error);
@@ -45,7 +47,8 @@ int runStartPlanCommand(const QStringList &args, QTextStream &out, QTextStream &
     in.scheme = scheme == QLatin1String("rapido") ? InitiationScheme::Rapid : InitiationScheme::Standard;
     const QString drug = v.value(QStringLiteral("--drug"));
     if (drug != QLatin1String("warfarin") && drug != QLatin1String("acenocoumarol"))
-        return ProtocolCommand::fail(err, kCommand, QStringLiteral("--drug deve essere warfarin o acenocoumarol"),
+        return ProtocolCommand::fail(err, kCommand,
+                                     QStringLiteral("--drug deve essere warfarin o acenocoumarol"),
                                      startPlanCommandUsage(), 2);
     in.drug = drug == QLatin1String("acenocoumarol") ? DrugKind::Acenocoumarol : DrugKind::Warfarin;
     in.ageText = v.value(QStringLiteral("--age"));
@@ -53,7 +56,8 @@ int runStartPlanCommand(const QStringList &args, QTextStream &out, QTextStream &
     // is the scheme's own refusal.
     const double age = in.ageText.toDouble();
     if (age > 120)
-        return ProtocolCommand::fail(err, kCommand, QStringLiteral("--age deve essere un numero di anni tra 1 e 120"),
+        return ProtocolCommand::fail(err, kCommand,
+                                     QStringLiteral("--age deve essere un numero di anni tra 1 e 120"),
                                      startPlanCommandUsage(), 2);
 
     ProtocolCommandContext context;
@@ -62,7 +66,8 @@ int runStartPlanCommand(const QStringList &args, QTextStream &out, QTextStream &
     in.heading = context.config.messages[0].text;
     in.doctorName = context.doctorName;
     in.layout = context.config.layout;
-    const ProtocolPage page(context.layout, context.pageInputs(in.drug == DrugKind::Acenocoumarol, {}, in.today));
+    const ProtocolPage page(context.layout,
+                            context.pageInputs(in.drug == DrugKind::Acenocoumarol, {}, in.today));
     const std::optional<InitiationDocument> doc = TherapyInitiation::compose(in, page);
     if (!doc)
         return ProtocolCommand::fail(err, kCommand, TherapyInitiation::ageRefusal(), {}, 2);
@@ -74,10 +79,11 @@ int runStartPlanCommand(const QStringList &args, QTextStream &out, QTextStream &
         o[QStringLiteral("weekly_dose")] = CommandText::jsonNumber(doc->weeklyDose);
         QJsonArray days;
         for (const InitiationDay &d : doc->schedule)
-            days.append(QJsonObject{{QStringLiteral("date"), CommandText::jsonDate(d.date)},
-                                    {QStringLiteral("text"), d.text},
-                                    {QStringLiteral("tablets"), d.tablets ? CommandText::jsonNumber(*d.tablets)
-                                                                          : QJsonValue(QJsonValue::Null)}});
+            days.append(
+                QJsonObject{{QStringLiteral("date"), CommandText::jsonDate(d.date)},
+                            {QStringLiteral("text"), d.text},
+                            {QStringLiteral("tablets"), d.tablets ? CommandText::jsonNumber(*d.tablets)
+                                                                  : QJsonValue(QJsonValue::Null)}});
         o[QStringLiteral("days")] = days;
         o[QStringLiteral("document")] = CommandText::readable(doc->text);
         out << QJsonDocument(o).toJson(QJsonDocument::Indented);

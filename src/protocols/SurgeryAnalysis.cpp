@@ -74,7 +74,8 @@ LeanMass stima_massa_magra(bool male, float weightKg, float heightM)
     LeanMass m;
     m.bmi = float(double(weightKg) / (double(heightM) * heightM));
     m.janmahasatian = m.bmi > jamesPeakBmi(male);
-    m.kg = m.janmahasatian ? janmahasatianLeanMass(male, weightKg, heightM) : massa_magra(male, weightKg, heightM);
+    m.kg = m.janmahasatian ? janmahasatianLeanMass(male, weightKg, heightM)
+                           : massa_magra(male, weightKg, heightM);
     return m;
 }
 
@@ -242,10 +243,11 @@ AnalysisOutcome analizza(const AnalysisInputs &in, Prompter &prompter)
     }
     // A strength given once a day at therapeutic dose, injected twice, doubles it.
     if (in.productRegimen == 1 && n >= 2) {
-        const QString warning = QStringLiteral(
-            "ATTENZIONE: la scheda tecnica del prodotto prescelto prevede a dose terapeutica una sola "
-            "somministrazione al giorno: con %1 somministrazioni la dose giornaliera si moltiplica")
-                                    .arg(n);
+        const QString warning =
+            QStringLiteral(
+                "ATTENZIONE: la scheda tecnica del prodotto prescelto prevede a dose terapeutica una sola "
+                "somministrazione al giorno: con %1 somministrazioni la dose giornaliera si moltiplica")
+                .arg(n);
         warn(warning);
         if (!ask(warning + goOnAnyway, confirmTitle))
             return {};
@@ -257,14 +259,16 @@ AnalysisOutcome analizza(const AnalysisInputs &in, Prompter &prompter)
 
     // The kidneys clear these heparins: below 30 ml/min they accumulate.
     if (!clearance) {
-        t += CRLF + QStringLiteral("Clearance della creatinina non indicata: verificare la funzione renale, da "
-                                   "cui dipende la dose dell'eparina a basso peso molecolare.");
+        t += CRLF +
+             QStringLiteral("Clearance della creatinina non indicata: verificare la funzione renale, da "
+                            "cui dipende la dose dell'eparina a basso peso molecolare.");
     } else if (*clearance < kLowClearance) {
         const QString warning =
-            QStringLiteral("ATTENZIONE: clearance della creatinina %1 ml/min, inferiore a 30: l'eparina a basso "
-                           "peso molecolare si accumula. Enoxaparina a dose terapeutica: 100 U/kg una volta "
-                           "al giorno; nadroparina controindicata sotto 30 ml/min; valutare con lo "
-                           "specialista l'eparina non frazionata.")
+            QStringLiteral(
+                "ATTENZIONE: clearance della creatinina %1 ml/min, inferiore a 30: l'eparina a basso "
+                "peso molecolare si accumula. Enoxaparina a dose terapeutica: 100 U/kg una volta "
+                "al giorno; nadroparina controindicata sotto 30 ml/min; valutare con lo "
+                "specialista l'eparina non frazionata.")
                 .arg(NumberFormat::generalDouble(*clearance, in.separator));
         warn(warning);
         if (!ask(warning + goOnAnyway, confirmTitle))

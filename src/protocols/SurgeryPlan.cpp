@@ -28,7 +28,8 @@ QString esc(const QString &text)
 // and 48 to 72 hours after a high bleeding-risk one; prophylactic doses stop at least 12
 // hours before (Horlocker TT et al., Reg Anesth Pain Med 2018;43:263-309) and start again
 // 6 to 12 hours after, as the product information of each heparin gives.
-const QString kLastMorning = QStringLiteral("ultima iniezione: al mattino, almeno 24 ore prima dell'intervento");
+const QString kLastMorning =
+    QStringLiteral("ultima iniezione: al mattino, almeno 24 ore prima dell'intervento");
 const QString kLastProphylactic = QStringLiteral("ultima iniezione: almeno 12 ore prima dell'intervento");
 const QString kNoHeparinToday = QStringLiteral("nessuna iniezione di eparina il giorno dell'intervento");
 const QString kAfter24 =
@@ -117,9 +118,10 @@ SurgeryPlan SurgeryPlan::compila_referto(const SurgeryPlanInputs &in, const Prot
     }
 
     // S: the operation.
-    const QString opening = in.checkOnSurgeryDay
-                                ? QStringLiteral("giorno intervento: si raccomanda esecuzione controllo INR e aPTT")
-                                : QStringLiteral("giorno intervento:");
+    const QString opening =
+        in.checkOnSurgeryDay
+            ? QStringLiteral("giorno intervento: si raccomanda esecuzione controllo INR e aPTT")
+            : QStringLiteral("giorno intervento:");
     cell = QStringLiteral("giorno intervento: ") + esc(suspend);
     if (bridging) {
         // No heparin on the day: the full dose waits at least 24 hours.
@@ -137,8 +139,9 @@ SurgeryPlan SurgeryPlan::compila_referto(const SurgeryPlanInputs &in, const Prot
             (in.checkOnSurgeryDay ? QStringLiteral("ripresa di ") : QStringLiteral("somministrare ")) + P +
             kAfterSurgery;
         lines = {opening, suspend, restart};
-        cell += (in.checkOnSurgeryDay ? QStringLiteral("<br>Raccomandato controllo INR e aPTT<br> con ripresa di ")
-                                      : QStringLiteral("<br>somministrare ")) +
+        cell += (in.checkOnSurgeryDay
+                     ? QStringLiteral("<br>Raccomandato controllo INR e aPTT<br> con ripresa di ")
+                     : QStringLiteral("<br>somministrare ")) +
                 esc(P + kAfterSurgery);
         addDay(0, lines, 1, cell, CRLF)->firstHourAfterSurgery = 6;
     }

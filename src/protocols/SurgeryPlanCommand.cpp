@@ -5,8 +5,8 @@
 #include "DistributionTables.h"
 #include "HeparinCatalogue.h"
 #include "NumberFormat.h"
-#include "ProtocolCommandSupport.h"
 #include "Prompter.h"
+#include "ProtocolCommandSupport.h"
 #include "SurgeryAnalysis.h"
 #include "SurgeryEntry.h"
 #include "SurgeryProtocol.h"
@@ -74,9 +74,9 @@ struct Options {
 bool parse(const QStringList &args, Options &o, QString &error)
 {
     static const QStringList valued = {
-        QStringLiteral("--service"), QStringLiteral("--today"),   QStringLiteral("--surgery"),
-        QStringLiteral("--product"), QStringLiteral("--risk"),    QStringLiteral("--weight"),
-        QStringLiteral("--height"),  QStringLiteral("--sex"),     QStringLiteral("--age"),
+        QStringLiteral("--service"), QStringLiteral("--today"),       QStringLiteral("--surgery"),
+        QStringLiteral("--product"), QStringLiteral("--risk"),        QStringLiteral("--weight"),
+        QStringLiteral("--height"),  QStringLiteral("--sex"),         QStringLiteral("--age"),
         QStringLiteral("--drug"),    QStringLiteral("--stored-dose"), QStringLiteral("--prev"),
         QStringLiteral("--target"),  QStringLiteral("--doses-a-day"), QStringLiteral("--clearance")};
     static const QStringList flags = {QStringLiteral("--high-bleeding-risk"), QStringLiteral("--json")};
@@ -142,7 +142,8 @@ bool parse(const QStringList &args, Options &o, QString &error)
     // The restart is a dose calculation: its target is held to the calculation's range.
     const std::optional<double> target = NumberFormat::parse(v.value(QStringLiteral("--target")));
     if (!target || *target < 1.5 || *target > 4.5) {
-        error = QStringLiteral("target INR  (%1 )  fuori dal range previsto").arg(v.value(QStringLiteral("--target")));
+        error = QStringLiteral("target INR  (%1 )  fuori dal range previsto")
+                    .arg(v.value(QStringLiteral("--target")));
         return false;
     }
     o.target = float(*target);
@@ -156,8 +157,8 @@ bool parse(const QStringList &args, Options &o, QString &error)
     }
     // The window lists the 60 days after today, and refuses fewer than 6.
     if (o.surgery < SurgeryPlan::earliestSurgery(o.today)) {
-        error = QStringLiteral(
-            "Termini temporali indicati non sufficienti: salvo emergenze, bisogna disporre di almeno 6 giorni!");
+        error = QStringLiteral("Termini temporali indicati non sufficienti: salvo emergenze, bisogna "
+                               "disporre di almeno 6 giorni!");
         return false;
     }
     if (o.surgery > o.today.addDays(60)) {
@@ -276,7 +277,8 @@ int runSurgeryPlanCommand(const QStringList &args, QTextStream &out, QTextStream
     restart.age = entry.age;
     const FixedClock clock(o.today);
     SqlDistributionTables tables(context.service->db());
-    const ProtocolPage page(context.layout, context.pageInputs(o.drug == DrugKind::Acenocoumarol, o.sex, o.today));
+    const ProtocolPage page(context.layout,
+                            context.pageInputs(o.drug == DrugKind::Acenocoumarol, o.sex, o.today));
     const std::optional<SurgeryPlan> made =
         pianifica_intervento(plan, restart, {context.model, context.config, tables, prompter, &clock}, page);
     if (!made)

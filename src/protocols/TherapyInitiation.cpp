@@ -70,7 +70,8 @@ float target(const QString &text)
 
 QString doseAfterControl(const QDate &control)
 {
-    return QStringLiteral("dose secondo il risultato dell'INR del ") + formatta_data(control, QStringLiteral("S"));
+    return QStringLiteral("dose secondo il risultato dell'INR del ") +
+           formatta_data(control, QStringLiteral("S"));
 }
 
 QString venousThrombosisNote()

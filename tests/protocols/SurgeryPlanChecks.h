@@ -48,16 +48,19 @@ inline QString planFault(const PlanCase &c, const QList<PlanDay> &days)
         if (before.injections != 1 || !has(before, QStringLiteral("al mattino")) ||
             !has(before, QStringLiteral("ultima iniezione: al mattino, almeno 24 ore prima dell'intervento")))
             return QStringLiteral("S - 1 is not one morning injection");
-        if (surgeryDay.injections != 0 || surgeryDay.firstHour || has(surgeryDay, QStringLiteral("da 6 a 12 ore")))
+        if (surgeryDay.injections != 0 || surgeryDay.firstHour ||
+            has(surgeryDay, QStringLiteral("da 6 a 12 ore")))
             return QStringLiteral("heparin on the day of the operation");
         const bool after24 =
-            has(surgeryDay, QStringLiteral("eparina non prima di 24 ore dall'intervento, se l'emostasi è assicurata"));
+            has(surgeryDay,
+                QStringLiteral("eparina non prima di 24 ore dall'intervento, se l'emostasi è assicurata"));
         if (after24 == c.highBleedingRisk)
             return QStringLiteral("the 24-hour line on S");
         if (c.highBleedingRisk) {
             if (after.injections != 0 ||
-                !has(after, QStringLiteral("eparina a dose piena 48–72 ore dopo l'intervento, su indicazione del "
-                                           "chirurgo")))
+                !has(after,
+                     QStringLiteral("eparina a dose piena 48–72 ore dopo l'intervento, su indicazione del "
+                                    "chirurgo")))
                 return QStringLiteral("a therapeutic dose on S + 1 with a high bleeding risk");
         } else if (after.injections != c.dosesADay ||
                    !has(after, QStringLiteral("prima iniezione almeno 24 ore dopo l'intervento"))) {

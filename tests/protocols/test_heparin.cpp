@@ -102,10 +102,12 @@ TEST_F(HeparinTest, TheFirstFactoryTableIsCorrectedAndAPracticesOwnIsKept)
     // first factory products (Seledie as parnaparin, "Ivormax").
     auto downgrade = [this](bool practiceUpdate) {
         QString error;
-        const QString path = folder.file(practiceUpdate ? QStringLiteral("own.db") : QStringLiteral("first.db"));
+        const QString path =
+            folder.file(practiceUpdate ? QStringLiteral("own.db") : QStringLiteral("first.db"));
         ASSERT_TRUE(ServiceDb::build(path, &error)) << error.toStdString();
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"));
             db.setDatabaseName(path);
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
@@ -114,8 +116,8 @@ TEST_F(HeparinTest, TheFirstFactoryTableIsCorrectedAndAPracticesOwnIsKept)
             ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM velk_schema WHERE version > 1")));
             ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 1")));
             QList<HeparinProduct> first;
-            ASSERT_TRUE(HeparinCatalogue::readUpdateFile(QStringLiteral(VELK_PROTOCOLS_DATA "/new_eparina_first.csv"),
-                                                         first, &error))
+            ASSERT_TRUE(HeparinCatalogue::readUpdateFile(
+                QStringLiteral(VELK_PROTOCOLS_DATA "/new_eparina_first.csv"), first, &error))
                 << error.toStdString();
             if (practiceUpdate)
                 first.removeLast();
@@ -201,7 +203,8 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
         {"a CSV with a bad price", csvBadPrice, false, "riga 3: prezzo non valido (dieci)"},
         {"a CSV row without a name", csvNoName, false, "riga 3: nome del prodotto (descrizione) mancante"},
         {"a CSV without the name column", csvNoColumn, false, "il file non ha la colonna descrizione"},
-        {"a CSV with a regimen of 3", csvBadRegimen, false, "riga 3: regime non valido (3): 1 o 2 iniezioni al giorno"},
+        {"a CSV with a regimen of 3", csvBadRegimen, false,
+         "riga 3: regime non valido (3): 1 o 2 iniezioni al giorno"},
         {"a CSV without products", csvEmpty, false, "il file non contiene prodotti"},
         {"a SQLite file without the table", dbOther, false, "il file non contiene la tabella new_eparina"},
         {"a missing file", folder.file(QStringLiteral("none.csv")), false, "file non leggibile"},

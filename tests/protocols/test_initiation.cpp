@@ -69,7 +69,8 @@ TEST_F(InitiationTest, TheEightCasesRecordTheDoseTheirTabletsMake)
             doc->page.count(QStringLiteral(" ") + QString::fromUtf8(c.pageText) + QStringLiteral("</td>")),
             c.control);
         const QString waits = TherapyInitiation::doseAfterControl(today.addDays(c.control));
-        EXPECT_EQ(doc->text.count(QStringLiteral("[ ]  \t") + waits + QStringLiteral("\r")), c.days - c.control);
+        EXPECT_EQ(doc->text.count(QStringLiteral("[ ]  \t") + waits + QStringLiteral("\r")),
+                  c.days - c.control);
         EXPECT_EQ(doc->page.count(QStringLiteral(" ") + waits.toHtmlEscaped() + QStringLiteral("</td>")),
                   c.days - c.control);
         ASSERT_EQ(doc->schedule.size(), c.days);

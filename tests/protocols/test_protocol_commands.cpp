@@ -99,10 +99,13 @@ TEST_F(ProtocolCommandTest, TheSurgeryPlanAsTheWindowComposesIt)
 {
     const CommandRun text = run(runSurgeryPlanCommand, surgeryArgs());
     ASSERT_EQ(text.status, 0) << text.err.toStdString();
-    EXPECT_TRUE(text.out.startsWith(QStringLiteral("Soggetto di sesso maschile dell'età di anni 60. Stima della "
-                                                   "massa corporea magra: 61,3 Kg\n")));
-    EXPECT_TRUE(text.out.contains(QStringLiteral("Programma per sospensione protetta del trattamento anticoagulante")));
-    EXPECT_TRUE(text.out.contains(QStringLiteral("ultima iniezione: al mattino, almeno 24 ore prima dell'intervento")));
+    EXPECT_TRUE(
+        text.out.startsWith(QStringLiteral("Soggetto di sesso maschile dell'età di anni 60. Stima della "
+                                           "massa corporea magra: 61,3 Kg\n")));
+    EXPECT_TRUE(text.out.contains(
+        QStringLiteral("Programma per sospensione protetta del trattamento anticoagulante")));
+    EXPECT_TRUE(text.out.contains(
+        QStringLiteral("ultima iniezione: al mattino, almeno 24 ore prima dell'intervento")));
     EXPECT_TRUE(text.out.contains(QStringLiteral("Eseguire un test di controllo  mercoledì 11 marzo")));
     EXPECT_FALSE(text.out.contains(QLatin1Char('\r')));
 
@@ -123,8 +126,13 @@ TEST_F(ProtocolCommandTest, TheSurgeryPlanAsTheWindowComposesIt)
     EXPECT_FALSE(days[4].toObject().contains(QStringLiteral("first_hour_after_surgery")));
 
     // A prophylactic plan gives the first hour after the operation.
-    const QJsonObject low = run(runSurgeryPlanCommand, surgeryArgs(QStringLiteral("lieve")) << QStringLiteral("--json")).json();
-    EXPECT_EQ(low[QStringLiteral("days")].toArray()[4].toObject()[QStringLiteral("first_hour_after_surgery")].toInt(), 6);
+    const QJsonObject low =
+        run(runSurgeryPlanCommand, surgeryArgs(QStringLiteral("lieve")) << QStringLiteral("--json")).json();
+    EXPECT_EQ(low[QStringLiteral("days")]
+                  .toArray()[4]
+                  .toObject()[QStringLiteral("first_hour_after_surgery")]
+                  .toInt(),
+              6);
     EXPECT_EQ(low[QStringLiteral("suggested_units")].toInt(), 5000);
 }
 
@@ -145,9 +153,11 @@ TEST_F(ProtocolCommandTest, TheTableOfSurgeryCasesThroughTheCommandLine)
                 const CommandRun r = run(runSurgeryPlanCommand, args);
                 ASSERT_EQ(r.status, 0) << risk << doses << r.err.toStdString();
                 const PlanCase c{QLatin1String(risk) == QLatin1String("elevato"), bleeding, doses, surgery};
-                EXPECT_EQ(planFault(c, planDays(r.json())), QString()) << risk << " " << doses << " " << bleeding;
+                EXPECT_EQ(planFault(c, planDays(r.json())), QString())
+                    << risk << " " << doses << " " << bleeding;
                 // Three a day is never a regimen of these heparins: said, not hidden.
-                EXPECT_EQ(joined(r.json()[QStringLiteral("warnings")]).contains(QStringLiteral("tre somministrazioni al giorno")),
+                EXPECT_EQ(joined(r.json()[QStringLiteral("warnings")])
+                              .contains(QStringLiteral("tre somministrazioni al giorno")),
                           doses == 3);
             }
 }
@@ -165,19 +175,20 @@ TEST_F(ProtocolCommandTest, QuestionsAreAnsweredYesAndListed)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject o = r.json();
     EXPECT_EQ(o[QStringLiteral("lean_mass_formula")].toString(), QStringLiteral("Janmahasatian"));
-    EXPECT_NEAR(o[QStringLiteral("lean_mass")].toDouble(), 9270.0 * 110 / (8780 + 244 * (110 / (1.65 * 1.65))), 0.01);
+    EXPECT_NEAR(o[QStringLiteral("lean_mass")].toDouble(),
+                9270.0 * 110 / (8780 + 244 * (110 / (1.65 * 1.65))), 0.01);
     EXPECT_EQ(o[QStringLiteral("units")].toInt(), 19000);
     const QString warnings = joined(o[QStringLiteral("warnings")]);
-    for (const char *w : {"contiene più del 20% oltre la dose suggerita", "una sola somministrazione al giorno",
-                          "clearance della creatinina 25 ml/min"})
+    for (const char *w : {"contiene più del 20% oltre la dose suggerita",
+                          "una sola somministrazione al giorno", "clearance della creatinina 25 ml/min"})
         EXPECT_TRUE(warnings.contains(QString::fromUtf8(w))) << w;
 
     // The bracketed concentration of a name is not its units.
-    const QJsonObject ivor = run(runSurgeryPlanCommand,
-                                 with(surgeryArgs(), QStringLiteral("--product"),
-                                      QStringLiteral("IVOR 10SIR 5000UI0,2ML(25000U)"))
-                                     << QStringLiteral("--json"))
-                                 .json();
+    const QJsonObject ivor =
+        run(runSurgeryPlanCommand,
+            with(surgeryArgs(), QStringLiteral("--product"), QStringLiteral("IVOR 10SIR 5000UI0,2ML(25000U)"))
+                << QStringLiteral("--json"))
+            .json();
     EXPECT_EQ(ivor[QStringLiteral("units")].toInt(), 5000);
 }
 
@@ -206,8 +217,8 @@ TEST_F(ProtocolCommandTest, NonsenseIsRefusedWithTheWindowsMessages)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
-        const CommandRun r =
-            run(runSurgeryPlanCommand, with(surgeryArgs(), QString::fromLatin1(c.option), QString::fromLatin1(c.value)));
+        const CommandRun r = run(runSurgeryPlanCommand, with(surgeryArgs(), QString::fromLatin1(c.option),
+                                                             QString::fromLatin1(c.value)));
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
@@ -242,9 +253,10 @@ TEST_F(ProtocolCommandTest, TheStartSchemesWaitForTheInrFromTheControlDay)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.scheme) + " " + c.drug + " " + c.age);
         const CommandRun r =
-            run(runStartPlanCommand, {QStringLiteral("--today"), QStringLiteral("2026-03-02"), QStringLiteral("--scheme"),
-                                      QString::fromLatin1(c.scheme), QStringLiteral("--drug"), QString::fromLatin1(c.drug),
-                                      QStringLiteral("--age"), QString::fromLatin1(c.age), QStringLiteral("--json")});
+            run(runStartPlanCommand,
+                {QStringLiteral("--today"), QStringLiteral("2026-03-02"), QStringLiteral("--scheme"),
+                 QString::fromLatin1(c.scheme), QStringLiteral("--drug"), QString::fromLatin1(c.drug),
+                 QStringLiteral("--age"), QString::fromLatin1(c.age), QStringLiteral("--json")});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         const QJsonObject o = r.json();
         EXPECT_EQ(o[QStringLiteral("control")].toString(), QString::fromLatin1(c.control));
@@ -265,8 +277,8 @@ TEST_F(ProtocolCommandTest, TheStartSchemesWaitForTheInrFromTheControlDay)
                     QStringLiteral("dose secondo il risultato dell'INR del ")));
             }
         }
-        EXPECT_TRUE(o[QStringLiteral("document")].toString().contains(
-            QStringLiteral("In caso di trombosi venosa: proseguire l'eparina insieme all'anticoagulante orale")));
+        EXPECT_TRUE(o[QStringLiteral("document")].toString().contains(QStringLiteral(
+            "In caso di trombosi venosa: proseguire l'eparina insieme all'anticoagulante orale")));
     }
     const CommandRun text = run(runStartPlanCommand, {QStringLiteral("--today"), QStringLiteral("2026-03-02"),
                                                       QStringLiteral("--scheme"), QStringLiteral("rapido"),
@@ -274,8 +286,9 @@ TEST_F(ProtocolCommandTest, TheStartSchemesWaitForTheInrFromTheControlDay)
                                                       QStringLiteral("--age"), QStringLiteral("60")});
     ASSERT_EQ(text.status, 0);
     EXPECT_TRUE(text.out.contains(QStringLiteral("AVVIO TRATTAMENTO ANTICOAGULANTE - modalità rapida - ")));
-    EXPECT_TRUE(text.out.contains(QStringLiteral("mercoledì 4 marzo 2026[ ]  \tdose secondo il risultato dell'INR "
-                                                 "del mercoledì 4 marzo")));
+    EXPECT_TRUE(
+        text.out.contains(QStringLiteral("mercoledì 4 marzo 2026[ ]  \tdose secondo il risultato dell'INR "
+                                         "del mercoledì 4 marzo")));
 
     // Nonsense: status 2 and the message.
     const struct {
@@ -285,9 +298,10 @@ TEST_F(ProtocolCommandTest, TheStartSchemesWaitForTheInrFromTheControlDay)
                {"--drug", "x", "--drug deve essere warfarin o acenocoumarol"},
                {"--today", "oggi", "--today deve essere una data AAAA-MM-GG"}};
     for (const auto &b : bad) {
-        QStringList args = {QStringLiteral("--today"), QStringLiteral("2026-03-02"), QStringLiteral("--scheme"),
-                            QStringLiteral("rapido"), QStringLiteral("--drug"), QStringLiteral("warfarin"),
-                            QStringLiteral("--age"), QStringLiteral("60")};
+        QStringList args = {QStringLiteral("--today"),  QStringLiteral("2026-03-02"),
+                            QStringLiteral("--scheme"), QStringLiteral("rapido"),
+                            QStringLiteral("--drug"),   QStringLiteral("warfarin"),
+                            QStringLiteral("--age"),    QStringLiteral("60")};
         args[args.indexOf(QString::fromLatin1(b.option)) + 1] = QString::fromLatin1(b.value);
         const CommandRun r = run(runStartPlanCommand, args);
         EXPECT_EQ(r.status, 2) << b.option;

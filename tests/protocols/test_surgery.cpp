@@ -5,10 +5,10 @@
 #include "HeparinProduct.h"
 #include "ProtocolFixture.h"
 #include "ReadingSaver.h"
-#include "SurgeryPlanChecks.h"
 #include "SurgeryAnalysis.h"
 #include "SurgeryEntry.h"
 #include "SurgeryPlan.h"
+#include "SurgeryPlanChecks.h"
 #include "SurgeryReading.h"
 #include "SurgeryRestart.h"
 #include "TabletCode.h"
@@ -350,9 +350,10 @@ TEST(SurgeryAnalysisTest, TheKidneyFunction)
     };
     const Case cases[] = {
         {"", true, false, "Clearance della creatinina non indicata: verificare la funzione renale"},
-        {"25", true, true, "l'eparina a basso peso molecolare si accumula. Enoxaparina a dose terapeutica: 100 U/kg "
-                           "una volta al giorno; nadroparina controindicata sotto 30 ml/min; valutare con lo "
-                           "specialista l'eparina non frazionata."},
+        {"25", true, true,
+         "l'eparina a basso peso molecolare si accumula. Enoxaparina a dose terapeutica: 100 U/kg "
+         "una volta al giorno; nadroparina controindicata sotto 30 ml/min; valutare con lo "
+         "specialista l'eparina non frazionata."},
         {"30", true, false, "Clearance della creatinina: 30 ml/min."},
         {"85,5", true, false, "Clearance della creatinina: 85,5 ml/min."},
         {"0", false, false, ""},
@@ -372,7 +373,8 @@ TEST(SurgeryAnalysisTest, TheKidneyFunction)
             if (!c.done) {
                 EXPECT_FALSE(out.done);
                 EXPECT_EQ(out.focus, AnalysisField::Clearance);
-                EXPECT_TRUE(prompter.texts().value(0).startsWith(QStringLiteral("clearance creatinina non valida")));
+                EXPECT_TRUE(
+                    prompter.texts().value(0).startsWith(QStringLiteral("clearance creatinina non valida")));
                 break;
             }
             EXPECT_EQ(asked(prompter, low), c.asked);
@@ -530,7 +532,8 @@ TEST_F(SurgeryPlanPageTest, NoInjectionOutsideItsHoursWhateverTheRiskDosesAndWee
                             EXPECT_TRUE(plan.text.contains(line)) << line.toStdString();
                             if (line.startsWith(QStringLiteral("ultima iniezione")) ||
                                 line.startsWith(QStringLiteral("eparina"))) {
-                                EXPECT_TRUE(plan.pageRows.contains(line.toHtmlEscaped())) << line.toStdString();
+                                EXPECT_TRUE(plan.pageRows.contains(line.toHtmlEscaped()))
+                                    << line.toStdString();
                             }
                         }
                     EXPECT_LE(plan.controlDay.dayOfWeek(), 5);

@@ -217,7 +217,8 @@ QWidget *ChirurgiaWindow::buildPatientData()
     form->addWidget(m_height, 1, 1);
     m_clearance = new QLineEdit(body);
     m_clearance->setObjectName(QStringLiteral("Text4_2"));
-    m_clearance->setToolTip(QStringLiteral("facoltativa: sotto 30 ml/min l'eparina a basso peso molecolare si accumula"));
+    m_clearance->setToolTip(
+        QStringLiteral("facoltativa: sotto 30 ml/min l'eparina a basso peso molecolare si accumula"));
     form->addWidget(new QLabel(QStringLiteral("clearance creatinina (ml/min)"), body), 2, 0);
     form->addWidget(m_clearance, 2, 1);
     layout->addWidget(body);

@@ -19,8 +19,8 @@
 #include "Session.h"
 #include "SurgeryEntry.h"
 #include "SurgeryPlan.h"
-#include "SurgeryReading.h"
 #include "SurgeryProtocol.h"
+#include "SurgeryReading.h"
 #include "SurgeryRestart.h"
 
 #include <QAction>
@@ -204,7 +204,8 @@ void ProtocolCommands::sospensione()
         in.dosesADay = choice.dosesADay;
         in.schedule = choice.schedule;
         in.separatorLength = s.config.engine.layout.separatorLength;
-        plan = pianifica_intervento(in, r, {s.model, s.config.engine, *m_tables, m_prompter, &s.clock()}, page);
+        plan =
+            pianifica_intervento(in, r, {s.model, s.config.engine, *m_tables, m_prompter, &s.clock()}, page);
         return plan.has_value();
     };
 
