@@ -151,32 +151,6 @@ bool setError(QString *error, const QString &text)
     return false;
 }
 
-// The heparin products as Velk ships them now.
-bool loadFactoryHeparins(Database &db, QString *error)
-{
-    QFile file(QStringLiteral(":/factory/new_eparina.csv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return setError(error, QStringLiteral("contenuto di fabbrica illeggibile: new_eparina"));
-    const CsvTable csv = CsvTable::parse(QString::fromUtf8(file.readAll()));
-    QStringList marks;
-    for (qsizetype i = 0; i < csv.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q(db.db());
-    // The column names come from our own resource, never from outside.
-    if (!q.prepare(QStringLiteral("INSERT INTO new_eparina (%1) VALUES (%2)")
-                       .arg(csv.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
-        return setError(error, q.lastError().text());
-    for (const QStringList &row : csv.rows) {
-        for (qsizetype i = 0; i < csv.columns.size(); ++i) {
-            const QString v = row.value(i);
-            q.bindValue(int(i), v.isEmpty() ? QVariant() : QVariant(v));
-        }
-        if (!q.exec())
-            return setError(error, QStringLiteral("new_eparina: riga non inserita (%1)").arg(row.value(0)));
-    }
-    return true;
-}
-
 // The heparin table learns the injections a day each strength is given at therapeutic
 // dose. A table still holding the first factory products, some of them wrong (Seledie
 // listed as parnaparin, a bemiparin name not sold in Italy), takes the corrected ones; a
@@ -198,7 +172,8 @@ bool service2(Database &db, QString *error)
         QCryptographicHash::hash(names.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex();
     if (hash != QByteArray(kFirstFactoryHeparins))
         return true;
-    return db.exec(QStringLiteral("DELETE FROM new_eparina"), {}, error) && loadFactoryHeparins(db, error);
+    return db.exec(QStringLiteral("DELETE FROM new_eparina"), {}, error) &&
+           SchemaManager::loadFactoryTable(db, QStringLiteral("new_eparina"), error);
 }
 
 } // namespace
@@ -228,6 +203,33 @@ const QStringList &SchemaManager::serviceTables()
         return t;
     }();
     return tables;
+}
+
+bool SchemaManager::loadFactoryTable(Database &db, const QString &table, QString *error)
+{
+    QFile file(QStringLiteral(":/factory/%1.csv").arg(table));
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return setError(error, QStringLiteral("contenuto di fabbrica illeggibile: %1").arg(table));
+    const CsvTable csv = CsvTable::parse(QString::fromUtf8(file.readAll()));
+    QStringList marks;
+    for (qsizetype i = 0; i < csv.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    // The table and column names come from our own resources, never from outside.
+    QSqlQuery q(db.db());
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, csv.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+        return setError(error, table + QStringLiteral(": ") + q.lastQuery());
+    for (const QStringList &row : csv.rows) {
+        for (qsizetype i = 0; i < csv.columns.size(); ++i) {
+            const QString v = row.value(i);
+            q.bindValue(int(i), v.isEmpty() ? QVariant() : QVariant(v));
+        }
+        if (!q.exec())
+            return setError(error, QStringLiteral("%1: riga non inserita (%2)").arg(table, row.value(0)));
+    }
+    return true;
 }
 
 const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
