@@ -320,7 +320,9 @@ void ChirurgiaWindow::showEvent(QShowEvent *event)
     findChild<QAction *>(QStringLiteral("manual_insert"))->setEnabled(false);
     selectDoses(1, false);
     m_schedule->clear();
-    search(m_millewin.connected() ? QStringLiteral("EPAR") : QString());
+    // Millewin's list holds only the low-molecular-weight heparins, none of which is named
+    // "EPAR...": the window opens on the first of them, as it opens on the local table.
+    search(QString());
     m_search->setFocus();
 }
 
@@ -552,7 +554,7 @@ void ChirurgiaWindow::aggiornaTabella()
         m_chosen->clear();
         m_product.reset();
         setAnalysisDone(false);
-        search(m_millewin.connected() ? QStringLiteral("EPAR") : QString());
+        search(QString());
     }
 }
 
