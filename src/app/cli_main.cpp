@@ -6,7 +6,9 @@
 #include "MillewinDemoCommand.h"
 #include "Paths.h"
 #include "SimulateCommand.h"
+#include "StartPlanCommand.h"
 #include "StatsCommand.h"
+#include "SurgeryPlanCommand.h"
 #include "TablesCommand.h"
 
 #include <QDir>
@@ -28,7 +30,9 @@ QString usage()
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
         "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n"
         "  simulate   ambulatorio virtuale: il modello di dose su pazienti virtuali (velk-cli simulate --help)\n"
+        "  start-plan schema di avvio della terapia (velk-cli start-plan --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
+        "  surgery-plan  sospensione protetta per un intervento (velk-cli surgery-plan --help)\n"
         "  tables     tabelle di distribuzione: stato e aggiornamento (velk-cli tables --help)\n"
         "  check-install verifica che immagini, suoni e documenti di aiuto siano al loro posto\n\n"
         "opzioni:\n"
@@ -98,7 +102,9 @@ int main(int argc, char **argv)
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
                     {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand},
                     {"simulate", simulateCommandUsage, runSimulateCommand},
+                    {"start-plan", startPlanCommandUsage, runStartPlanCommand},
                     {"stats", statsCommandUsage, runStatsCommand},
+                    {"surgery-plan", surgeryPlanCommandUsage, runSurgeryPlanCommand},
                     {"tables", tablesCommandUsage, runTablesCommand},
                     {"check-install", checkInstallUsage, runCheckInstall}};
     for (const auto &c : commands) {

@@ -1,5 +1,8 @@
 #include "CommandOptions.h"
 
+#include <QRegularExpression>
+#include <charconv>
+
 std::optional<CommandOptions> readCommandOptions(const QStringList &args, const QStringList &valued,
                                                  const QStringList &flags, bool positionalAllowed,
                                                  QString *error)
@@ -43,3 +46,34 @@ std::optional<CommandOptions> readCommandOptions(const QStringList &args, const 
     }
     return options;
 }
+
+namespace CommandText {
+
+QDate strictDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return form.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
+}
+
+QString readable(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+QJsonValue jsonNumber(float value)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return QJsonValue(QByteArray(buf, int(res.ptr - buf)).toDouble());
+}
+
+QJsonValue jsonDate(const QDate &date)
+{
+    return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace CommandText

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
+#include <QJsonValue>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,3 +26,19 @@ struct CommandOptions {
 std::optional<CommandOptions> readCommandOptions(const QStringList &args, const QStringList &valued,
                                                  const QStringList &flags, bool positionalAllowed,
                                                  QString *error);
+
+/// What the velk-cli commands share in reading their options and writing their output.
+namespace CommandText {
+
+/// A day written as YYYY-MM-DD and nothing else; invalid otherwise.
+QDate strictDate(const QString &text);
+/// Lines as a reader expects them: the documents end their lines in CR or CR LF; the
+/// trailing line breaks go.
+QString readable(QString text);
+/// A single-precision value as JSON shows it: its shortest decimal form (2.4, not
+/// 2.4000000953674316).
+QJsonValue jsonNumber(float value);
+/// A day as "YYYY-MM-DD", null when invalid.
+QJsonValue jsonDate(const QDate &date);
+
+} // namespace CommandText

@@ -117,7 +117,7 @@ bool DistributionTableUpdate::update(ServiceDb &service, const QString &backup, 
         return fail(error, sql.lastError().text());
     for (const QString &table : SchemaManager::distributionTables()) {
         if (!db.exec(QStringLiteral("DELETE FROM %1").arg(table), {}, &why) ||
-            !ServiceDb::loadFactoryTable(db, table, &why)) {
+            !SchemaManager::loadFactoryTable(db, table, &why)) {
             sql.rollback();
             return fail(error, why);
         }

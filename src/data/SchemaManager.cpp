@@ -1,12 +1,17 @@
 #include "SchemaManager.h"
 
+#include "CsvTable.h"
 #include "DataFileCheck.h"
 #include "Database.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,6 +139,43 @@ bool service1(Database &db, QString *error)
     return run(db, sql, error);
 }
 
+// The names of the heparin products the first Velk shipped, sorted and joined by line
+// breaks, as SHA-1: a table that still holds exactly them was never updated by the
+// practice.
+constexpr char kFirstFactoryHeparins[] = "3d615e6f28fb89c2e75c938f24c7a668381bab1a";
+
+bool setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The heparin table learns the injections a day each strength is given at therapeutic
+// dose. A table still holding the first factory products, some of them wrong (Seledie
+// listed as parnaparin, a bemiparin name not sold in Italy), takes the corrected ones; a
+// table the practice updated stays as it is.
+bool service2(Database &db, QString *error)
+{
+    if (!db.exec(QStringLiteral("ALTER TABLE new_eparina ADD COLUMN regime INTEGER"), {}, error))
+        return false;
+    QSqlQuery q(db.db());
+    if (!q.exec(QStringLiteral("SELECT descrizione FROM new_eparina")))
+        return setError(error, q.lastError().text());
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    if (names.isEmpty())
+        return true; // a new file: its factory rows come after the tables
+    std::sort(names.begin(), names.end());
+    const QByteArray hash =
+        QCryptographicHash::hash(names.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex();
+    if (hash != QByteArray(kFirstFactoryHeparins))
+        return true;
+    return db.exec(QStringLiteral("DELETE FROM new_eparina"), {}, error) &&
+           SchemaManager::loadFactoryTable(db, QStringLiteral("new_eparina"), error);
+}
+
 } // namespace
 
 const QStringList &SchemaManager::distributionTables()
@@ -163,10 +205,37 @@ const QStringList &SchemaManager::serviceTables()
     return tables;
 }
 
+bool SchemaManager::loadFactoryTable(Database &db, const QString &table, QString *error)
+{
+    QFile file(QStringLiteral(":/factory/%1.csv").arg(table));
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return setError(error, QStringLiteral("contenuto di fabbrica illeggibile: %1").arg(table));
+    const CsvTable csv = CsvTable::parse(QString::fromUtf8(file.readAll()));
+    QStringList marks;
+    for (qsizetype i = 0; i < csv.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    // The table and column names come from our own resources, never from outside.
+    QSqlQuery q(db.db());
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, csv.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+        return setError(error, table + QStringLiteral(": ") + q.lastQuery());
+    for (const QStringList &row : csv.rows) {
+        for (qsizetype i = 0; i < csv.columns.size(); ++i) {
+            const QString v = row.value(i);
+            q.bindValue(int(i), v.isEmpty() ? QVariant() : QVariant(v));
+        }
+        if (!q.exec())
+            return setError(error, QStringLiteral("%1: riga non inserita (%2)").arg(table, row.value(0)));
+    }
+    return true;
+}
+
 const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
 {
     static const std::vector<Migration> archive = {archive1, archive2, archive3};
-    static const std::vector<Migration> service = {service1};
+    static const std::vector<Migration> service = {service1, service2};
     return kind == Kind::Archive ? archive : service;
 }
 

@@ -41,4 +41,7 @@ public:
     static const QStringList &distributionTables();
     /// Every service table, in the order they are opened at start-up.
     static const QStringList &serviceTables();
+    /// Inserts the factory rows of `table` from ":/factory/<table>.csv"; true, doing
+    /// nothing, when Velk ships none for it.
+    static bool loadFactoryTable(Database &db, const QString &table, QString *error = nullptr);
 };

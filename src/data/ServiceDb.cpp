@@ -1,7 +1,6 @@
 #include "ServiceDb.h"
 
 #include "CrashPoint.h"
-#include "CsvTable.h"
 #include "DataFileCheck.h"
 #include "Database.h"
 #include "NewDataFile.h"
@@ -24,7 +23,7 @@ void setError(QString *error, const QString &text)
 bool loadFactoryContent(Database &db, QString *error)
 {
     for (const QString &table : SchemaManager::serviceTables())
-        if (!ServiceDb::loadFactoryTable(db, table, error))
+        if (!SchemaManager::loadFactoryTable(db, table, error))
             return false;
     return true;
 }
@@ -52,38 +51,6 @@ ServiceDb::ServiceDb(std::unique_ptr<Database> db, const QString &path)
 }
 
 ServiceDb::~ServiceDb() = default;
-
-bool ServiceDb::loadFactoryTable(Database &db, const QString &table, QString *error)
-{
-    QFile file(QStringLiteral(":/factory/%1.csv").arg(table));
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("contenuto di fabbrica illeggibile: %1").arg(table));
-        return false;
-    }
-    const CsvTable csv = CsvTable::parse(QString::fromUtf8(file.readAll()));
-    QStringList marks;
-    for (int i = 0; i < csv.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q(db.db());
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table, csv.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
-        setError(error, table + QStringLiteral(": ") + q.lastQuery());
-        return false;
-    }
-    for (const QStringList &row : csv.rows) {
-        for (int i = 0; i < csv.columns.size(); ++i) {
-            const QString v = i < row.size() ? row[i] : QString();
-            q.bindValue(i, v.isEmpty() ? QVariant() : QVariant(v));
-        }
-        if (!q.exec()) {
-            setError(error, QStringLiteral("%1: riga non inserita (%2)").arg(table, row.value(0)));
-            return false;
-        }
-    }
-    return true;
-}
 
 std::unique_ptr<ServiceDb> ServiceDb::open(const QString &path, QString *error, DataFileProblem *problem)
 {

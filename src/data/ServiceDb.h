@@ -33,10 +33,6 @@ public:
     /// interrupted first start of an earlier Velk left behind.
     static bool isIncomplete(const QString &path);
 
-    /// Inserts the factory rows of `table` (":/factory/<table>.csv"; none when the program
-    /// ships no rows for it) into `db`, inside the caller's transaction.
-    static bool loadFactoryTable(Database &db, const QString &table, QString *error = nullptr);
-
     QSqlDatabase db() const;
     Database &database() const { return *m_db; }
     QString path() const { return m_path; }

@@ -19,13 +19,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
-#include <charconv>
 #include <limits>
 #include <memory>
 
 namespace {
+
+using CommandText::jsonDate;
+using CommandText::jsonNumber;
+using CommandText::readable;
+using CommandText::strictDate;
 
 struct Options {
     QString drug;
@@ -38,30 +41,6 @@ struct Options {
     bool noQuarters = false, fourMgOnly = false, lastReadingFlag = false, alwaysAvailable = false;
     bool minimiseReentry = false, allowQuarters = false, json = false;
 };
-
-// A single-precision value as JSON shows it: its shortest decimal form (2.4, not
-// 2.4000000953674316).
-QJsonValue jsonNumber(float v)
-{
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return QJsonValue(QByteArray(buf, int(res.ptr - buf)).toDouble());
-}
-
-QJsonValue jsonDate(const QDate &d)
-{
-    return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
-}
-
-// Lines as a reader expects them: the report ends its lines in CR or CR LF.
-QString readable(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
-}
 
 std::optional<float> number(const QString &text)
 {
@@ -82,13 +61,6 @@ std::optional<QString> refuseNumber(const QHash<QString, QString> &values, const
     if (v && (lowIncluded ? *v >= low : *v > low) && *v <= high)
         return std::nullopt;
     return QStringLiteral("%1 deve essere %2 (ricevuto \"%3\")").arg(option, meaning, values.value(option));
-}
-
-// A day written as YYYY-MM-DD and nothing else.
-QDate strictDate(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return form.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
 }
 
 // Reads the command line into `o`; the reason in `error` when it cannot.

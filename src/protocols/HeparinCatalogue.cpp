@@ -20,7 +20,7 @@ void setError(QString *error, const QString &text)
 // One row of an update file, by column name; false with the reason when it cannot be
 // taken.
 bool takeRow(int line, const QString &name, const QString &shortDescription, const QString &price,
-             const QString &dosage, QList<HeparinProduct> &products, QString *error)
+             const QString &dosage, const QString &regimen, QList<HeparinProduct> &products, QString *error)
 {
     HeparinProduct p;
     p.name = name.trimmed();
@@ -37,6 +37,19 @@ bool takeRow(int line, const QString &name, const QString &shortDescription, con
             return false;
         }
         p.price = *value;
+    }
+    // The injections a day at therapeutic strength; a file made before the column, or a
+    // prophylactic strength, leaves it empty.
+    const QString r = regimen.trimmed();
+    if (!r.isEmpty()) {
+        const std::optional<double> value = NumberFormat::parse(r);
+        if (!value || (*value != 1 && *value != 2)) {
+            setError(error, QStringLiteral("riga %1: regime non valido (%2): 1 o 2 iniezioni al giorno")
+                                .arg(line)
+                                .arg(r));
+            return false;
+        }
+        p.therapeuticRegimen = int(*value);
     }
     products << p;
     return true;
@@ -61,12 +74,13 @@ bool readCsv(const QString &path, QList<HeparinProduct> &products, QString *erro
     const qsizetype description = columns.indexOf(QStringLiteral("descr_alter"));
     const qsizetype price = columns.indexOf(QStringLiteral("euro_pz1"));
     const qsizetype dosage = columns.indexOf(QStringLiteral("posologia"));
+    const qsizetype regimen = columns.indexOf(QStringLiteral("regime"));
     auto field = [](const QStringList &row, qsizetype i) { return i < 0 ? QString() : row.value(i); };
     int line = 1;
     for (const QStringList &row : csv.rows) {
         ++line;
         if (!takeRow(line, field(row, name), field(row, description), field(row, price), field(row, dosage),
-                     products, error))
+                     field(row, regimen), products, error))
             return false;
     }
     return true;
@@ -96,16 +110,19 @@ bool readSqlite(const QString &path, QList<HeparinProduct> &products, QString *e
                 };
                 // Column names come from our own list, never from the file.
                 QSqlQuery q(db);
-                if (!q.exec(QStringLiteral("SELECT descrizione, %1, %2, %3 FROM new_eparina ORDER BY rowid")
-                                .arg(column("descr_alter"), column("euro_pz1"), column("posologia")))) {
+                if (!q.exec(
+                        QStringLiteral("SELECT descrizione, %1, %2, %3, %4 FROM new_eparina ORDER BY rowid")
+                            .arg(column("descr_alter"), column("euro_pz1"), column("posologia"),
+                                 column("regime")))) {
                     setError(error, q.lastError().text());
                 } else {
                     ok = true;
                     int line = 0;
                     while (ok && q.next()) {
                         ++line;
-                        ok = takeRow(line, q.value(0).toString(), q.value(1).toString(),
-                                     q.value(2).toString(), q.value(3).toString(), products, error);
+                        ok =
+                            takeRow(line, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                    q.value(3).toString(), q.value(4).toString(), products, error);
                     }
                 }
             }
@@ -123,7 +140,7 @@ QList<HeparinProduct> HeparinCatalogue::from(const QString &searchText, QString 
     QList<HeparinProduct> list;
     QSqlQuery q(m_db);
     const QString select =
-        QStringLiteral("SELECT descrizione, descr_alter, euro_pz1, posologia FROM new_eparina ");
+        QStringLiteral("SELECT descrizione, descr_alter, euro_pz1, posologia, regime FROM new_eparina ");
     const QString order = QStringLiteral(" ORDER BY descrizione COLLATE NOCASE, id");
     if (searchText.isEmpty()) {
         q.prepare(select + order);
@@ -142,6 +159,8 @@ QList<HeparinProduct> HeparinCatalogue::from(const QString &searchText, QString 
         if (!q.value(2).isNull())
             p.price = q.value(2).toDouble();
         p.dosage = q.value(3).toString();
+        if (!q.value(4).isNull())
+            p.therapeuticRegimen = q.value(4).toInt();
         list << p;
     }
     return list;
@@ -161,14 +180,17 @@ bool HeparinCatalogue::replaceAll(const QList<HeparinProduct> &products, QString
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("DELETE FROM new_eparina")))
         return fail(q.lastError().text());
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO new_eparina (descrizione, descr_alter, euro_pz1, posologia) VALUES (?, ?, ?, ?)")))
+    if (!q.prepare(
+            QStringLiteral("INSERT INTO new_eparina (descrizione, descr_alter, euro_pz1, posologia, regime) "
+                           "VALUES (?, ?, ?, ?, ?)")))
         return fail(q.lastError().text());
     for (const HeparinProduct &p : products) {
         q.bindValue(0, p.name);
         q.bindValue(1, p.shortDescription);
         q.bindValue(2, p.price ? QVariant(*p.price) : QVariant(QMetaType(QMetaType::Double)));
         q.bindValue(3, p.dosage);
+        q.bindValue(4, p.therapeuticRegimen ? QVariant(*p.therapeuticRegimen)
+                                            : QVariant(QMetaType(QMetaType::Int)));
         if (!q.exec())
             return fail(p.name + QStringLiteral(": ") + q.lastError().text());
     }

@@ -23,8 +23,10 @@ public:
     /// Reads the products of an update file: a SQLite database holding a `new_eparina`
     /// table, or a CSV file whose first line names the columns. Both need the column
     /// `descrizione` and may have `descr_alter`, `euro_pz1` (a number, "." or ","
-    /// decimal) and `posologia`; other columns are ignored. A row without a name or with
-    /// a price that is not a number refuses the whole file.
+    /// decimal), `posologia` and `regime` (1 or 2 injections a day at therapeutic
+    /// strength, or empty); other columns are ignored, and a file without `regime` reads
+    /// as one that leaves it empty. A row without a name, with a price that is not a
+    /// number or with another regime refuses the whole file.
     static bool readUpdateFile(const QString &path, QList<HeparinProduct> &products,
                                QString *error = nullptr);
 

@@ -5,9 +5,9 @@
 #include <QList>
 #include <QString>
 
-/// Millewin's drug tables, searched for heparins (ATC group B01AB) while the Millewin
-/// connection is open. The surgery window uses them instead of the local product table
-/// when `connected()` says so.
+/// Millewin's drug tables, searched for the low-molecular-weight heparins (ATC
+/// B01AB04-08, B01AB10, B01AB12) while the Millewin connection is open. The surgery
+/// window uses them instead of the local product table when `connected()` says so.
 class MillewinDrugTable {
 public:
     virtual ~MillewinDrugTable() = default;

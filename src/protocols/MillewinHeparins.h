@@ -4,8 +4,9 @@
 
 struct MillewinState;
 
-/// Millewin's drug tables over the run's Millewin connection: the heparins (ATC group
-/// B01AB) whose name begins with the text typed, with their short description and price.
+/// Millewin's drug tables over the run's Millewin connection: the low-molecular-weight
+/// heparins (ATC B01AB04-08, B01AB10, B01AB12) whose name begins with the text typed,
+/// with their short description and price.
 class MillewinHeparins : public MillewinDrugTable {
 public:
     explicit MillewinHeparins(MillewinState &state);

@@ -122,6 +122,11 @@ QString ProtocolPage::linea_htm(const QString &day, const QString &dose) const
            QStringLiteral("</tr>");
 }
 
+QString ProtocolPage::nota_htm(const QString &text) const
+{
+    return rowStart(5) + QStringLiteral(" ") + esc(text) + QStringLiteral("</tr>");
+}
+
 QString ProtocolPage::linea_htm_sosp(const QString &day, const QString &cellHtml) const
 {
     return QStringLiteral("<tr>") + cell(1, m_layout.value(5) + QStringLiteral("%  height=80 "), esc(day)) +

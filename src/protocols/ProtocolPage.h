@@ -46,6 +46,8 @@ public:
 
     /// One calendar row: the day and its dose (plain text).
     QString linea_htm(const QString &day, const QString &dose) const;
+    /// A row across the page with a note (plain text), in the style of the closing rows.
+    QString nota_htm(const QString &text) const;
 
 private:
     QString head(const QString &title) const;

@@ -68,6 +68,22 @@ float target(const QString &text)
     return t > 4 || t < 1.5f ? 2.5f : t;
 }
 
+QString doseAfterControl(const QDate &control)
+{
+    return QStringLiteral("dose secondo il risultato dell'INR del ") +
+           formatta_data(control, QStringLiteral("S"));
+}
+
+QString venousThrombosisNote()
+{
+    // Kearon C et al., Antithrombotic therapy for VTE disease, Chest 2012;141(2 Suppl):
+    // e419S-e494S: parenteral anticoagulation overlaps the vitamin-K antagonist for at
+    // least 5 days and until the INR is in range on two days in a row.
+    return QStringLiteral(
+        "In caso di trombosi venosa: proseguire l'eparina insieme all'anticoagulante orale per almeno 5 "
+        "giorni e fino a due controlli INR consecutivi nell'intervallo terapeutico.");
+}
+
 std::optional<InitiationDocument> compose(const InitiationInputs &in, const ProtocolPage &page)
 {
     const double age = NumberFormat::parseOrZero(in.ageText);
@@ -103,11 +119,20 @@ std::optional<InitiationDocument> compose(const InitiationInputs &in, const Prot
         lineEnd += QString(in.layout.separatorLength, QLatin1Char('-')) + CR;
     else if (in.layout.doubleSpacing)
         lineEnd += CR;
+    // The INR of the control day decides that day's dose and the next ones: no fixed
+    // dose is printed for them.
     QString days;
     for (int d = 0; d < s.days; ++d) {
-        const QString label = formatta_data(in.today.addDays(d), QStringLiteral("C"));
-        days += label + QStringLiteral("[ ]  ") + TAB + QString::fromUtf8(s.doseText) + lineEnd;
-        doc.page += page.linea_htm(label, QString::fromUtf8(s.pageText));
+        InitiationDay day;
+        day.date = in.today.addDays(d);
+        const bool waits = day.date >= doc.nextControl;
+        if (!waits)
+            day.tablets = tabletsPerDay(in.scheme, age);
+        day.text = waits ? doseAfterControl(doc.nextControl) : QString::fromUtf8(s.doseText);
+        const QString label = formatta_data(day.date, QStringLiteral("C"));
+        days += label + QStringLiteral("[ ]  ") + TAB + day.text + lineEnd;
+        doc.page += page.linea_htm(label, waits ? day.text : QString::fromUtf8(s.pageText));
+        doc.schedule << day;
     }
 
     // 8-11: head, days with the next control, foot
@@ -115,8 +140,8 @@ std::optional<InitiationDocument> compose(const InitiationInputs &in, const Prot
         QStringLiteral("prossimo controllo: ") + formatta_data(doc.nextControl, QStringLiteral("C"));
     const QString head = in.heading + CRLF + CRLF + in.patientName + CRLF + QString::fromUtf8(s.title) +
                          CRLF + QStringLiteral("farmaco: ") + brand + CRLF;
-    doc.text = head + CRLF + days + next + foot;
-    doc.page += page.fondo_htm_avvio(next);
+    doc.text = head + CRLF + days + next + CRLF + venousThrombosisNote() + foot;
+    doc.page += page.nota_htm(venousThrombosisNote()) + page.fondo_htm_avvio(next);
     return doc;
 }
 

@@ -4,6 +4,7 @@
 #include "EngineConfig.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -29,8 +30,16 @@ struct InitiationInputs {
     QChar separator = QLatin1Char(',');
 };
 
+/// One day of the starting document.
+struct InitiationDay {
+    QDate date;
+    QString text;                 ///< what the day says (the text view's words)
+    std::optional<float> tablets; ///< tablets to take; none from the control day on
+};
+
 /// The starting document and the values it leaves in the main window.
 struct InitiationDocument {
+    QList<InitiationDay> schedule; ///< the days listed
     QString text; ///< the text view, lines ending in CR or CR LF
     QString page; ///< the page view
     float target = 2.5f;
@@ -58,8 +67,14 @@ float weeklyDose(InitiationScheme scheme, double age, DrugKind drug);
 QDate controlDay(InitiationScheme scheme, const QDate &today);
 /// The target read from its box: outside 1.5 to 4 (or unreadable) it is 2.5.
 float target(const QString &text);
+/// The day's words from the control day on: the dose waits for the INR of that day.
+QString doseAfterControl(const QDate &control);
+/// The line on the heparin beside the anticoagulant for a venous thrombosis.
+QString venousThrombosisNote();
 
-/// The document for the inputs; nothing when the age is missing or not positive.
+/// The document for the inputs; nothing when the age is missing or not positive. The
+/// days before the control carry the scheme's tablets; the control day and the days
+/// after it carry no fixed dose.
 std::optional<InitiationDocument> compose(const InitiationInputs &in, const ProtocolPage &page);
 
 } // namespace TherapyInitiation

@@ -39,11 +39,14 @@ TEST(MillewinHeparins, TheHeparinsOfTheTextTypedWithTheirUnitsAndPrice)
         EXPECT_TRUE(p.units() == 4000 || p.units() == 6000) << p.name.toStdString();
     }
 
-    // The letter buttons send "A%"; the oral anticoagulants (B01AA) are never heparins.
+    // The letter buttons send "A%"; the oral anticoagulants (B01AA) are never heparins,
+    // and unfractionated heparin (B01AB01, "EPARINA SODICA 5000 UI/ML") is not dosed by
+    // the plan.
     EXPECT_TRUE(heparins.search(QStringLiteral("COUMADIN"), 10).isEmpty());
     EXPECT_TRUE(heparins.search(QStringLiteral("S%"), 10).isEmpty());
-    EXPECT_EQ(heparins.search(QStringLiteral("E%"), 10).size(), 2);
+    EXPECT_TRUE(heparins.search(QStringLiteral("E%"), 10).isEmpty());
     EXPECT_EQ(heparins.search(QStringLiteral("%"), 3).size(), 3);
+    EXPECT_EQ(heparins.search(QStringLiteral("%"), 50).size(), 7); // six demo products and the one above
 
     // A quote in the text is a letter like the others; a price left empty is no price.
     const QList<HeparinProduct> quoted = heparins.search(QStringLiteral("O'CLEX"), 10, &error);

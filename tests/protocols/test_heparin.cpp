@@ -5,6 +5,7 @@
 #include "HeparinUpdate.h"
 #include "MillewinDrugTable.h"
 #include "ProtocolFixture.h"
+#include "ServiceDb.h"
 #include "TempFolder.h"
 
 #include <QFile>
@@ -49,23 +50,108 @@ struct HeparinTest : ProtocolTest {
 
 } // namespace
 
-TEST_F(HeparinTest, TheFactoryProductsStateTheirUnits)
+TEST_F(HeparinTest, TheFactoryProductsStateTheirUnitsAndRegimen)
 {
     const QList<HeparinProduct> all = catalogue().from(QString());
-    ASSERT_GE(all.size(), 30);
+    ASSERT_GE(all.size(), 45);
     QStringList ingredients;
     for (const HeparinProduct &p : all) {
         SCOPED_TRACE(p.name.toStdString());
-        EXPECT_GE(p.units(), 1000);
+        EXPECT_GE(p.units(), 2000);
         EXPECT_TRUE(p.name.contains(QString::number(p.units()) + QStringLiteral(" UI")));
         EXPECT_TRUE(p.shortDescription.contains(QString::number(p.units()) + QStringLiteral(" UI")));
-        EXPECT_TRUE(p.price && *p.price > 0);
+        EXPECT_TRUE(!p.price || *p.price > 0);
         EXPECT_EQ(p.name, p.name.toUpper());
-        ingredients << p.shortDescription.section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0);
+        EXPECT_FALSE(p.name.startsWith(QStringLiteral("IVORMAX"))); // not an Italian name
+        const QString inn = p.shortDescription.section(QLatin1Char('('), 1).section(QLatin1Char(' '), 0, 0);
+        ingredients << inn;
+        // Seledie is nadroparin given once a day, like Fraxodi.
+        if (p.name.startsWith(QStringLiteral("SELEDIE")) || p.name.startsWith(QStringLiteral("FRAXODI"))) {
+            EXPECT_EQ(inn, QStringLiteral("nadroparina"));
+            EXPECT_TRUE(p.onceADayAtTherapeuticDose());
+        }
+        // The prophylactic strengths carry no therapeutic regimen.
+        if (p.units() <= 3500) {
+            EXPECT_FALSE(p.therapeuticRegimen);
+        }
+        if (p.therapeuticRegimen) {
+            EXPECT_TRUE(*p.therapeuticRegimen == 1 || *p.therapeuticRegimen == 2);
+        }
     }
     for (const char *inn :
          {"enoxaparina", "nadroparina", "dalteparina", "parnaparina", "bemiparina", "tinzaparina"})
         EXPECT_TRUE(ingredients.contains(QString::fromLatin1(inn))) << inn;
+    const auto named = [&all](const char *name) {
+        for (const HeparinProduct &p : all)
+            if (p.name.startsWith(QString::fromLatin1(name)))
+                return p;
+        return HeparinProduct{};
+    };
+    EXPECT_EQ(named("CLEXANE T 8000").therapeuticRegimen, 2);
+    EXPECT_EQ(named("FRAGMIN 10000").therapeuticRegimen, 1);
+    EXPECT_EQ(named("INNOHEP 2500").units(), 2500);
+    EXPECT_EQ(named("FLUXUM 12800").units(), 12800);
+    // Bemiparin 25000 UI/ml: the syringe's units, not the concentration.
+    EXPECT_EQ(named("IVOR 7500").units(), 7500);
+    EXPECT_TRUE(named("IVOR 7500").onceADayAtTherapeuticDose());
+}
+
+TEST_F(HeparinTest, TheFirstFactoryTableIsCorrectedAndAPracticesOwnIsKept)
+{
+    // A service database of the first Velk: the table without its regimen, holding the
+    // first factory products (Seledie as parnaparin, "Ivormax").
+    auto downgrade = [this](bool practiceUpdate) {
+        QString error;
+        const QString path =
+            folder.file(practiceUpdate ? QStringLiteral("own.db") : QStringLiteral("first.db"));
+        ASSERT_TRUE(ServiceDb::build(path, &error)) << error.toStdString();
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"));
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM new_eparina")));
+            ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE new_eparina DROP COLUMN regime")));
+            ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM velk_schema WHERE version > 1")));
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            QList<HeparinProduct> first;
+            ASSERT_TRUE(HeparinCatalogue::readUpdateFile(
+                QStringLiteral(VELK_PROTOCOLS_DATA "/new_eparina_first.csv"), first, &error))
+                << error.toStdString();
+            if (practiceUpdate)
+                first.removeLast();
+            ASSERT_TRUE(q.prepare(QStringLiteral(
+                "INSERT INTO new_eparina (descrizione, descr_alter, euro_pz1) VALUES (?, ?, ?)")));
+            for (const HeparinProduct &p : first) {
+                q.addBindValue(p.name);
+                q.addBindValue(p.shortDescription);
+                q.addBindValue(*p.price);
+                ASSERT_TRUE(q.exec());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));
+    };
+    for (bool practiceUpdate : {false, true}) {
+        SCOPED_TRACE(practiceUpdate ? "updated by the practice" : "the first factory table");
+        downgrade(practiceUpdate);
+        QString error;
+        const std::unique_ptr<ServiceDb> opened = ServiceDb::open(
+            folder.file(practiceUpdate ? QStringLiteral("own.db") : QStringLiteral("first.db")), &error);
+        ASSERT_TRUE(opened) << error.toStdString();
+        const QList<HeparinProduct> products = HeparinCatalogue(opened->db()).from(QStringLiteral("SELEDIE"));
+        ASSERT_FALSE(products.isEmpty());
+        if (practiceUpdate) {
+            // Its own rows stay as they were, now with an empty regimen.
+            EXPECT_EQ(products.first().name, QStringLiteral("SELEDIE 3200 UI 0,3 ML 6 SIRINGHE"));
+            EXPECT_FALSE(products.first().therapeuticRegimen);
+        } else {
+            EXPECT_EQ(products.first().name, QStringLiteral("SELEDIE 11400 UI 0,6 ML 2 SIRINGHE"));
+            EXPECT_TRUE(products.first().shortDescription.contains(QStringLiteral("nadroparina")));
+            EXPECT_EQ(products.first().therapeuticRegimen, 1);
+        }
+    }
 }
 
 TEST_F(HeparinTest, TheSearchListsFromTheFirstMatchToTheEnd)
@@ -91,15 +177,17 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
         const char *reason;
     };
     const QString csvGood = folder.file(QStringLiteral("good.csv"));
-    write(csvGood, "id,descrizione,descr_alter,euro_pz1,posologia\n"
-                   "1,NUOVA EPARINA 4000 UI,\"Nuova 4000 UI, siringa\",\"12,50\",1 sc\n"
-                   "2,ALTRA EPARINA 6000 UI,Altra 6000 UI,20.00,\n");
+    write(csvGood, "id,descrizione,descr_alter,euro_pz1,posologia,regime\n"
+                   "1,NUOVA EPARINA 4000 UI,\"Nuova 4000 UI, siringa\",\"12,50\",1 sc,\n"
+                   "2,ALTRA EPARINA 6000 UI,Altra 6000 UI,20.00,,1\n");
     const QString csvBadPrice = folder.file(QStringLiteral("bad.csv"));
     write(csvBadPrice, "descrizione,euro_pz1\nPRIMA 4000 UI,10\nSECONDA 6000 UI,dieci\n");
     const QString csvNoName = folder.file(QStringLiteral("noname.csv"));
     write(csvNoName, "descrizione,euro_pz1\nPRIMA 4000 UI,10\n,12\n");
     const QString csvNoColumn = folder.file(QStringLiteral("nocolumn.csv"));
     write(csvNoColumn, "nome,prezzo\nPRIMA,10\n");
+    const QString csvBadRegimen = folder.file(QStringLiteral("regime.csv"));
+    write(csvBadRegimen, "descrizione,regime\nPRIMA 4000 UI,\nSECONDA 15200 UI,3\n");
     const QString csvEmpty = folder.file(QStringLiteral("empty.csv"));
     write(csvEmpty, "descrizione,descr_alter\n");
     const QString dbGood = folder.file(QStringLiteral("update.db"));
@@ -115,6 +203,8 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
         {"a CSV with a bad price", csvBadPrice, false, "riga 3: prezzo non valido (dieci)"},
         {"a CSV row without a name", csvNoName, false, "riga 3: nome del prodotto (descrizione) mancante"},
         {"a CSV without the name column", csvNoColumn, false, "il file non ha la colonna descrizione"},
+        {"a CSV with a regimen of 3", csvBadRegimen, false,
+         "riga 3: regime non valido (3): 1 o 2 iniezioni al giorno"},
         {"a CSV without products", csvEmpty, false, "il file non contiene prodotti"},
         {"a SQLite file without the table", dbOther, false, "il file non contiene la tabella new_eparina"},
         {"a missing file", folder.file(QStringLiteral("none.csv")), false, "file non leggibile"},
@@ -139,10 +229,17 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
         ASSERT_TRUE(target.replaceAll(products, &error)) << error.toStdString();
         before = catalogue().from(QString());
         EXPECT_EQ(before.size(), 2);
+        if (c.file == csvGood) {
+            EXPECT_EQ(before[0].therapeuticRegimen, 1); // ALTRA, then NUOVA
+            EXPECT_FALSE(before[1].therapeuticRegimen);
+        }
     }
     EXPECT_NE(factory, 2);
-    // The good CSV kept its values; the SQLite file its primary-key order and a null price.
+    // The good CSV kept its values; the SQLite file, made before the regimen column, its
+    // primary-key order, a null price and no regimen.
     const QList<HeparinProduct> last = catalogue().from(QString());
+    EXPECT_FALSE(last[0].therapeuticRegimen);
+    EXPECT_FALSE(last[1].therapeuticRegimen);
     EXPECT_EQ(last[0].name, QStringLiteral("PRIMA 4000 UI"));
     EXPECT_FALSE(last[0].price);
     EXPECT_DOUBLE_EQ(*last[1].price, 20);
@@ -156,8 +253,8 @@ TEST_F(HeparinTest, AFailingReplacementKeepsTheOldProducts)
         .exec(QStringLiteral(
             "CREATE TRIGGER refuse BEFORE INSERT ON new_eparina WHEN NEW.descrizione = 'RIFIUTATA' "
             "BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END"));
-    QList<HeparinProduct> products = {{QStringLiteral("BUONA 4000 UI"), {}, 1.0, {}},
-                                      {QStringLiteral("RIFIUTATA"), {}, 2.0, {}}};
+    QList<HeparinProduct> products = {{QStringLiteral("BUONA 4000 UI"), {}, 1.0, {}, {}},
+                                      {QStringLiteral("RIFIUTATA"), {}, 2.0, {}, 2}};
     QString error;
     HeparinCatalogue c = catalogue();
     EXPECT_FALSE(c.replaceAll(products, &error));

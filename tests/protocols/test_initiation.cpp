@@ -60,12 +60,25 @@ TEST_F(InitiationTest, TheEightCasesRecordTheDoseTheirTabletsMake)
         EXPECT_FLOAT_EQ(doc->weeklyDose, c.weekly);
         EXPECT_EQ(doc->doseField, QString::fromLatin1(c.doseField));
         EXPECT_EQ(doc->days, c.days);
+        // The tablets up to the day before the control; from the control day on the dose
+        // waits for its INR.
         EXPECT_EQ(
             doc->text.count(QStringLiteral("[ ]  \t") + QString::fromUtf8(c.text) + QStringLiteral("\r")),
-            c.days);
+            c.control);
         EXPECT_EQ(
             doc->page.count(QStringLiteral(" ") + QString::fromUtf8(c.pageText) + QStringLiteral("</td>")),
-            c.days);
+            c.control);
+        const QString waits = TherapyInitiation::doseAfterControl(today.addDays(c.control));
+        EXPECT_EQ(doc->text.count(QStringLiteral("[ ]  \t") + waits + QStringLiteral("\r")),
+                  c.days - c.control);
+        EXPECT_EQ(doc->page.count(QStringLiteral(" ") + waits.toHtmlEscaped() + QStringLiteral("</td>")),
+                  c.days - c.control);
+        ASSERT_EQ(doc->schedule.size(), c.days);
+        for (const InitiationDay &d : doc->schedule)
+            EXPECT_EQ(d.tablets.has_value(), d.date < doc->nextControl);
+        // The heparin beside the anticoagulant for a venous thrombosis, once in each view.
+        EXPECT_EQ(doc->text.count(TherapyInitiation::venousThrombosisNote()), 1);
+        EXPECT_EQ(doc->page.count(TherapyInitiation::venousThrombosisNote().toHtmlEscaped()), 1);
         EXPECT_TRUE(doc->text.contains(QStringLiteral("AVVIO TRATTAMENTO ANTICOAGULANTE - modalità ") +
                                        QString::fromLatin1(c.mode) + QStringLiteral(" - ")));
         EXPECT_EQ(doc->nextControl, today.addDays(c.control));
@@ -138,13 +151,14 @@ TEST_F(InitiationTest, TheDayLinesFollowTheSeparatorAndInterlineSettings)
     in.layout.separatorLength = 12;
     std::optional<InitiationDocument> doc = TherapyInitiation::compose(in, page());
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->text.count(QStringLiteral("una compressa\r------------\r")), 5);
+    EXPECT_EQ(doc->text.count(QStringLiteral("una compressa\r------------\r")), 3);
+    EXPECT_EQ(doc->text.count(QStringLiteral("giovedì 5 marzo\r------------\r")), 2);
 
     in.layout.separatorLine = false;
     in.layout.doubleSpacing = true;
     doc = TherapyInitiation::compose(in, page());
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->text.count(QStringLiteral("una compressa\r\r")), 5);
+    EXPECT_EQ(doc->text.count(QStringLiteral("una compressa\r\r")), 3);
     EXPECT_TRUE(
         doc->text.startsWith(QStringLiteral("Studio medico\r\n\r\nROSSI MARIO\r\nAVVIO TRATTAMENTO")));
     EXPECT_TRUE(doc->text.contains(QStringLiteral("lunedì 2 marzo 2026[ ]  \tuna compressa")));

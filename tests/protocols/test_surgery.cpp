@@ -8,6 +8,7 @@
 #include "SurgeryAnalysis.h"
 #include "SurgeryEntry.h"
 #include "SurgeryPlan.h"
+#include "SurgeryPlanChecks.h"
 #include "SurgeryReading.h"
 #include "SurgeryRestart.h"
 #include "TabletCode.h"
@@ -82,11 +83,21 @@ TEST(SurgeryUnitsTest, TheUnitsOfAProductName)
         {"EPARINA", 0},
         {"", 0},
         {"FRAXODI 19000 UI 1 ML 10 SIRINGHE", 19000},
+        // A concentration is never the units of one syringe.
+        {"IVOR 10SIR 5000UI0,2ML(25000U)", 5000},
+        {"IVOR 5000 UI 0,2 ML (25000 UI/ML) 10 SIRINGHE", 5000},
+        {"IVOR 25000 UI/ML 10000 UI 0,4 ML", 10000},
+        {"INNOHEP [20000 UI/ML] 14000 UI", 14000},
+        {"EPARINA SODICA 5000 UI/ML 10 FIALE 1 ML", 0},
+        {"EPARINA 25000U/ML", 0},
+        {"EPARINA 12500 u / ml 5000 UI", 5000},
+        {"CLEXANE 4000 UI (40 MG) 0,4 ML", 4000},
+        {"PRODOTTO (ENOXAPARINA 12000) 2000 UI", 2000},
     };
     for (const auto &c : cases)
         EXPECT_EQ(estrai_unita(QString::fromLatin1(c.name)), c.units) << c.name;
     HeparinProduct p{
-        QStringLiteral("CLEXANE 6000 UI 0,6 ML"), QStringLiteral("Clexane 6000 UI/0,6 ml"), 53.6, {}};
+        QStringLiteral("CLEXANE 6000 UI 0,6 ML"), QStringLiteral("Clexane 6000 UI/0,6 ml"), 53.6, {}, {}};
     EXPECT_EQ(p.chosenText(), QStringLiteral("Clexane 6000 UI/0,6 ml 6000U"));
 }
 
@@ -213,6 +224,171 @@ TEST(SurgeryAnalysisTest, WeightHeightRiskAndProductAreCheckedFirst)
     }
 }
 
+TEST(SurgeryAnalysisTest, PastItsPeakTheJamesFormulaGivesWayToJanmahasatian)
+{
+    // The peak is where the derivative in the weight is zero: about BMI 43 for men, 36
+    // for women.
+    EXPECT_NEAR(jamesPeakBmi(true), 10000 * 1.10 / 256, 1e-9);
+    EXPECT_NEAR(jamesPeakBmi(false), 10000 * 1.07 / 296, 1e-9);
+    for (bool male : {true, false}) {
+        const float h = 1.70f;
+        const float w = float(jamesPeakBmi(male) * h * h);
+        EXPECT_NEAR(massa_magra(male, w + 0.5f, h), massa_magra(male, w - 0.5f, h), 0.01);
+        EXPECT_FALSE(stima_massa_magra(male, w - 1, h).janmahasatian);
+        EXPECT_TRUE(stima_massa_magra(male, w + 1, h).janmahasatian);
+    }
+    // The woman of 200 kg and 1.60 m: James gives a negative mass.
+    EXPECT_LT(massa_magra(false, 200, 1.60f), 0);
+    // A woman of 110 kg and 1.65 m (BMI 40.4): 9270 W / (8780 + 244 BMI).
+    const LeanMass obese = stima_massa_magra(false, 110, 1.65f);
+    EXPECT_TRUE(obese.janmahasatian);
+    EXPECT_NEAR(obese.kg, 9270.0 * 110 / (8780 + 244 * (110 / (1.65 * 1.65))), 0.01);
+    EXPECT_NEAR(janmahasatianLeanMass(true, 130, 1.70f), 9270.0 * 130 / (6680 + 216 * (130 / 2.89)), 0.01);
+
+    struct Case {
+        const char *what;
+        bool male;
+        const char *weight, *height;
+        const char *refusal; // "" accepted
+        bool janmahasatian;
+    };
+    const Case cases[] = {
+        {"the worked man", true, "80", "1,75", "", false},
+        {"obese woman, BMI 40", false, "110", "1,65", "", true},
+        {"obese man, BMI 44", true, "127", "1,70", "", true},
+        {"woman of 200 kg and 1.60 m, BMI 78", false, "200", "1,60", "indice di massa corporea 78,1", false},
+        {"BMI below 15", false, "35", "1,60", "indice di massa corporea 13,7", false},
+        {"BMI 60 exactly", true, "173,4", "1,70", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter prompter;
+        prompter.setDefaultAnswer(PromptAnswer::Ok);
+        AnalysisInputs in = analysisInputs(ThromboticRisk::High, 6000);
+        in.male = c.male;
+        in.weightText = QString::fromLatin1(c.weight);
+        in.heightText = QString::fromLatin1(c.height);
+        const AnalysisOutcome out = analizza(in, prompter);
+        EXPECT_EQ(out.done, *c.refusal == 0);
+        if (*c.refusal) {
+            EXPECT_TRUE(prompter.texts().value(0).startsWith(QString::fromUtf8(c.refusal)))
+                << prompter.texts().value(0).toStdString();
+            EXPECT_EQ(out.focus, AnalysisField::Weight);
+            continue;
+        }
+        EXPECT_GT(out.leanMass, 0);
+        EXPECT_EQ(out.janmahasatian, c.janmahasatian);
+        EXPECT_EQ(out.text.contains(QStringLiteral("formula di Janmahasatian")), c.janmahasatian);
+        // The suggested dose follows the lean mass, never a mass that falls with weight.
+        EXPECT_EQ(out.suggestedUnits, std::lround(double(out.leanMass) * 100));
+    }
+}
+
+TEST(SurgeryAnalysisTest, ASyringeTooStrongOrGivenTooOftenIsAskedAbout)
+{
+    const QString oversize = QStringLiteral("ATTENZIONE: la confezione prescelta contiene più del 20% oltre");
+    const QString onceADay = QStringLiteral("ATTENZIONE: la scheda tecnica del prodotto prescelto prevede");
+    const QString threeADay = QStringLiteral("ATTENZIONE: tre somministrazioni al giorno (ogni 8 ore)");
+    struct Case {
+        const char *what;
+        ThromboticRisk risk;
+        int units;
+        std::optional<int> regimen;
+        int doses; // chosen by the doctor (0: the analysis chooses)
+        int age;
+        QStringList asks;
+        int chosen; // the injections a day of the plan
+        int suggested;
+    };
+    const auto H = ThromboticRisk::High;
+    const auto L = ThromboticRisk::Low;
+    const Case cases[] = {
+        {"therapeutic, 7350 U is 20 % above 6125", H, 7350, 2, 0, 60, {}, 2, 6125},
+        {"therapeutic, 8000 U", H, 8000, 2, 0, 60, {oversize}, 2, 6125},
+        {"prophylactic, 6000 U is 20 % above 5000", L, 6000, {}, 0, 60, {}, 1, 5000},
+        {"prophylactic, 8000 U", L, 8000, 2, 0, 60, {oversize}, 1, 5000},
+        {"elderly high risk: the prophylactic dose", H, 8000, {}, 0, 80, {oversize}, 2, 5000},
+        {"once-a-day strength on two doses", H, 6000, 1, 0, 60, {onceADay}, 2, 6125},
+        {"once-a-day strength, once a day: twice the 12-hour dose", H, 11400, 1, 1, 60, {}, 1, 12250},
+        {"three a day: told, not asked", H, 4000, 2, 3, 60, {}, 3, 4083},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPrompter prompter;
+        for (qsizetype i = 0; i < c.asks.size(); ++i)
+            prompter.answer(PromptAnswer::Ok);
+        AnalysisInputs in = analysisInputs(c.risk, c.units, c.age);
+        in.productRegimen = c.regimen;
+        in.dosesADay = c.doses;
+        const AnalysisOutcome out = analizza(in, prompter);
+        ASSERT_TRUE(out.done);
+        EXPECT_EQ(prompter.pending(), 0);
+        for (const QString &a : c.asks)
+            EXPECT_TRUE(asked(prompter, a)) << a.toStdString();
+        EXPECT_EQ(asked(prompter, QStringLiteral("ATTENZIONE")), !c.asks.isEmpty());
+        EXPECT_EQ(out.dosesADay, c.chosen);
+        EXPECT_EQ(out.suggestedUnits, c.suggested);
+        EXPECT_EQ(out.text.contains(threeADay), c.chosen == 3);
+        EXPECT_EQ(out.warnings.join(QLatin1Char('|')).contains(threeADay), c.chosen == 3);
+        for (const QString &a : c.asks)
+            EXPECT_TRUE(out.text.contains(a));
+    }
+    // Cancel at the oversize question stops the analysis.
+    ScriptedPrompter prompter;
+    prompter.answer(PromptAnswer::Cancel);
+    EXPECT_FALSE(analizza(analysisInputs(H, 10000), prompter).done);
+}
+
+TEST(SurgeryAnalysisTest, TheKidneyFunction)
+{
+    const QString low = QStringLiteral("ATTENZIONE: clearance della creatinina 25 ml/min, inferiore a 30");
+    struct Case {
+        const char *clearance;
+        bool done;
+        bool asked;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"", true, false, "Clearance della creatinina non indicata: verificare la funzione renale"},
+        {"25", true, true,
+         "l'eparina a basso peso molecolare si accumula. Enoxaparina a dose terapeutica: 100 U/kg "
+         "una volta al giorno; nadroparina controindicata sotto 30 ml/min; valutare con lo "
+         "specialista l'eparina non frazionata."},
+        {"30", true, false, "Clearance della creatinina: 30 ml/min."},
+        {"85,5", true, false, "Clearance della creatinina: 85,5 ml/min."},
+        {"0", false, false, ""},
+        {"300", false, false, ""},
+        {"tanta", false, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clearance);
+        for (PromptAnswer answer : {PromptAnswer::Ok, PromptAnswer::Cancel}) {
+            ScriptedPrompter prompter;
+            if (c.asked)
+                prompter.answer(answer);
+            AnalysisInputs in = analysisInputs(ThromboticRisk::High, 6000);
+            in.clearanceText = QString::fromLatin1(c.clearance);
+            const AnalysisOutcome out = analizza(in, prompter);
+            EXPECT_EQ(prompter.pending(), 0);
+            if (!c.done) {
+                EXPECT_FALSE(out.done);
+                EXPECT_EQ(out.focus, AnalysisField::Clearance);
+                EXPECT_TRUE(
+                    prompter.texts().value(0).startsWith(QStringLiteral("clearance creatinina non valida")));
+                break;
+            }
+            EXPECT_EQ(asked(prompter, low), c.asked);
+            if (c.asked && answer == PromptAnswer::Cancel) {
+                EXPECT_FALSE(out.done);
+                continue;
+            }
+            ASSERT_TRUE(out.done);
+            EXPECT_TRUE(out.text.contains(QString::fromUtf8(c.line))) << out.text.toStdString();
+            EXPECT_EQ(out.warnings.join(QLatin1Char('|')).contains(low), c.asked);
+        }
+    }
+}
+
 TEST(SurgeryPlanTest, TheControlTestLeavesTheWeekend)
 {
     const struct {
@@ -257,7 +433,8 @@ TEST_F(SurgeryPlanPageTest, TheEightDaysInOrderInTheTextAndOnThePage)
         QStringLiteral("lunedì 9 marzo[ ]  \tsospendere Coumadin\r\n") + dashes + kCRLF +
         QStringLiteral("martedì 10 marzo[ ]  \tsospendere Coumadin\r\n\t") + H + QStringLiteral("\r") +
         dashes + QStringLiteral("\r") + QStringLiteral("mercoledì 11 marzo[ ]  \tsospendere Coumadin\r\n\t") +
-        H + QStringLiteral("\r") + dashes + QStringLiteral("\r") +
+        H + QStringLiteral("\r\n\tultima iniezione: almeno 12 ore prima dell'intervento\r") + dashes +
+        QStringLiteral("\r") +
         QStringLiteral(
             "[ ]  giovedì 12 marzo\tgiorno intervento:\r\n\tsospendere Coumadin\r\n\tsomministrare "
             "Clexane 6000 UI/0,6 ml <enox> 6000U da 6 a 12 ore dopo l'intervento\r\n") +
@@ -302,7 +479,7 @@ TEST_F(SurgeryPlanPageTest, TheChecksOfTheDoctorInTheTextAndOnThePage)
         QStringLiteral("1 iniezione di : Clexane 6000 UI/0,6 ml <enox> 6000U  alle 10 del mattino");
     EXPECT_TRUE(plan.text.contains(
         QStringLiteral("martedì 10 marzo[ ]  \tsospendere Sintrom\r\n\tEseguire controllo "
-                       "INR e verificarne il risultato in giornata\r\nse INR <=2   praticare ") +
+                       "INR e verificarne il risultato in giornata\r\n\tse INR <=2   praticare ") +
         H));
     EXPECT_TRUE(plan.text.contains(
         QStringLiteral("[ ]  giovedì 12 marzo\tgiorno intervento: si raccomanda esecuzione "
@@ -328,6 +505,41 @@ TEST_F(SurgeryPlanPageTest, TheChecksOfTheDoctorInTheTextAndOnThePage)
     EXPECT_TRUE(doc.endsWith(QStringLiteral("dell'intervento\r\n\r\ndata documento: 2-3-2026     il medico "
                                             "_______________________ Dott. B")));
     EXPECT_EQ(SurgeryPlan::title().size() + 2, 67);
+}
+
+TEST_F(SurgeryPlanPageTest, NoInjectionOutsideItsHoursWhateverTheRiskDosesAndWeekday)
+{
+    int cases = 0;
+    for (ThromboticRisk risk : {ThromboticRisk::High, ThromboticRisk::Moderate, ThromboticRisk::Low})
+        for (int doses = 1; doses <= 3; ++doses)
+            for (bool bleeding : {false, true})
+                for (int weekday = 0; weekday < 7; ++weekday) {
+                    SurgeryPlanInputs in = inputs();
+                    in.risk = risk;
+                    in.dosesADay = doses;
+                    in.highBleedingRisk = bleeding;
+                    in.surgery = QDate(2026, 3, 9).addDays(weekday); // Monday to Sunday
+                    const SurgeryPlan plan = SurgeryPlan::compila_referto(in, page());
+                    QList<PlanDay> days;
+                    for (const SurgeryDay &d : plan.days)
+                        days << PlanDay{d.date, d.lines, d.injections, d.firstHourAfterSurgery};
+                    const PlanCase c{risk == ThromboticRisk::High, bleeding, doses, in.surgery};
+                    EXPECT_EQ(planFault(c, days), QString())
+                        << int(risk) << " " << doses << " " << bleeding << " " << weekday;
+                    // The text and the page say what the days say.
+                    for (const SurgeryDay &d : plan.days)
+                        for (const QString &line : d.lines) {
+                            EXPECT_TRUE(plan.text.contains(line)) << line.toStdString();
+                            if (line.startsWith(QStringLiteral("ultima iniezione")) ||
+                                line.startsWith(QStringLiteral("eparina"))) {
+                                EXPECT_TRUE(plan.pageRows.contains(line.toHtmlEscaped()))
+                                    << line.toStdString();
+                            }
+                        }
+                    EXPECT_LE(plan.controlDay.dayOfWeek(), 5);
+                    ++cases;
+                }
+    EXPECT_EQ(cases, 3 * 3 * 2 * 7);
 }
 
 namespace {

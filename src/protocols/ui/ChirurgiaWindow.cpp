@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "Prompter.h"
 #include "SurgeryPlan.h"
+#include "SurgeryProtocol.h"
 #include "WindowActions.h"
 
 #include <QAction>
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int TwipsPerPixel = 15;
 const QString kNoDay = QStringLiteral("GIORNO INTERVENTO");
-const char *const kSchedules[3] = {"alle 10 del mattino", "ogni 12 ore", "ogni 8 ore"};
 constexpr int kMillewinRows = 19;
 
 } // namespace
@@ -195,6 +195,13 @@ QWidget *ChirurgiaWindow::buildPatientData()
         m_risks[i] = new QRadioButton(QString::fromLatin1(risks[i]), riskBox);
         m_risks[i]->setObjectName(QStringLiteral("Option2_%1").arg(i));
         riskLayout->addWidget(m_risks[i]);
+        // Another risk is another scheme: its own injections a day and a new analysis.
+        connect(m_risks[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (!on)
+                return;
+            m_dosesChosen = false;
+            inputChanged();
+        });
     }
     layout->addWidget(riskBox);
 
@@ -208,9 +215,18 @@ QWidget *ChirurgiaWindow::buildPatientData()
     form->addWidget(m_weight, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("altezza (m)"), body), 1, 0);
     form->addWidget(m_height, 1, 1);
+    m_clearance = new QLineEdit(body);
+    m_clearance->setObjectName(QStringLiteral("Text4_2"));
+    m_clearance->setToolTip(
+        QStringLiteral("facoltativa: sotto 30 ml/min l'eparina a basso peso molecolare si accumula"));
+    form->addWidget(new QLabel(QStringLiteral("clearance creatinina (ml/min)"), body), 2, 0);
+    form->addWidget(m_clearance, 2, 1);
     layout->addWidget(body);
     new DecimalKeyFilter(m_weight, m_services, 2, [this] { m_height->setFocus(); });
-    new DecimalKeyFilter(m_height, m_services, 2, [this] { focusNextChild(); });
+    new DecimalKeyFilter(m_height, m_services, 2, [this] { m_clearance->setFocus(); });
+    new DecimalKeyFilter(m_clearance, m_services, 2, [this] { focusNextChild(); });
+    for (QLineEdit *box : {m_weight, m_height, m_clearance})
+        connect(box, &QLineEdit::textChanged, this, &ChirurgiaWindow::inputChanged);
 
     auto *doseBox = new QGroupBox(QStringLiteral("somministrazioni al giorno"), panel);
     auto *doseLayout = new QGridLayout(doseBox);
@@ -221,7 +237,11 @@ QWidget *ChirurgiaWindow::buildPatientData()
         doseGroup->addButton(m_doses[i], i);
         doseLayout->addWidget(m_doses[i], 0, i);
     }
-    connect(doseGroup, &QButtonGroup::idClicked, this, [this](int i) { selectDoses(i + 1, true); });
+    connect(doseGroup, &QButtonGroup::idClicked, this, [this](int i) {
+        m_dosesChosen = true;
+        selectDoses(i + 1, true);
+        inputChanged();
+    });
     doseLayout->addWidget(new QLabel(QStringLiteral("ulteriori indicazioni per somministrazione"), doseBox),
                           1, 0, 1, 3);
     m_schedule = new QLineEdit(doseBox);
@@ -233,8 +253,12 @@ QWidget *ChirurgiaWindow::buildPatientData()
     m_checkSurgeryDay->setObjectName(QStringLiteral("Check1"));
     m_checkBefore = new QCheckBox(QStringLiteral("raccomanda INR prima dell'avvio eparina"), panel);
     m_checkBefore->setObjectName(QStringLiteral("Check2"));
+    // The full heparin dose then waits 48 to 72 hours after the operation.
+    m_highBleeding = new QCheckBox(QStringLiteral("intervento ad alto rischio emorragico"), panel);
+    m_highBleeding->setObjectName(QStringLiteral("Check3"));
     layout->addWidget(m_checkSurgeryDay);
     layout->addWidget(m_checkBefore);
+    layout->addWidget(m_highBleeding);
     layout->addStretch(1);
     return panel;
 }
@@ -296,7 +320,9 @@ void ChirurgiaWindow::showEvent(QShowEvent *event)
     findChild<QAction *>(QStringLiteral("manual_insert"))->setEnabled(false);
     selectDoses(1, false);
     m_schedule->clear();
-    search(m_millewin.connected() ? QStringLiteral("EPAR") : QString());
+    // Millewin's list holds only the low-molecular-weight heparins, none of which is named
+    // "EPAR...": the window opens on the first of them, as it opens on the local table.
+    search(QString());
     m_search->setFocus();
 }
 
@@ -386,11 +412,19 @@ void ChirurgiaWindow::chooseProduct(int row)
     m_product = m_products.at(row);
     m_chosen->setText(m_product->chosenText());
     // Another product needs its own analysis.
-    setAnalysisDone(false);
+    inputChanged();
 }
 
 // ---------------------------------------------------------------------------------------
 // Analysis and plan
+
+int ChirurgiaWindow::chosenDoses() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_doses[i]->isChecked())
+            return i + 1;
+    return 1;
+}
 
 ThromboticRisk ChirurgiaWindow::risk() const
 {
@@ -410,11 +444,20 @@ void ChirurgiaWindow::setAnalysisDone(bool done)
     m_compile->setEnabled(done);
 }
 
+void ChirurgiaWindow::inputChanged()
+{
+    // What the analysis read has changed: its suggestion no longer holds, and the plan
+    // waits for a new one.
+    if (m_analysisDone)
+        m_analysis->clear();
+    setAnalysisDone(false);
+}
+
 void ChirurgiaWindow::selectDoses(int doses, bool withSchedule)
 {
     m_doses[doses - 1]->setChecked(true);
     if (withSchedule)
-        m_schedule->setText(QString::fromLatin1(kSchedules[doses - 1]));
+        m_schedule->setText(surgerySchedule(doses));
 }
 
 void ChirurgiaWindow::analizza()
@@ -430,6 +473,9 @@ void ChirurgiaWindow::analizza()
     in.ageYears = m_patient.ageYears;
     in.productChosen = m_product.has_value();
     in.units = m_product ? m_product->units() : 0;
+    in.productRegimen = m_product ? m_product->therapeuticRegimen : std::nullopt;
+    in.dosesADay = m_dosesChosen ? chosenDoses() : 0;
+    in.clearanceText = m_clearance->text();
     in.separator = m_services.decimalSeparator;
     const AnalysisOutcome out = ::analizza(in, *m_services.prompter);
     if (!out.done) {
@@ -446,12 +492,15 @@ void ChirurgiaWindow::analizza()
         case AnalysisField::Product:
             m_chosen->setFocus();
             break;
+        case AnalysisField::Clearance:
+            m_clearance->setFocus();
+            break;
         case AnalysisField::None:
             break;
         }
         return;
     }
-    if (out.dosesADay > 0)
+    if (!m_dosesChosen && out.dosesADay > 0)
         selectDoses(out.dosesADay, true);
     m_analysis->setPlainText(QString(out.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     setAnalysisDone(true);
@@ -483,9 +532,9 @@ void ChirurgiaWindow::esegui()
     choice.productText = m_chosen->text();
     choice.checkOnSurgeryDay = m_checkSurgeryDay->isChecked();
     choice.checkBeforeHeparin = m_checkBefore->isChecked();
-    for (int i = 0; i < 3; ++i)
-        if (m_doses[i]->isChecked())
-            choice.dosesADay = i + 1;
+    choice.risk = risk();
+    choice.highBleedingRisk = m_highBleeding->isChecked();
+    choice.dosesADay = chosenDoses();
     choice.schedule = m_schedule->text();
     if (m_execute && m_execute(choice))
         accept();
@@ -505,7 +554,7 @@ void ChirurgiaWindow::aggiornaTabella()
         m_chosen->clear();
         m_product.reset();
         setAnalysisDone(false);
-        search(m_millewin.connected() ? QStringLiteral("EPAR") : QString());
+        search(QString());
     }
 }
 

@@ -36,6 +36,8 @@ struct SurgeryChoice {
     QString productText; ///< as the product box shows it
     bool checkOnSurgeryDay = false;
     bool checkBeforeHeparin = false;
+    ThromboticRisk risk = ThromboticRisk::None;
+    bool highBleedingRisk = false; ///< "intervento ad alto rischio emorragico"
     int dosesADay = 1;
     QString schedule; ///< "ulteriori indicazioni per somministrazione"
 };
@@ -84,9 +86,11 @@ private:
     void search(const QString &text);
     void showProducts(const QList<HeparinProduct> &products);
     void setAnalysisDone(bool done);
+    void inputChanged();
     void selectDoses(int doses, bool withSchedule);
     void openHelp(const QString &document);
     ThromboticRisk risk() const;
+    int chosenDoses() const;
 
     SurgeryPatient m_patient;
     HeparinCatalogue &m_catalogue;
@@ -99,6 +103,7 @@ private:
     QList<HeparinProduct> m_products;
     bool m_analysisDone = false;
     bool m_activated = false;
+    bool m_dosesChosen = false; ///< the doctor picked the injections a day for this risk
 
     QListWidget *m_days = nullptr;          ///< List1
     QLabel *m_dayLabel = nullptr;           ///< Label1(2)
@@ -108,10 +113,12 @@ private:
     QRadioButton *m_risks[3] = {};          ///< Option2(0..2): elevato, moderato, lieve
     QLineEdit *m_weight = nullptr;          ///< Text4(0)
     QLineEdit *m_height = nullptr;          ///< Text4(1)
+    QLineEdit *m_clearance = nullptr;       ///< Text4(2), "clearance creatinina (ml/min)"
     QRadioButton *m_doses[3] = {};          ///< Option1(0..2)
     QLineEdit *m_schedule = nullptr;        ///< Text3
     QCheckBox *m_checkSurgeryDay = nullptr; ///< Check1
     QCheckBox *m_checkBefore = nullptr;     ///< Check2
+    QCheckBox *m_highBleeding = nullptr;    ///< Check3, "intervento ad alto rischio emorragico"
     QPlainTextEdit *m_analysis = nullptr;   ///< Text5
     QPushButton *m_executeButton = nullptr; ///< Command1 "ESEGUI"
     QAction *m_compile = nullptr;           ///< mnu_compila

@@ -19,6 +19,7 @@
 #include "Session.h"
 #include "SurgeryEntry.h"
 #include "SurgeryPlan.h"
+#include "SurgeryProtocol.h"
 #include "SurgeryReading.h"
 #include "SurgeryRestart.h"
 
@@ -191,10 +192,6 @@ void ProtocolCommands::sospensione()
         r.rangeMin = h.min;
         r.rangeMax = h.max;
         r.age = entry.age;
-        const RestartDoses restart =
-            dosi_ripresa(r, s.model, s.config.engine, *m_tables, m_prompter, &s.clock());
-        if (!restart.ok)
-            return false;
         SurgeryPlanInputs in;
         in.today = today;
         in.surgery = choice.surgery;
@@ -202,12 +199,14 @@ void ProtocolCommands::sospensione()
         in.drug = h.drug;
         in.checkOnSurgeryDay = choice.checkOnSurgeryDay;
         in.checkBeforeHeparin = choice.checkBeforeHeparin;
+        in.risk = choice.risk;
+        in.highBleedingRisk = choice.highBleedingRisk;
         in.dosesADay = choice.dosesADay;
         in.schedule = choice.schedule;
-        in.restart = restart.texts;
         in.separatorLength = s.config.engine.layout.separatorLength;
-        plan = SurgeryPlan::compila_referto(in, page);
-        return true;
+        plan =
+            pianifica_intervento(in, r, {s.model, s.config.engine, *m_tables, m_prompter, &s.clock()}, page);
+        return plan.has_value();
     };
 
     HeparinCatalogue catalogue(s.service()->db());

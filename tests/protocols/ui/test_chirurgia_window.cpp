@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -56,7 +58,7 @@ struct ChirurgiaTest : ::testing::Test {
     // Product, risk, weight and height of a man whose analysis asks nothing.
     void fillForAnalysis()
     {
-        typeInto("Text2", QStringLiteral("clexane 1"));
+        typeInto("Text2", QStringLiteral("clexane t 6"));
         QTest::keyClick(get<QLineEdit>("Text2"), Qt::Key_Return);
         get<QRadioButton>("Option2_0")->click();
         typeInto("Text4_0", QStringLiteral("80"));
@@ -136,7 +138,7 @@ TEST_F(ChirurgiaTest, AnalysisThenTheDayOfTheOperation)
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("precisare valutazione del rischio trombotico"));
     EXPECT_TRUE(get<QRadioButton>("Option2_2")->hasFocus());
     fillForAnalysis();
-    EXPECT_EQ(window->products().first().units(), 10000);
+    EXPECT_EQ(window->products().first().units(), 6000);
     window->analizza();
     ASSERT_TRUE(window->analysisDone()) << prompter.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(get<QPushButton>("Command1")->isEnabled());
@@ -218,4 +220,75 @@ TEST_F(ChirurgiaTest, EssentialInstructionsAndCancel)
     click(window.get(), "Command2");
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_TRUE(choices.isEmpty());
+}
+
+TEST_F(ChirurgiaTest, AChangedInputClearsTheAnalysis)
+{
+    bool labelled = false;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        labelled = labelled || label->text() == QStringLiteral("clearance creatinina (ml/min)");
+    EXPECT_TRUE(labelled);
+    // Each of the inputs the analysis reads: the plan waits for a new analysis.
+    const std::function<void()> changes[] = {
+        [&] { get<QRadioButton>("Option2_2")->click(); },
+        [&] { typeInto("Text4_0", QStringLiteral("81")); },
+        [&] { typeInto("Text4_1", QStringLiteral("1,76")); },
+        [&] { typeInto("Text4_2", QStringLiteral("60")); },
+        [&] { get<QRadioButton>("Option1_1")->click(); },
+        [&] { window->chooseProduct(1); },
+    };
+    int n = 0;
+    for (const auto &change : changes) {
+        SCOPED_TRACE(n++);
+        fillForAnalysis();
+        window->analizza();
+        ASSERT_TRUE(window->analysisDone()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(get<QPushButton>("Command1")->isEnabled());
+        change();
+        EXPECT_FALSE(window->analysisDone());
+        EXPECT_FALSE(get<QPushButton>("Command1")->isEnabled());
+        EXPECT_FALSE(window->findChild<QAction *>(QStringLiteral("mnu_compila"))->isEnabled());
+        EXPECT_TRUE(get<QPlainTextEdit>("Text5")->toPlainText().isEmpty());
+    }
+    // The checks of the plan are read by ESEGUI and leave the analysis standing.
+    fillForAnalysis();
+    window->analizza();
+    ASSERT_TRUE(window->analysisDone());
+    for (const char *check : {"Check1", "Check2", "Check3"})
+        get<QCheckBox>(check)->click();
+    EXPECT_TRUE(window->analysisDone());
+}
+
+TEST_F(ChirurgiaTest, TheDoctorsInjectionsADayAndTheBleedingRiskReachThePlan)
+{
+    // The analysis chooses the injections a day by the risk...
+    fillForAnalysis(); // high risk
+    get<QRadioButton>("Option2_1")->click();
+    window->analizza();
+    ASSERT_TRUE(window->analysisDone());
+    EXPECT_TRUE(get<QRadioButton>("Option1_0")->isChecked());
+    get<QRadioButton>("Option2_0")->click();
+    window->analizza();
+    ASSERT_TRUE(window->analysisDone());
+    EXPECT_TRUE(get<QRadioButton>("Option1_1")->isChecked());
+    EXPECT_EQ(boxText(window.get(), "Text3"), QStringLiteral("ogni 12 ore"));
+
+    // ...and keeps the doctor's own: once a day at high risk, with the daily dose; Clexane
+    // T 6000 is short of it, and the doctor goes on.
+    get<QRadioButton>("Option1_0")->click();
+    EXPECT_EQ(boxText(window.get(), "Text3"), QStringLiteral("alle 10 del mattino"));
+    prompter.answer(PromptAnswer::Ok);
+    window->analizza();
+    ASSERT_TRUE(window->analysisDone());
+    EXPECT_TRUE(get<QRadioButton>("Option1_0")->isChecked());
+    EXPECT_TRUE(get<QPlainTextEdit>("Text5")->toPlainText().contains(
+        QStringLiteral("Con una sola somministrazione al giorno: circa 12250 U una volta al dì.")));
+    get<QCheckBox>("Check3")->setChecked(true);
+    auto *days = get<QListWidget>("List1");
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualItemRect(days->item(6)).center());
+    click(window.get(), "Command1");
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(choices[0].dosesADay, 1);
+    EXPECT_EQ(choices[0].risk, ThromboticRisk::High);
+    EXPECT_TRUE(choices[0].highBleedingRisk);
 }

@@ -100,7 +100,7 @@ struct ProtocolWindowTest : ::testing::Test {
         auto *days = child<QListWidget>(w, QStringLiteral("List1"));
         Q_EMIT days->itemClicked(days->item(6));
         auto *search = child<QLineEdit>(w, QStringLiteral("Text2"));
-        search->setText(QStringLiteral("CLEXANE 6"));
+        search->setText(QStringLiteral("CLEXANE T 6"));
         Q_EMIT search->textEdited(search->text());
         Q_EMIT search->returnPressed();
         child<QRadioButton>(w, QStringLiteral("Option2_0"))->click();
@@ -130,7 +130,9 @@ TEST_F(ProtocolWindowTest, AStartingSchemeIsStoredOnceWithItsControlDay)
     EXPECT_EQ(box("Text1_1"), QStringLiteral("1"));
     EXPECT_EQ(box("Text1_2"), QStringLiteral("1"));
     const QString text = reportBox()->toPlainText();
-    EXPECT_EQ(text.count(QStringLiteral("mezza compressa")), 5);
+    // Half a tablet up to the control day; from it on the dose waits for the INR.
+    EXPECT_EQ(text.count(QStringLiteral("mezza compressa")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("dose secondo il risultato dell'INR del giovedì 5 marzo")), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("prossimo controllo: giovedì 5 marzo 2026")));
     EXPECT_TRUE(f.window->report().composed());
     EXPECT_TRUE(f.window->report().pageViewShown());
@@ -172,7 +174,7 @@ TEST_F(ProtocolWindowTest, AStartingSchemeWithoutAgeOrWithoutPatient)
     EXPECT_TRUE(f.window->report().composed());
     EXPECT_EQ(box("Text1_0"), QStringLiteral("70"));
     EXPECT_EQ(box("Text1_2"), QStringLiteral("1,0"));
-    EXPECT_EQ(reportBox()->toPlainText().count(QStringLiteral("due compresse")), 4);
+    EXPECT_EQ(reportBox()->toPlainText().count(QStringLiteral("due compresse")), 2);
     EXPECT_TRUE(f.window->report().pageText().contains(QStringLiteral("BIANCHI ANNA")));
     EXPECT_EQ(latest(kRossi).count, 2);
 }
