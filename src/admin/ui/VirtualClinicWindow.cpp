@@ -79,7 +79,8 @@ VirtualClinicWindow::~VirtualClinicWindow()
 
 bool VirtualClinicWindow::running() const
 {
-    return m_thread && m_thread->isRunning();
+    // The thread may have ended while its outcome still waits in the window's queue.
+    return m_running;
 }
 
 void VirtualClinicWindow::start()
@@ -99,6 +100,7 @@ void VirtualClinicWindow::start()
     });
     connect(m_thread, &QThread::finished, this, &VirtualClinicWindow::finished);
     m_timer->start();
+    m_running = true;
     m_thread->start(QThread::LowPriority);
 }
 
@@ -111,6 +113,7 @@ void VirtualClinicWindow::stop()
 
 void VirtualClinicWindow::finished()
 {
+    m_running = false;
     m_timer->stop();
     m_stopButton->setEnabled(false);
     if (!m_figures) {

@@ -47,6 +47,7 @@ private:
     std::atomic<int> m_done{0};
     std::optional<QList<PolicyFigures>> m_figures;
     QThread *m_thread = nullptr;
+    bool m_running = false; ///< from the start until the window has taken the outcome
     QTimer *m_timer = nullptr;
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
