@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
+#include <algorithm>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -104,11 +106,16 @@ QWidget *ChirurgiaWindow::buildDays()
     layout->addWidget(m_dayLabel);
     m_days = new QListWidget(box);
     m_days->setObjectName(QStringLiteral("List1"));
+    int widest = 0;
     for (int i = 1; i <= 60; ++i) {
-        const QDate d = m_today.addDays(i);
-        m_days->addItem(QString::number(i) + QLatin1Char('\t') + formatta_data(d, QStringLiteral("S")));
+        const QString day = formatta_data(m_today.addDays(i), QStringLiteral("S"));
+        m_days->addItem(QString::number(i) + QLatin1Char('\t') + day);
+        widest = std::max(widest, m_days->fontMetrics().horizontalAdvance(day));
     }
-    m_days->setFixedWidth(240);
+    // Wide enough for the longest day ("mercoledì 30 dicembre") after the number's tab stop
+    // (80 pixels, the default of Qt's text layout).
+    m_days->setFixedWidth(80 + widest + m_days->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                          2 * m_days->frameWidth() + 24);
     m_days->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_days, 1);
     connect(m_days, &QListWidget::itemClicked, this,
