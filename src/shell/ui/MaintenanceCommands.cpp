@@ -6,6 +6,7 @@
 #include "ArchiveSync.h"
 #include "AutoBackup.h"
 #include "Database.h"
+#include "FailureReport.h"
 #include "FrmSyncWindow.h"
 #include "JetImport.h"
 #include "MainWindowUi.h"
@@ -75,16 +76,28 @@ void MaintenanceCommands::compact()
     Session &s = m_session;
     const QString local = s.location.localArchivePath;
     s.log().write(QStringLiteral(">[start:compatta_click]compattazione di ") + local);
-    ArchiveCompaction::compattaDatabase(
-        m_prompter, local, localInUse(), [&s] { s.closeArchive(); },
+    const ArchiveCompaction::Outcome out = ArchiveCompaction::compattaDatabase(
+        m_prompter, local, localInUse(),
+        [&s] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            s.closeArchive();
+        },
         [&s](QString *error) {
-            BusyPointer busy;
             auto archive = ArchiveDb::open(s.location.archivePath, error);
+            QApplication::restoreOverrideCursor();
             if (!archive)
                 return false;
             s.setArchive(std::move(archive));
             return true;
         });
+    using Kind = ArchiveCompaction::Outcome::Kind;
+    if (out.kind == Kind::Done && out.error.isEmpty())
+        s.log().write(QStringLiteral(">[start:compatta_click]compattazione eseguita: %1 bytes, prima %2")
+                          .arg(out.sizeAfter)
+                          .arg(out.sizeBefore));
+    else if (out.kind != Kind::Cancelled)
+        FailureReport::trace(&s.log(), QStringLiteral("start:compatta_click"),
+                             out.kind == Kind::Done ? out.error : ArchiveCompaction::message(out));
 }
 
 void MaintenanceCommands::synchronise()
@@ -93,6 +106,7 @@ void MaintenanceCommands::synchronise()
     FrmSyncWindow window(s.location.localArchivePath, m_prompter, m_window);
     window.setSettings(&s.settings());
     window.setLog(&s.log());
+    window.setSeparator(s.decimalSeparator());
     window.exec();
     // The main window lists its patients again when it is active again.
 }
