@@ -40,6 +40,22 @@ int failure(QTextStream &err, const Folder &folder, const QString &where, const 
     return 1;
 }
 
+// The command line, checked: the options a command knows, --home among them always.
+std::optional<CommandOptions> commandLine(const QStringList &args, const QString &command,
+                                          const QString &usage, const QStringList &valued, bool positional,
+                                          QTextStream &err)
+{
+    QString why;
+    std::optional<CommandOptions> options = readCommandOptions(args, valued, {}, positional, &why);
+    if (options && !options->has(QStringLiteral("--home"))) {
+        options.reset();
+        why = QStringLiteral("manca --home CARTELLA");
+    }
+    if (!options)
+        badLine(err, command, why, usage);
+    return options;
+}
+
 std::optional<Folder> dataFolder(const CommandOptions &options, bool needArchive, QTextStream &err,
                                  const QString &command)
 {
@@ -72,15 +88,11 @@ QString backupCommandUsage()
 
 int runBackupCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString why;
-    const auto options = readCommandOptions(
-        args, {QStringLiteral("--home"), QStringLiteral("--to"), QStringLiteral("--archive")}, {}, false,
-        &why);
+    const auto options = commandLine(
+        args, QStringLiteral("backup"), backupCommandUsage(),
+        {QStringLiteral("--home"), QStringLiteral("--to"), QStringLiteral("--archive")}, false, err);
     if (!options)
-        return badLine(err, QStringLiteral("backup"), why, backupCommandUsage());
-    if (!options->has(QStringLiteral("--home")))
-        return badLine(err, QStringLiteral("backup"), QStringLiteral("manca --home CARTELLA"),
-                       backupCommandUsage());
+        return 2;
     const QString location = options->value(QStringLiteral("--archive"));
     const std::optional<Folder> folder =
         dataFolder(*options, location.isEmpty(), err, QStringLiteral("backup"));
@@ -123,13 +135,10 @@ QString compactCommandUsage()
 
 int runCompactCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString why;
-    const auto options = readCommandOptions(args, {QStringLiteral("--home")}, {}, false, &why);
+    const auto options = commandLine(args, QStringLiteral("compact"), compactCommandUsage(),
+                                     {QStringLiteral("--home")}, false, err);
     if (!options)
-        return badLine(err, QStringLiteral("compact"), why, compactCommandUsage());
-    if (!options->has(QStringLiteral("--home")))
-        return badLine(err, QStringLiteral("compact"), QStringLiteral("manca --home CARTELLA"),
-                       compactCommandUsage());
+        return 2;
     const std::optional<Folder> folder = dataFolder(*options, true, err, QStringLiteral("compact"));
     if (!folder)
         return 1;
@@ -164,13 +173,10 @@ QString syncCommandUsage()
 
 int runSyncCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    QString why;
-    const auto options = readCommandOptions(args, {QStringLiteral("--home")}, {}, true, &why);
+    const auto options =
+        commandLine(args, QStringLiteral("sync"), syncCommandUsage(), {QStringLiteral("--home")}, true, err);
     if (!options)
-        return badLine(err, QStringLiteral("sync"), why, syncCommandUsage());
-    if (!options->has(QStringLiteral("--home")))
-        return badLine(err, QStringLiteral("sync"), QStringLiteral("manca --home CARTELLA"),
-                       syncCommandUsage());
+        return 2;
     if (options->positional.size() != 1)
         return badLine(err, QStringLiteral("sync"),
                        options->positional.isEmpty() ? QStringLiteral("manca l'archivio da sincronizzare")
@@ -198,10 +204,7 @@ int runSyncCommand(const QStringList &args, QTextStream &out, QTextStream &err)
                       FailureReport::oneLine(summary));
     for (const QString &line : replaced)
         folder->log.write(QStringLiteral(">[") + where + QStringLiteral("]scheda sostituita: ") + line);
-    out << summary << "\n";
-    if (!replaced.isEmpty())
-        out << "\nschede dei pazienti sostituite con valori diversi:\n"
-            << replaced.join(QLatin1Char('\n')) << "\n";
+    out << ArchiveSync::outcomeText(*counts, QLatin1Char('.')) << "\n";
     out.flush();
     return 0;
 }

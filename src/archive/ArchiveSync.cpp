@@ -530,6 +530,17 @@ QString ArchiveSync::summary(const Counts &c)
            side(c.patientsToPartner, c.patientsUpdatedPartner, c.readingsToPartner, c.readingsDeletedPartner);
 }
 
+QString ArchiveSync::outcomeText(const Counts &counts, QChar separator)
+{
+    const QStringList replaced = replacedLines(counts, separator);
+    if (replaced.isEmpty())
+        return summary(counts);
+    return summary(counts) +
+           QStringLiteral("\n\nSchede dei pazienti sostituite con valori diversi (vale la scheda con l'ultimo "
+                          "controllo più recente):\n") +
+           replaced.join(QLatin1Char('\n'));
+}
+
 QString ArchiveSync::valueText(const QString &column, const QVariant &value, QChar separator)
 {
     if (column == QLatin1String("ace"))

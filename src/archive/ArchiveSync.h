@@ -91,6 +91,9 @@ public:
     /// The replaced patient rows, one line per changed value: "name: field before → after
     /// (vale la scheda del ...)"; empty when none was replaced with other values.
     static QStringList replacedLines(const Counts &counts, QChar separator = QLatin1Char(','));
+    /// What a run did, as the window and velk-cli show it: the counts, then the patient rows
+    /// replaced with other clinical values, if any.
+    static QString outcomeText(const Counts &counts, QChar separator = QLatin1Char(','));
     /// A value of the column of `clienti` as the doctor reads it ("warfarin", "2,5", "sì").
     static QString valueText(const QString &column, const QVariant &value, QChar separator);
 };

@@ -81,6 +81,18 @@ struct Pair {
 
 const QString kRossi = QStringLiteral("RSSNNA50H55H501X");
 
+/// Running the synchronisation again at once changes nothing, to the byte.
+void expectSecondRunIdle(const Pair &p)
+{
+    const QByteArray local = fileHash(p.localPath), partner = fileHash(p.partnerPath);
+    QString error;
+    const auto second = ArchiveSync::run(p.localPath, p.partnerPath, &error);
+    ASSERT_TRUE(second) << qPrintable(error);
+    EXPECT_TRUE(second->nothingChanged()) << qPrintable(ArchiveSync::summary(*second));
+    EXPECT_EQ(fileHash(p.localPath), local);
+    EXPECT_EQ(fileHash(p.partnerPath), partner);
+}
+
 } // namespace
 
 TEST(ArchiveSync, TheLocalFileIsRefusedAsPartnerHoweverItIsNamed)
@@ -240,12 +252,7 @@ TEST(ArchiveSync, MergesByTheRulesAndASecondRunChangesNothing)
         const auto first = ArchiveSync::run(p.localPath, p.partnerPath, &error);
         ASSERT_TRUE(first) << qPrintable(error);
         c.check(p, *first);
-        const QByteArray local = fileHash(p.localPath), partner = fileHash(p.partnerPath);
-        const auto second = ArchiveSync::run(p.localPath, p.partnerPath, &error);
-        ASSERT_TRUE(second) << qPrintable(error);
-        EXPECT_TRUE(second->nothingChanged()) << qPrintable(ArchiveSync::summary(*second));
-        EXPECT_EQ(fileHash(p.localPath), local);
-        EXPECT_EQ(fileHash(p.partnerPath), partner);
+        expectSecondRunIdle(p);
     }
 }
 
@@ -379,12 +386,7 @@ TEST(ArchiveSync, DeletedOrRedatedReadingsStaySoInBothFilesAndASecondRunChangesN
         // Both files know of the deletion now.
         EXPECT_EQ(rows(*p.local, QStringLiteral("SELECT id, data, cancellato FROM rilievi_cancellati")),
                   rows(*p.partner, QStringLiteral("SELECT id, data, cancellato FROM rilievi_cancellati")));
-        const QByteArray local = fileHash(p.localPath), partner = fileHash(p.partnerPath);
-        const auto second = ArchiveSync::run(p.localPath, p.partnerPath, &error);
-        ASSERT_TRUE(second) << qPrintable(error);
-        EXPECT_TRUE(second->nothingChanged()) << qPrintable(ArchiveSync::summary(*second));
-        EXPECT_EQ(fileHash(p.localPath), local);
-        EXPECT_EQ(fileHash(p.partnerPath), partner);
+        expectSecondRunIdle(p);
     }
 }
 
@@ -401,10 +403,7 @@ TEST(ArchiveSync, AReadingEnteredOnADeletedDayAfterTheDeletionTravelsAndStays)
                            {QStringLiteral("2026-03-02"), 3.0}};
     EXPECT_EQ(days(*p.local), expected);
     EXPECT_EQ(days(*p.partner), expected);
-    const auto second = ArchiveSync::run(p.localPath, p.partnerPath, &error);
-    ASSERT_TRUE(second) << qPrintable(error);
-    EXPECT_TRUE(second->nothingChanged()) << qPrintable(ArchiveSync::summary(*second));
-    EXPECT_EQ(days(*p.local), expected);
+    expectSecondRunIdle(p);
 }
 
 TEST(ArchiveSync, APatientDeletedWithHisReadingsComesBackWholeFromTheOtherFile)

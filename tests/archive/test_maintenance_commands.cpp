@@ -153,7 +153,7 @@ TEST(MaintenanceCommands, CompactIsRefusedWhileVelkHasTheArchiveOpen)
     }
     const CliRun sync = cli({QStringLiteral("sync"), QStringLiteral("--home"), f.home.path(), f.partner});
     EXPECT_EQ(sync.exit, 0) << qPrintable(sync.err);
-    EXPECT_TRUE(sync.out.contains(QStringLiteral("schede dei pazienti sostituite con valori diversi:\n")))
+    EXPECT_TRUE(sync.out.contains(QStringLiteral("Schede dei pazienti sostituite con valori diversi")))
         << qPrintable(sync.out);
     EXPECT_TRUE(
         sync.out.contains(QStringLiteral(": target 2.5 → 3 (vale la scheda del database sincronizzato)")))

@@ -1,4 +1,5 @@
-#include "ArchiveBackup.h"
+#include "ArchiveDb.h"
+#include "Database.h"
 #include "FilePermissions.h"
 #include "ShellFixture.h"
 
@@ -14,6 +15,12 @@ struct Umask022 {
     mode_t old = ::umask(022);
     ~Umask022() { ::umask(old); }
 };
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 std::unique_ptr<Session> startIn(ShellFixture &f, const QString &folder)
 {
@@ -40,11 +47,17 @@ TEST(PrivateFiles, AFirstStartMakesTheDataFolderAndEveryFileInItTheUsersAlone)
     ASSERT_TRUE(session) << qPrintable(f.prompter.texts().join(QLatin1Char('\n')));
     session->log().write(QStringLiteral(">[prova]riga"));
     EXPECT_EQ(FilePermissions::modeOf(folder), 0700u);
-    for (const char *file : {"arc2003.db", "service.db", "velklog.txt", "velk.lock", "arc2003.db-velk"}) {
+    // A write in progress: the archive's journal is there, with the archive's permissions.
+    ASSERT_TRUE(session->archive()->database().exec(QStringLiteral("BEGIN IMMEDIATE")));
+    ASSERT_TRUE(session->archive()->database().exec(
+        QStringLiteral("INSERT INTO clienti (id, cognome, nome) VALUES ('PROVA', 'Prova', 'Anna')")));
+    for (const char *file :
+         {"arc2003.db", "arc2003.db-journal", "service.db", "velklog.txt", "velk.lock", "arc2003.db-velk"}) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(QFile::exists(QDir(folder).filePath(QString::fromLatin1(file))));
         EXPECT_EQ(FilePermissions::modeOf(QDir(folder).filePath(QString::fromLatin1(file))), 0600u);
     }
+    session->archive()->database().exec(QStringLiteral("ROLLBACK"));
 }
 
 TEST(PrivateFiles, WiderFilesOfAnEarlierVelkAreNarrowedOnceWithALogLine)
@@ -78,12 +91,7 @@ TEST(PrivateFiles, WiderFilesOfAnEarlierVelkAreNarrowedOnceWithALogLine)
 
     auto session = startIn(f, folder);
     ASSERT_TRUE(session);
-    const QString log = QFile::exists(dir.filePath(QStringLiteral("velklog.txt"))) ? QString::fromUtf8([&] {
-        QFile l(dir.filePath(QStringLiteral("velklog.txt")));
-        l.open(QIODevice::ReadOnly);
-        return l.readAll();
-    }())
-                                                                                   : QString();
+    const QString log = readFile(dir.filePath(QStringLiteral("velklog.txt")));
     for (const auto &i : items) {
         SCOPED_TRACE(i.path);
         const QString path = QDir::cleanPath(dir.filePath(QString::fromLatin1(i.path)));
@@ -99,7 +107,6 @@ TEST(PrivateFiles, WiderFilesOfAnEarlierVelkAreNarrowedOnceWithALogLine)
     // Once: the next start finds nothing to narrow.
     const qsizetype lines = log.count(QStringLiteral("permessi ristretti"));
     ASSERT_TRUE(startIn(f, folder));
-    QFile l(dir.filePath(QStringLiteral("velklog.txt")));
-    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(l.readAll()).count(QStringLiteral("permessi ristretti")), lines);
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("velklog.txt"))).count(QStringLiteral("permessi ristretti")),
+              lines);
 }

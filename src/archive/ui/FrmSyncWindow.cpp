@@ -189,12 +189,7 @@ void FrmSyncWindow::aggiorna()
             m_log->write(QStringLiteral(">[frm_sync:aggiorna] scheda sostituita: ") + line);
     }
     m_localChanged = m_localChanged || counts->localChanged();
-    QString text = summary;
-    if (!replaced.isEmpty())
-        text += QStringLiteral("\n\nSchede dei pazienti sostituite con valori diversi (vale la scheda con "
-                               "l'ultimo controllo più recente):\n") +
-                replaced.join(QLatin1Char('\n'));
-    showOutcome(text);
+    showOutcome(ArchiveSync::outcomeText(*counts, m_separator));
     m_success->show();
     m_result->setText(QStringLiteral("Procedura completata con successo"));
     m_result->setToolTip(summary);

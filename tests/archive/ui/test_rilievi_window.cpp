@@ -140,7 +140,9 @@ TEST_F(RilieviFixture, AReadingWithoutAnInrIsListedEmptyAndCountsInNoFigure)
     EXPECT_EQ(graph()->graph().tenths(), (QList<int>{25, 25}));
     EXPECT_EQ(list("List5")->count(), 2);
     // Chosen for correction, its INR box is empty for the doctor to fill.
-    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualItemRect(grid()->item(0, 1)).center());
+    grid()->setCurrentCell(0, 1);
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(box(0)->text(), QStringLiteral("14/03/2026"));
     EXPECT_EQ(box(1)->text(), QString());
     EXPECT_EQ(box(2)->text(), QStringLiteral("40"));
 }
