@@ -2,6 +2,8 @@
 
 #include "CompanionLock.h"
 #include "Database.h"
+#include "DiagnosticLog.h"
+#include "FailureReport.h"
 #include "Prompter.h"
 
 #include <QFileInfo>
@@ -181,14 +183,17 @@ QString ArchiveCompaction::message(const Outcome &out)
 
 ArchiveCompaction::Outcome
 ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArchive, bool localInUse,
-                                    const std::function<void()> &closeInUse,
-                                    const std::function<bool(QString *error)> &reopenInUse)
+                                   const std::function<void()> &closeInUse,
+                                   const std::function<bool(QString *error)> &reopenInUse, const DiagnosticLog *log)
 {
     if (prompter.ask({QStringLiteral("Prima di ogni operazione di manutenzione è bene eseguire un backup "
                                      "dell'archivio.\nProseguo?"),
-                      QStringLiteral("Conferma procedura"), PromptButtons::YesNoCancel,
-                      PromptIcon::Question}) != PromptAnswer::Yes)
+                      QStringLiteral("Conferma procedura"), PromptButtons::YesNoCancel, PromptIcon::Question}) !=
+        PromptAnswer::Yes)
         return failed(Outcome::Kind::Cancelled, QString());
+    const QString where = QStringLiteral("start:compatta_click");
+    if (log)
+        log->write(QStringLiteral(">[") + where + QStringLiteral("]compattazione di ") + localArchive);
     // Only the local file is compacted; a remote archive in use stays open meanwhile.
     if (localInUse)
         closeInUse();
@@ -201,10 +206,16 @@ ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArch
         out.error += (out.error.isEmpty() ? QString() : QStringLiteral("\n")) +
                      QStringLiteral("archivio non riaperto: ") + reopenError;
     }
+    if (out.kind == Outcome::Kind::Done && log)
+        log->write(QStringLiteral(">[%1]compattazione eseguita: %2 bytes, prima %3")
+                       .arg(where)
+                       .arg(out.sizeAfter)
+                       .arg(out.sizeBefore));
     if (out.kind == Outcome::Kind::Done && reopened)
         prompter.inform(text);
     else
-        prompter.inform(text, QStringLiteral("compatta database"),
-                        out.kind == Outcome::Kind::InUse ? PromptIcon::Warning : PromptIcon::Critical);
+        FailureReport::show(prompter, log, where,
+                            {text, QStringLiteral("compatta database"), PromptButtons::Ok,
+                             out.kind == Outcome::Kind::InUse ? PromptIcon::Warning : PromptIcon::Critical});
     return out;
 }

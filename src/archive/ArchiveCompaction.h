@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class DiagnosticLog;
 class Prompter;
 
 /// "compatta database": the local archive file rewritten without its free pages, in place,
@@ -42,8 +43,10 @@ public:
     /// The command: the question, then the compaction of `localArchive`. When the archive
     /// in use is that file, `closeInUse` is called first and `reopenInUse` afterwards,
     /// whatever happened; its failure text, if any, ends up in the message (and in the
-    /// outcome's `error`).
+    /// outcome's `error`). A refusal or failure goes to `log` and standard error before it
+    /// is shown; a compaction done is logged with the sizes.
     static Outcome compattaDatabase(Prompter &prompter, const QString &localArchive, bool localInUse,
                                     const std::function<void()> &closeInUse,
-                                    const std::function<bool(QString *error)> &reopenInUse);
+                                    const std::function<bool(QString *error)> &reopenInUse,
+                                    const DiagnosticLog *log = nullptr);
 };

@@ -279,13 +279,17 @@ TEST(ArchiveCompaction, AnotherVelkWithTheArchiveOpenRefusesItAndNothingChanges)
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer::Yes);
     int closed = 0, reopened = 0;
+    DiagnosticLog log(live.folder.file(QStringLiteral("velklog.txt")), nullptr);
     const auto out = ArchiveCompaction::compattaDatabase(
         prompter, live.path, true, [&] { ++closed; },
         [&](QString *) {
             ++reopened;
             return true;
-        });
+        },
+        &log);
     EXPECT_EQ(out.kind, ArchiveCompaction::Outcome::Kind::InUse);
+    EXPECT_TRUE(live.folder.read(QStringLiteral("velklog.txt"))
+                    .contains(QStringLiteral(">[start:compatta_click]") + refusal));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(reopened, 1);
     EXPECT_EQ(prompter.texts().last(), refusal);

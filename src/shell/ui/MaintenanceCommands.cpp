@@ -6,7 +6,6 @@
 #include "ArchiveSync.h"
 #include "AutoBackup.h"
 #include "Database.h"
-#include "FailureReport.h"
 #include "FrmSyncWindow.h"
 #include "JetImport.h"
 #include "MainWindowUi.h"
@@ -75,8 +74,7 @@ void MaintenanceCommands::compact()
 {
     Session &s = m_session;
     const QString local = s.location.localArchivePath;
-    s.log().write(QStringLiteral(">[start:compatta_click]compattazione di ") + local);
-    const ArchiveCompaction::Outcome out = ArchiveCompaction::compattaDatabase(
+    ArchiveCompaction::compattaDatabase(
         m_prompter, local, localInUse(),
         [&s] {
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -89,15 +87,8 @@ void MaintenanceCommands::compact()
                 return false;
             s.setArchive(std::move(archive));
             return true;
-        });
-    using Kind = ArchiveCompaction::Outcome::Kind;
-    if (out.kind == Kind::Done && out.error.isEmpty())
-        s.log().write(QStringLiteral(">[start:compatta_click]compattazione eseguita: %1 bytes, prima %2")
-                          .arg(out.sizeAfter)
-                          .arg(out.sizeBefore));
-    else if (out.kind != Kind::Cancelled)
-        FailureReport::trace(&s.log(), QStringLiteral("start:compatta_click"),
-                             out.kind == Kind::Done ? out.error : ArchiveCompaction::message(out));
+        },
+        &s.log());
 }
 
 void MaintenanceCommands::synchronise()
