@@ -1,6 +1,7 @@
 #include "CompanionLock.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -91,13 +92,17 @@ QString CompanionLock::pathFor(const QString &archive)
 std::unique_ptr<CompanionLock> CompanionLock::take(const QString &archive, Mode mode, Outcome *outcome,
                                                    QString *error)
 {
-    const QByteArray path = QFile::encodeName(pathFor(archive));
+    // Beside the file itself, however its path is spelt (a link, "..", a second mount
+    // point of one share): whoever opens that file finds the same lock.
+    const QString real = QFileInfo(archive).canonicalFilePath();
+    const QString lockPath = pathFor(real.isEmpty() ? archive : real);
+    const QByteArray path = QFile::encodeName(lockPath);
     const int fd = openLockFile(path, modeFor(QFile::encodeName(archive)), mode == Mode::Shared);
     if (fd < 0) {
         const int code = errno;
         setOutcome(outcome, Outcome::Failed);
         setError(error, QStringLiteral("impossibile aprire il file di blocco %1: %2")
-                            .arg(pathFor(archive), systemError(code)));
+                            .arg(lockPath, systemError(code)));
         return nullptr;
     }
     const int code = lockFile(fd, mode);
@@ -107,9 +112,9 @@ std::unique_ptr<CompanionLock> CompanionLock::take(const QString &archive, Mode 
         setOutcome(outcome, busy ? Outcome::Busy : Outcome::Failed);
         setError(
             error,
-            busy ? QStringLiteral("il file di blocco %1 è tenuto da un altro programma").arg(pathFor(archive))
+            busy ? QStringLiteral("il file di blocco %1 è tenuto da un altro programma").arg(lockPath)
                  : QStringLiteral("impossibile bloccare il file %1: %2")
-                       .arg(pathFor(archive), systemError(code)));
+                       .arg(lockPath, systemError(code)));
         return nullptr;
     }
     setOutcome(outcome, Outcome::Held);

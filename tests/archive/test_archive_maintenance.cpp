@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +303,10 @@ TEST(ArchiveCompaction, AnotherVelkWithTheArchiveOpenRefusesItAndNothingChanges)
     auto here = ArchiveDb::open(live.path);
     ASSERT_TRUE(here && here->holdsCompanionLock());
     EXPECT_EQ(ArchiveCompaction::compact(live.path).kind, ArchiveCompaction::Outcome::Kind::InUse);
+    // However the path is spelt.
+    const QString link = live.folder.file(QStringLiteral("collegamento.db"));
+    ASSERT_EQ(::symlink(QFile::encodeName(live.path).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(ArchiveCompaction::compact(link).kind, ArchiveCompaction::Outcome::Kind::InUse);
     here.reset();
     EXPECT_EQ(ArchiveCompaction::compact(live.path).kind, ArchiveCompaction::Outcome::Kind::Done);
 }
