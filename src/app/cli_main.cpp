@@ -1,3 +1,4 @@
+#include "ArchiveMaintenanceCommands.h"
 #include "CalcCommand.h"
 #include "CoverageCommand.h"
 #include "GenerateCommand.h"
@@ -24,7 +25,9 @@ QString usage()
     return QStringLiteral(
         "uso: velk-cli <comando> [opzioni]\n\n"
         "comandi:\n"
+        "  backup     copia di backup controllata dell'archivio (velk-cli backup --help)\n"
         "  calc       calcolo libero della nuova dose settimanale (velk-cli calc --help)\n"
+        "  compact    compatta l'archivio al suo posto (velk-cli compact --help)\n"
         "  coverage   copertura terapeutica e TTR di rilievi da file (velk-cli coverage --help)\n"
         "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
@@ -33,6 +36,7 @@ QString usage()
         "  start-plan schema di avvio della terapia (velk-cli start-plan --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
         "  surgery-plan  sospensione protetta per un intervento (velk-cli surgery-plan --help)\n"
+        "  sync       sincronizza l'archivio con un altro archivio di Velk (velk-cli sync --help)\n"
         "  tables     tabelle di distribuzione: stato e aggiornamento (velk-cli tables --help)\n"
         "  check-install verifica che immagini, suoni e documenti di aiuto siano al loro posto\n\n"
         "opzioni:\n"
@@ -96,7 +100,9 @@ int main(int argc, char **argv)
         const char *name;
         QString (*usage)();
         int (*run)(const QStringList &, QTextStream &, QTextStream &);
-    } commands[] = {{"calc", calcCommandUsage, runCalcCommand},
+    } commands[] = {{"backup", backupCommandUsage, runBackupCommand},
+                    {"calc", calcCommandUsage, runCalcCommand},
+                    {"compact", compactCommandUsage, runCompactCommand},
                     {"coverage", coverageCommandUsage, runCoverageCommand},
                     {"generate", generateCommandUsage, runGenerateCommand},
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
@@ -105,6 +111,7 @@ int main(int argc, char **argv)
                     {"start-plan", startPlanCommandUsage, runStartPlanCommand},
                     {"stats", statsCommandUsage, runStatsCommand},
                     {"surgery-plan", surgeryPlanCommandUsage, runSurgeryPlanCommand},
+                    {"sync", syncCommandUsage, runSyncCommand},
                     {"tables", tablesCommandUsage, runTablesCommand},
                     {"check-install", checkInstallUsage, runCheckInstall}};
     for (const auto &c : commands) {

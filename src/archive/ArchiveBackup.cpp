@@ -196,9 +196,10 @@ bool ArchiveBackup::copySqlite(const QString &source, const QString &destination
     const QString temporary = temporaryBeside(destination);
     TimeLimit limit(timeLimitMs);
     QString problem;
-    // A copy is readable as any file of the user's (the temporary file was owner-only).
+    // A copy is readable by whoever may read the archive: owner-only for this user's own
+    // archive, as shared as a shared archive is.
     if (!backupPages(source, temporary, limit, &problem) || !checkFile(temporary, &problem, &limit) ||
-        !FilePermissions::followUmask(temporary) || !replaceFile(temporary, destination, &problem)) {
+        !FilePermissions::copyMode(source, temporary) || !replaceFile(temporary, destination, &problem)) {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
         return setError(error, problem);
@@ -252,7 +253,9 @@ bool ArchiveBackup::dumpPostgres(const QString &address, const QString &destinat
         }
     }
     QString problem;
-    FilePermissions::followUmask(temporary);
+    // The server's archive has no file whose permissions a copy could follow: the dump
+    // holds every patient, and is the user's alone.
+    FilePermissions::makePrivate(temporary);
     if (!replaceFile(temporary, destination, &problem)) {
         QFile::remove(temporary);
         return setError(error, problem);
@@ -279,7 +282,7 @@ void ArchiveBackup::backupArchivio(Prompter &prompter, const QString &location, 
         return;
     }
     const QString folderPath = folder(dataFolder);
-    QDir().mkpath(folderPath);
+    FilePermissions::makePrivateFolder(folderPath);
     const std::optional<QString> chosen = prompter.chooseFile(
         QStringLiteral("backup archivio"),
         postgres ? QStringLiteral("copia PostgreSQL (*.dump)") : QStringLiteral("archivio Velk (*.db)"), true,

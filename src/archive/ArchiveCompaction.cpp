@@ -1,10 +1,11 @@
 #include "ArchiveCompaction.h"
 
-#include "ArchiveBackup.h"
+#include "CompanionLock.h"
 #include "Database.h"
+#include "DiagnosticLog.h"
+#include "FailureReport.h"
 #include "Prompter.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,11 +13,14 @@
 
 namespace {
 
-bool setError(QString *error, const QString &text)
+using Outcome = ArchiveCompaction::Outcome;
+
+Outcome failed(Outcome::Kind kind, const QString &text)
 {
-    if (error)
-        *error = text;
-    return false;
+    Outcome out;
+    out.kind = kind;
+    out.error = text;
+    return out;
 }
 
 // The rows of each table, to compare the compacted file with the original.
@@ -24,8 +28,9 @@ QList<qint64> rowCounts(const QSqlDatabase &db, bool *ok)
 {
     QList<qint64> counts;
     QSqlQuery q(db);
-    for (const char *table : {"clienti", "rilievi", "eventi"}) {
-        if (!db.tables().contains(QString::fromLatin1(table))) {
+    const QStringList tables = db.tables();
+    for (const char *table : {"clienti", "rilievi", "eventi", "rilievi_cancellati"}) {
+        if (!tables.contains(QString::fromLatin1(table))) {
             counts << -1;
             continue;
         }
@@ -38,107 +43,179 @@ QList<qint64> rowCounts(const QSqlDatabase &db, bool *ok)
     return counts;
 }
 
-} // namespace
-
-QString ArchiveCompaction::temporaryFile(const QString &archivePath)
+// SQLite's own check of every page and index; empty when the file is sound.
+QString integrityProblem(const QSqlDatabase &db)
 {
-    const QFileInfo info(archivePath);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("c.") + info.suffix());
+    QSqlQuery q(db);
+    QStringList problems;
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+        return q.lastError().text();
+    while (q.next())
+        problems << q.value(0).toString();
+    if (q.lastError().isValid())
+        return q.lastError().text();
+    if (problems == QStringList{QStringLiteral("ok")})
+        return {};
+    return problems.mid(0, 3).join(QStringLiteral("; "));
 }
 
-bool ArchiveCompaction::compact(const QString &archivePath, QString *error)
+bool isBusy(const QSqlError &error)
+{
+    // SQLITE_BUSY (5) and SQLITE_LOCKED (6): another connection holds the file.
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6") ||
+           error.databaseText().contains(QLatin1String("locked"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString ArchiveCompaction::inUseMessage()
+{
+    return QStringLiteral(
+        "L'archivio è in uso su un'altra postazione: chiudere Velk sulle altre postazioni e "
+        "riprovare");
+}
+
+ArchiveCompaction::Outcome ArchiveCompaction::compact(const QString &archivePath)
 {
     const QFileInfo info(archivePath);
     if (!info.isFile())
-        return setError(error, QStringLiteral("file non trovato: ") + archivePath);
-    const QString temporary = temporaryFile(archivePath);
-    if (QFileInfo::exists(temporary))
-        // Left by a compaction that did not end: the archive itself was never touched by
-        // it, but the file is the doctor's to look at, not ours to delete.
-        return setError(error, QStringLiteral("è presente il file %1, rimasto da una compattazione non "
-                                              "terminata: spostarlo o cancellarlo e ripetere")
-                                   .arg(temporary));
+        return failed(Outcome::Kind::Failed, QStringLiteral("file non trovato: ") + archivePath);
+
+    // Every Velk with the archive open holds its companion lock shared: taken exclusively
+    // here, nobody can open it meanwhile either.
+    CompanionLock::Outcome locked = CompanionLock::Outcome::Failed;
+    QString lockError;
+    const auto lock = CompanionLock::take(archivePath, CompanionLock::Mode::Exclusive, &locked, &lockError);
+    if (locked == CompanionLock::Outcome::Busy)
+        return failed(Outcome::Kind::InUse, inUseMessage());
+    if (!lock)
+        return failed(Outcome::Kind::Failed, lockError);
+
+    // The old pages go into the rollback journal beside the archive while the new ones are
+    // written: room for about the archive's size is needed there.
     const QStorageInfo disk(info.absolutePath());
     if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < info.size())
-        return setError(error, QStringLiteral("spazio su disco insufficiente: servono %1 bytes liberi, "
-                                              "ce ne sono %2")
-                                   .arg(info.size())
-                                   .arg(disk.bytesAvailable()));
+        return failed(Outcome::Kind::Failed,
+                      QStringLiteral("spazio su disco insufficiente: servono %1 bytes liberi, "
+                                     "ce ne sono %2")
+                          .arg(info.size())
+                          .arg(disk.bytesAvailable()));
 
     QString openError;
     auto db = Database::openSqlite(archivePath, true, &openError);
     if (!db)
-        return setError(error, openError);
+        return failed(Outcome::Kind::Failed, openError);
     QSqlDatabase sql = db->db();
-    QSqlQuery q(sql);
-    // The archive for this connection alone until it closes: nobody reads the original
-    // while it is replaced, and nobody writes into it after it was copied.
-    if (!q.exec(QStringLiteral("PRAGMA busy_timeout = 1000")) ||
-        !q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) ||
-        !q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-        return setError(error, QStringLiteral("l'archivio è in uso da un altro programma o da un'altra "
-                                              "postazione (") +
-                                   q.lastError().text() + QStringLiteral(")"));
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return setError(error, q.lastError().text());
+    // A damaged file is not rewritten: the copy would lose what cannot be read.
+    const QString damage = integrityProblem(sql);
+    if (!damage.isEmpty())
+        return failed(Outcome::Kind::Failed, QStringLiteral("l'archivio è danneggiato: ") + damage);
     bool ok = true;
     const QList<qint64> before = rowCounts(sql, &ok);
     if (!ok)
-        return setError(error, QStringLiteral("archivio non leggibile"));
+        return failed(Outcome::Kind::Failed, QStringLiteral("archivio non leggibile"));
 
-    if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-        return setError(error, q.lastError().text());
-    q.addBindValue(temporary);
-    if (!q.exec()) {
-        const QString text = q.lastError().text();
-        QFile::remove(temporary);
-        return setError(error, text);
+    Outcome out;
+    out.sizeBefore = info.size();
+    QSqlQuery q(sql);
+    // The working copy is kept in memory: only the journal needs room on the disk.
+    q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    if (!q.exec(QStringLiteral("VACUUM"))) {
+        // VACUUM is one transaction: on any failure the file is as it was.
+        const QSqlError e = q.lastError();
+        if (isBusy(e))
+            return failed(
+                Outcome::Kind::Failed,
+                QStringLiteral("l'archivio è in uso da un altro programma o da un'altra postazione (") +
+                    e.text() + QStringLiteral(")"));
+        return failed(Outcome::Kind::Failed, e.text());
     }
     q.finish();
 
-    QString problem;
-    bool good = ArchiveBackup::checkSqliteFile(temporary, &problem);
-    if (good) {
-        auto copy = Database::openSqlite(temporary, true, &problem);
-        bool counted = copy != nullptr;
-        const QList<qint64> after = counted ? rowCounts(copy->db(), &counted) : QList<qint64>();
-        copy.reset();
-        good = counted && after == before;
-        if (!good && problem.isEmpty())
-            problem = QStringLiteral("la copia compattata non contiene tutte le righe");
+    QString problem = integrityProblem(sql);
+    if (problem.isEmpty()) {
+        bool counted = true;
+        const QList<qint64> after = rowCounts(sql, &counted);
+        if (!counted || after != before)
+            problem = QStringLiteral("l'archivio compattato non contiene tutte le righe");
     }
-    if (!good || !ArchiveBackup::replaceFile(temporary, archivePath, &problem)) {
-        QFile::remove(temporary);
-        return setError(error, problem);
+    out.sizeAfter = QFileInfo(archivePath).size();
+    if (!problem.isEmpty()) {
+        out.kind = Outcome::Kind::Checked;
+        out.error = problem;
+        return out;
     }
-    return true;
+    out.kind = Outcome::Kind::Done;
+    return out;
 }
 
-void ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArchive, bool localInUse,
-                                         const std::function<void()> &closeInUse,
-                                         const std::function<bool(QString *error)> &reopenInUse)
+bool ArchiveCompaction::compact(const QString &archivePath, QString *error)
+{
+    const Outcome out = compact(archivePath);
+    if (out.kind == Outcome::Kind::Done)
+        return true;
+    if (error)
+        *error = out.error;
+    return false;
+}
+
+QString ArchiveCompaction::message(const Outcome &out)
+{
+    switch (out.kind) {
+    case Outcome::Kind::Done:
+        return QStringLiteral("operazione completata");
+    case Outcome::Kind::InUse:
+        return inUseMessage();
+    case Outcome::Kind::Checked:
+        return QStringLiteral(
+                   "la compattazione è stata eseguita, ma il controllo dell'archivio compattato ha "
+                   "trovato un problema:\n") +
+               out.error +
+               QStringLiteral(
+                   "\nControllare i dati e, se mancasse qualcosa, ripristinare l'ultima copia di backup.");
+    case Outcome::Kind::Failed:
+    case Outcome::Kind::Cancelled:
+        break;
+    }
+    return QStringLiteral("compattazione non eseguita: l'archivio è rimasto com'era\n") + out.error;
+}
+
+ArchiveCompaction::Outcome
+ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArchive, bool localInUse,
+                                   const std::function<void()> &closeInUse,
+                                   const std::function<bool(QString *error)> &reopenInUse, const DiagnosticLog *log)
 {
     if (prompter.ask({QStringLiteral("Prima di ogni operazione di manutenzione è bene eseguire un backup "
                                      "dell'archivio.\nProseguo?"),
                       QStringLiteral("Conferma procedura"), PromptButtons::YesNoCancel, PromptIcon::Question}) !=
         PromptAnswer::Yes)
-        return;
+        return failed(Outcome::Kind::Cancelled, QString());
+    const QString where = QStringLiteral("start:compatta_click");
+    if (log)
+        log->write(QStringLiteral(">[") + where + QStringLiteral("]compattazione di ") + localArchive);
     // Only the local file is compacted; a remote archive in use stays open meanwhile.
     if (localInUse)
         closeInUse();
-    QString error;
-    const bool compacted = compact(localArchive, &error);
+    Outcome out = compact(localArchive);
     QString reopenError;
     const bool reopened = !localInUse || reopenInUse(&reopenError);
-    if (!reopened)
-        error += (error.isEmpty() ? QString() : QStringLiteral("\n")) +
-                 QStringLiteral("archivio non riaperto: ") + reopenError;
-    if (!compacted || !reopened) {
-        prompter.inform((compacted ? QStringLiteral("operazione completata\n")
-                                   : QStringLiteral("compattazione non eseguita: l'archivio è rimasto com'era\n")) +
-                            error,
-                        QStringLiteral("compatta database"), PromptIcon::Critical);
-        return;
+    QString text = message(out);
+    if (!reopened) {
+        text += QStringLiteral("\narchivio non riaperto: ") + reopenError;
+        out.error += (out.error.isEmpty() ? QString() : QStringLiteral("\n")) +
+                     QStringLiteral("archivio non riaperto: ") + reopenError;
     }
-    prompter.inform(QStringLiteral("operazione completata"));
+    if (out.kind == Outcome::Kind::Done && log)
+        log->write(QStringLiteral(">[%1]compattazione eseguita: %2 bytes, prima %3")
+                       .arg(where)
+                       .arg(out.sizeAfter)
+                       .arg(out.sizeBefore));
+    if (out.kind == Outcome::Kind::Done && reopened)
+        prompter.inform(text);
+    else
+        FailureReport::show(prompter, log, where,
+                            {text, QStringLiteral("compatta database"), PromptButtons::Ok,
+                             out.kind == Outcome::Kind::InUse ? PromptIcon::Warning : PromptIcon::Critical});
+    return out;
 }

@@ -1,6 +1,9 @@
 #include "ArchiveSync.h"
 
+#include "ArchiveDb.h"
 #include "Database.h"
+#include "NumberFormat.h"
+#include "SchemaManager.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -171,6 +174,87 @@ public:
                     changed);
     }
 
+    // The rows of `to` about to be replaced by a later row of `from`, with the clinical
+    // values that differ.
+    bool replacedRows(const QString &from, const QString &to, bool localReplaced,
+                      QList<ArchiveSync::ReplacedPatient> *out)
+    {
+        QStringList columns;
+        for (const Field &f : fields())
+            columns << QStringLiteral("t.%1, s.%1").arg(QString::fromLatin1(f.column));
+        if (!exec(QStringLiteral("SELECT s.id, s.completo, %1 FROM %2.clienti AS t JOIN %3.clienti AS s "
+                                 "ON s.id = t.id WHERE date(s.last_check) > date(t.last_check) "
+                                 "ORDER BY s.completo, s.id")
+                      .arg(columns.join(QStringLiteral(", ")), quoted(to), quoted(from))))
+            return false;
+        while (m_q.next()) {
+            ArchiveSync::ReplacedPatient p;
+            p.id = m_q.value(0).toString();
+            p.name = m_q.value(1).toString().trimmed();
+            p.localReplaced = localReplaced;
+            for (int i = 0; i < int(fields().size()); ++i) {
+                const QVariant before = m_q.value(2 + 2 * i);
+                const QVariant after = m_q.value(3 + 2 * i);
+                const QString column = QString::fromLatin1(fields()[size_t(i)].column);
+                // Compared as the doctor reads them: 0 and NULL are both warfarin.
+                if (ArchiveSync::valueText(column, before, QLatin1Char('.')) !=
+                    ArchiveSync::valueText(column, after, QLatin1Char('.')))
+                    p.changes.append({column, QString::fromUtf8(fields()[size_t(i)].label), before, after});
+            }
+            if (!p.changes.isEmpty())
+                out->append(p);
+        }
+        return !m_q.lastError().isValid();
+    }
+
+    // Notes the readings of `readings` whose patient and day `records` recorded as deleted
+    // after the reading was entered (a reading without its moment of entry predates them).
+    bool chooseDeleted(const QString &records, const QString &readings, const QString &chosen)
+    {
+        return exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT DISTINCT r.rowid AS r "
+                                   "FROM %2.rilievi_cancellati AS c JOIN %3.rilievi AS r "
+                                   "ON r.id = c.id AND r.data IS c.data "
+                                   "WHERE julianday(c.cancellato) > coalesce(julianday(r.inserito), 0)")
+                        .arg(chosen, quoted(records), quoted(readings)));
+    }
+
+    bool deleteChosen(const QString &schema, const QString &chosen, int *changed)
+    {
+        return exec(QStringLiteral("DELETE FROM %1.rilievi WHERE rowid IN (SELECT r FROM temp.%2)")
+                        .arg(quoted(schema), chosen),
+                    changed);
+    }
+
+    // The newest record of deletions of `schema`, to tell apart the ones the merge writes.
+    bool lastDeletion(const QString &schema, qint64 *last)
+    {
+        if (!exec(QStringLiteral("SELECT coalesce(MAX(rowid), 0) FROM %1.rilievi_cancellati").arg(quoted(schema))) ||
+            !m_q.next())
+            return false;
+        *last = m_q.value(0).toLongLong();
+        m_q.finish();
+        return true;
+    }
+
+    // The records the file's own trigger wrote for the readings the merge deleted: the
+    // deletion happened in the other file, at the moment recorded there, which the merge
+    // of the records brings.
+    bool forgetRecordsAfter(const QString &schema, qint64 last)
+    {
+        return exec(QStringLiteral("DELETE FROM %1.rilievi_cancellati WHERE rowid > %2").arg(quoted(schema)).arg(last));
+    }
+
+    // Adds to `to` the records of deletions of `from` it has none exactly like.
+    bool mergeDeletions(const QString &from, const QString &to, int *changed)
+    {
+        return exec(QStringLiteral("INSERT INTO %1.rilievi_cancellati (id, data, cancellato) "
+                                   "SELECT s.id, s.data, s.cancellato FROM %2.rilievi_cancellati AS s "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM %1.rilievi_cancellati AS t WHERE t.id IS s.id "
+                                   "AND t.data IS s.data AND t.cancellato IS s.cancellato) ORDER BY s.rowid")
+                        .arg(quoted(to), quoted(from)),
+                    changed);
+    }
+
     // The search's foldings of the rows added or renamed, in a file that keeps them.
     bool refreshFoldings(const QString &schema, const QStringList &columns)
     {
@@ -184,6 +268,24 @@ public:
     }
 
 private:
+    struct Field {
+        const char *column;
+        const char *label;
+    };
+    // The values of a patient row that change his treatment or whether he is followed.
+    static const std::vector<Field> &fields()
+    {
+        static const std::vector<Field> list = {{"min", "range minimo"},
+                                                {"max", "range massimo"},
+                                                {"target", "target"},
+                                                {"ace", "farmaco"},
+                                                {"res_log_1", "senza quarti di compressa"},
+                                                {"res_log_3", "solo compresse da 4 mg"},
+                                                {"status", "stato"},
+                                                {"diagnosi", "indicazione"}};
+        return list;
+    }
+
     QSqlDatabase m_db;
     QSqlQuery m_q;
 };
@@ -214,12 +316,26 @@ public:
         m_attached = true;
         return true;
     }
-    ~Pair()
+    ~Pair() { close(); }
+    void close()
     {
         if (m_attached)
             QSqlQuery(m_db->db()).exec(QStringLiteral("DETACH DATABASE ") + kPartner);
+        m_attached = false;
+        m_db.reset();
+        m_local.clear();
+        m_partner.clear();
     }
     QSqlDatabase db() const { return m_db->db(); }
+
+    // The schema migration `schema` has received, 0 for a file of another program.
+    int version(const QString &schema) const
+    {
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SELECT MAX(version) FROM %1.velk_schema").arg(quoted(schema))) || !q.next())
+            return 0;
+        return q.value(0).toInt();
+    }
 
     // The columns of both files, or why the partner cannot be merged.
     bool readColumns(QString *error)
@@ -310,11 +426,40 @@ std::optional<QString> ArchiveSync::refusal(const QString &local, const QString 
     return std::nullopt;
 }
 
+namespace {
+
+// Both files opened and checked, each brought up to this Velk's schema first: the record
+// of deletions and the moment each reading was entered are needed on both sides.
+bool prepare(Pair &pair, const QString &local, const QString &partner, QString *error)
+{
+    if (!pair.open(local, partner, error) || !pair.readColumns(error))
+        return false;
+    const int latest = int(SchemaManager::migrations(SchemaManager::Kind::Archive).size());
+    QStringList outdated;
+    if (pair.version(QStringLiteral("main")) < latest)
+        outdated << local;
+    if (pair.version(kPartner) < latest)
+        outdated << partner;
+    if (outdated.isEmpty())
+        return true;
+    pair.close();
+    for (const QString &path : outdated) {
+        QString why;
+        if (!ArchiveDb::open(path, &why))
+            return setError(error, QStringLiteral("impossibile aggiornare il file %1 alla versione di questo "
+                                                  "programma: %2")
+                                       .arg(path, why));
+    }
+    return pair.open(local, partner, error) && pair.readColumns(error);
+}
+
+} // namespace
+
 std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const QString &partner, QString *error,
                                                     bool withEvents)
 {
     Pair pair;
-    if (!pair.open(local, partner, error) || !pair.readColumns(error))
+    if (!prepare(pair, local, partner, error))
         return std::nullopt;
     const QString L = QStringLiteral("main");
     const QString P = kPartner;
@@ -330,13 +475,25 @@ std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const 
         return std::nullopt;
     }
     QString readingKeysL, readingKeysP;
+    qint64 lastDeletionL = 0, lastDeletionP = 0;
     const bool ok =
+        // The rows about to be replaced with other clinical values, for the doctor to see.
+        m.replacedRows(P, L, true, &counts.replaced) && m.replacedRows(L, P, false, &counts.replaced) &&
         // Patients present in both: the later last_check wins, in both directions. Each
         // update leaves the pair equal, so the second finds only the other side's later rows.
         m.updateLater(L, P, patientColumns, &counts.patientsUpdatedPartner) &&
         m.updateLater(P, L, patientColumns, &counts.patientsUpdatedLocal) &&
         m.addMissingPatients(L, P, patientColumns, &counts.patientsToPartner) &&
         m.addMissingPatients(P, L, patientColumns, &counts.patientsToLocal) &&
+        // Deleted readings: what each side deleted is chosen before either deletes
+        // anything, then the records of deletions become the same in both.
+        m.lastDeletion(L, &lastDeletionL) && m.lastDeletion(P, &lastDeletionP) &&
+        m.chooseDeleted(L, P, QStringLiteral("velk_sync_gone_partner")) &&
+        m.chooseDeleted(P, L, QStringLiteral("velk_sync_gone_local")) &&
+        m.deleteChosen(P, QStringLiteral("velk_sync_gone_partner"), &counts.readingsDeletedPartner) &&
+        m.deleteChosen(L, QStringLiteral("velk_sync_gone_local"), &counts.readingsDeletedLocal) &&
+        m.forgetRecordsAfter(L, lastDeletionL) && m.forgetRecordsAfter(P, lastDeletionP) &&
+        m.mergeDeletions(L, P, &counts.deletionsToPartner) && m.mergeDeletions(P, L, &counts.deletionsToLocal) &&
         // Readings: what each side lacks is chosen before either receives anything.
         m.readingKeys(L, &readingKeysL) && m.readingKeys(P, &readingKeysP) &&
         m.chooseMissingReadings(L, readingKeysP, QStringLiteral("velk_sync_to_partner")) &&
@@ -358,12 +515,61 @@ QString ArchiveSync::summary(const Counts &c)
 {
     if (c.nothingChanged())
         return QStringLiteral("nessuna differenza: nulla da copiare");
-    return QStringLiteral("nell'archivio locale: %1 pazienti aggiunti, %2 aggiornati, %3 rilievi aggiunti\n"
-                          "nel database sincronizzato: %4 pazienti aggiunti, %5 aggiornati, %6 rilievi aggiunti")
-        .arg(c.patientsToLocal)
-        .arg(c.patientsUpdatedLocal)
-        .arg(c.readingsToLocal)
-        .arg(c.patientsToPartner)
-        .arg(c.patientsUpdatedPartner)
-        .arg(c.readingsToPartner);
+    auto side = [](int added, int updated, int readings, int deleted) {
+        QString text = QStringLiteral("%1 pazienti aggiunti, %2 aggiornati, %3 rilievi aggiunti")
+                           .arg(added)
+                           .arg(updated)
+                           .arg(readings);
+        if (deleted > 0)
+            text += QStringLiteral(", %1 rilievi cancellati perché cancellati nell'altro archivio").arg(deleted);
+        return text;
+    };
+    return QStringLiteral("nell'archivio locale: ") +
+           side(c.patientsToLocal, c.patientsUpdatedLocal, c.readingsToLocal, c.readingsDeletedLocal) +
+           QStringLiteral("\nnel database sincronizzato: ") +
+           side(c.patientsToPartner, c.patientsUpdatedPartner, c.readingsToPartner, c.readingsDeletedPartner);
+}
+
+QString ArchiveSync::outcomeText(const Counts &counts, QChar separator)
+{
+    const QStringList replaced = replacedLines(counts, separator);
+    if (replaced.isEmpty())
+        return summary(counts);
+    return summary(counts) +
+           QStringLiteral("\n\nSchede dei pazienti sostituite con valori diversi (vale la scheda con l'ultimo "
+                          "controllo più recente):\n") +
+           replaced.join(QLatin1Char('\n'));
+}
+
+QString ArchiveSync::valueText(const QString &column, const QVariant &value, QChar separator)
+{
+    if (column == QLatin1String("ace"))
+        return value.toBool() ? QStringLiteral("acenocumarolo") : QStringLiteral("warfarin");
+    if (column == QLatin1String("status"))
+        return value.toBool() ? QStringLiteral("in terapia") : QStringLiteral("non in terapia");
+    if (value.isNull() || value.toString().trimmed().isEmpty())
+        return {};
+    if (column == QLatin1String("res_log_1") || column == QLatin1String("res_log_3"))
+        return value.toBool() ? QStringLiteral("sì") : QStringLiteral("no");
+    if (column == QLatin1String("min") || column == QLatin1String("max") || column == QLatin1String("target"))
+        return NumberFormat::general(value.toFloat(), separator);
+    return value.toString().trimmed();
+}
+
+QStringList ArchiveSync::replacedLines(const Counts &counts, QChar separator)
+{
+    QStringList lines;
+    for (const ReplacedPatient &p : counts.replaced) {
+        const QString won = p.localReplaced ? QStringLiteral("vale la scheda del database sincronizzato")
+                                            : QStringLiteral("vale la scheda dell'archivio locale");
+        for (const FieldChange &c : p.changes) {
+            auto shown = [&](const QVariant &v) {
+                const QString text = valueText(c.column, v, separator);
+                return text.isEmpty() ? QStringLiteral("(vuoto)") : text;
+            };
+            lines << QStringLiteral("%1: %2 %3 → %4 (%5)")
+                         .arg(p.name.isEmpty() ? p.id : p.name, c.field, shown(c.before), shown(c.after), won);
+        }
+    }
+    return lines;
 }

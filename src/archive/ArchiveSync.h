@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 /// The synchronisation of the local archive with another archive file ("sincronizza"):
@@ -13,10 +15,30 @@
 /// - A reading is known by patient and date: one whose patient and date the other file
 ///   lacks is added to it, numbered by that file (`codice`); of two readings of the same
 ///   patient and date in one file, the first entered stands for both.
+/// - Deletions stay deleted: a reading whose patient and date the other file recorded as
+///   deleted (`rilievi_cancellati`) after the reading was entered (`inserito`) is deleted
+///   instead of being copied back, and the records of deletions are merged both ways.
 /// - Columns are matched by name. Both files change in one transaction: a failure
 ///   anywhere leaves both as they were. A second run finds everything and changes nothing.
+/// - A file of an earlier Velk is brought up to date first (its schema migrations).
 class ArchiveSync {
 public:
+    /// One value of a patient row that a later row from the other file replaced.
+    struct FieldChange {
+        QString column; ///< of `clienti`
+        QString field;  ///< the value's name for the doctor ("target", "farmaco" ...)
+        QVariant before;
+        QVariant after;
+    };
+    /// A patient present in both files whose row was replaced with different clinical
+    /// values: range, target, drug, tablet flags, status or indication.
+    struct ReplacedPatient {
+        QString id;
+        QString name;              ///< `completo` of the row that won
+        bool localReplaced = true; ///< the local row was replaced (the partner's won)
+        QList<FieldChange> changes;
+    };
+
     struct Counts {
         int patientsToLocal = 0;
         int patientsToPartner = 0;
@@ -26,11 +48,24 @@ public:
         int readingsToPartner = 0;
         int eventsToLocal = 0;   ///< with `withEvents` only
         int eventsToPartner = 0;
+        int readingsDeletedLocal = 0;   ///< local readings the partner had recorded as deleted
+        int readingsDeletedPartner = 0; ///< partner readings the local file had recorded as deleted
+        int deletionsToLocal = 0;       ///< records of deletions the local file received
+        int deletionsToPartner = 0;
+        QList<ReplacedPatient> replaced; ///< rows replaced with different clinical values
 
         bool nothingChanged() const
         {
             return patientsToLocal + patientsToPartner + patientsUpdatedLocal + patientsUpdatedPartner +
-                       readingsToLocal + readingsToPartner + eventsToLocal + eventsToPartner ==
+                       readingsToLocal + readingsToPartner + eventsToLocal + eventsToPartner +
+                       readingsDeletedLocal + readingsDeletedPartner + deletionsToLocal + deletionsToPartner ==
+                   0;
+        }
+        /// Something in the local file changed.
+        bool localChanged() const
+        {
+            return patientsToLocal + patientsUpdatedLocal + readingsToLocal + eventsToLocal +
+                       readingsDeletedLocal + deletionsToLocal >
                    0;
         }
     };
@@ -53,4 +88,12 @@ public:
 
     /// The counts in words, for the window and the log.
     static QString summary(const Counts &counts);
+    /// The replaced patient rows, one line per changed value: "name: field before → after
+    /// (vale la scheda del ...)"; empty when none was replaced with other values.
+    static QStringList replacedLines(const Counts &counts, QChar separator = QLatin1Char(','));
+    /// What a run did, as the window and velk-cli show it: the counts, then the patient rows
+    /// replaced with other clinical values, if any.
+    static QString outcomeText(const Counts &counts, QChar separator = QLatin1Char(','));
+    /// A value of the column of `clienti` as the doctor reads it ("warfarin", "2,5", "sì").
+    static QString valueText(const QString &column, const QVariant &value, QChar separator);
 };

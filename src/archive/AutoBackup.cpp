@@ -3,6 +3,7 @@
 #include "ArchiveBackup.h"
 #include "Database.h"
 #include "DiagnosticLog.h"
+#include "FilePermissions.h"
 #include "Prompter.h"
 #include "Settings.h"
 
@@ -55,7 +56,7 @@ AutoBackup::Outcome AutoBackup::run(const QString &location, const QString &data
     out.file = QDir(folder).filePath(fileName(day));
     if (QFile::exists(out.file)) {
         out.kind = Outcome::Kind::NotDue;
-    } else if (!QDir().mkpath(folder)) {
+    } else if (!FilePermissions::makePrivateFolder(folder)) {
         out.kind = Outcome::Kind::Failed;
         out.error = QStringLiteral("impossibile creare la cartella ") + folder;
         return out;

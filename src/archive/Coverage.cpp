@@ -135,7 +135,9 @@ TimeInRange timeInRange(const QList<CoverageReading> &readings, float min, float
 QList<CoverageReading> readCoverageReadings(Database &archive, const QString &patientId, QString *error)
 {
     QList<CoverageReading> readings;
-    archive.select(QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC"),
+    // A reading without an INR says nothing of the time in range.
+    archive.select(QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? AND valore IS NOT NULL "
+                                  "ORDER BY data DESC, codice DESC"),
                    {patientId},
                    [&readings](const QSqlQuery &q) {
                        const QDate date = sqlDate(q.value(0));

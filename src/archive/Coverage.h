@@ -54,8 +54,8 @@ std::optional<Coverage> check_copertura(const QList<CoverageReading> &readings, 
 TimeInRange timeInRange(const QList<CoverageReading> &readings, float min, float max);
 
 /// The readings of a patient from the archive's `rilievi`, latest first (by date, then
-/// by entry). Rows
-/// without a date are left out. Empty on failure, with the driver's text in `error`.
+/// by entry). Rows without a date or without an INR are left out. Empty on failure, with
+/// the driver's text in `error`.
 QList<CoverageReading> readCoverageReadings(Database &archive, const QString &patientId,
                                             QString *error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ImportMdbCommand.h"
 
+#include "FilePermissions.h"
 #include "JetImport.h"
 #include "Paths.h"
 #include "ServiceDb.h"
@@ -46,7 +47,7 @@ int runImportMdbCommand(const QStringList &args, QTextStream &out, QTextStream &
         return 2;
     }
     const QString folder = Paths::dataFolder(home);
-    QDir().mkpath(folder);
+    FilePermissions::makePrivateFolder(folder);
     // Velk open on the same folder would go on with what it read at its start.
     QLockFile lock(folder + QStringLiteral("/velk.lock"));
     lock.setStaleLockTime(0);

@@ -3,6 +3,7 @@
 #include "ArchiveBackup.h"
 #include "ArchiveDb.h"
 #include "BatchInsert.h"
+#include "CompanionLock.h"
 #include "Database.h"
 #include "ServiceDb.h"
 
@@ -528,7 +529,11 @@ std::optional<JetImport::Report> JetImport::importArchive(const JetSource &sourc
     const QString scratch = ArchiveBackup::temporaryBeside(target);
     struct Remove {
         QString path;
-        ~Remove() { QFile::remove(path); }
+        ~Remove()
+        {
+            QFile::remove(path);
+            QFile::remove(CompanionLock::pathFor(path));
+        }
     } removeScratch{scratch};
     {
         std::unique_ptr<ArchiveDb> staging = ArchiveDb::create(scratch, error);

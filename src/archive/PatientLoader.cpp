@@ -51,11 +51,12 @@ std::optional<LoadedPatient> PatientLoader::load(const QString &id, QString *err
     // The latest reading is the latest by date, and of one day the one entered last: a
     // past reading added or re-dated in the readings browser, or copied from another
     // archive, takes a higher number without being the latest.
+    // A reading without an INR is no latest reading: it would enter the next dose as 0.
     // Readings that cannot be read are not "no readings": the patient is not loaded.
     QString readingsError;
     if (!m_archive.database().select(
             QStringLiteral("SELECT dose_new, valore, data, res_log_1 FROM rilievi WHERE id = ? "
-                           "ORDER BY data DESC, codice DESC LIMIT 1"),
+                           "AND valore IS NOT NULL ORDER BY data DESC, codice DESC LIMIT 1"),
             {p.id},
             [&p](const QSqlQuery &q) {
                 p.lastReading = LastReading{q.value(0).toDouble(), q.value(1).toDouble(), sqlDate(q.value(2)),

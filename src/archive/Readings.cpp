@@ -75,7 +75,8 @@ QList<Reading> forPatient(const QSqlDatabase &archive, const QString &patientId,
         r.codice = q.value(0).toInt();
         r.id = q.value(1).toString();
         r.data = q.value(2).toDate();
-        r.valore = q.value(3).toDouble();
+        if (!q.value(3).isNull())
+            r.valore = q.value(3).toDouble();
         r.dosePre = q.value(4).toDouble();
         r.doseNew = q.value(5).toDouble();
         readings.append(r);
@@ -104,7 +105,8 @@ QList<float> latestInr(Database &archive, const QString &patientId, int count, Q
 {
     QList<float> values;
     if (!archive.select(
-            QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data DESC, codice DESC LIMIT ?"),
+            QStringLiteral("SELECT valore FROM rilievi WHERE id = ? AND valore IS NOT NULL "
+                           "ORDER BY data DESC, codice DESC LIMIT ?"),
             {patientId, count}, [&values](const QSqlQuery &q) { values << q.value(0).toFloat(); }, error))
         values.clear();
     return values;
@@ -220,18 +222,20 @@ int remove(const QSqlDatabase &archive, const QString &patientId, int codice, QS
 ReadingStatistics statistics(const QList<Reading> &readings)
 {
     ReadingStatistics s;
-    s.count = int(readings.size());
-    if (readings.isEmpty())
-        return s;
     QList<double> inr;
     QList<double> dose;
     for (const Reading &r : readings) {
-        inr.append(r.valore);
+        if (!r.valore)
+            continue;
+        inr.append(*r.valore);
         dose.append(r.dosePre);
     }
+    s.count = int(inr.size());
+    if (inr.isEmpty())
+        return s;
     double inrSum = 0;
     double doseSum = 0;
-    for (qsizetype i = 0; i < readings.size(); ++i) {
+    for (qsizetype i = 0; i < inr.size(); ++i) {
         inrSum += inr.at(i);
         doseSum += dose.at(i);
     }
@@ -257,6 +261,11 @@ QString numberCell(double value, QChar separator)
 {
     // INR and doses are single-precision values: seven digits show them as typed.
     return NumberFormat::general(float(value), separator);
+}
+
+QString numberCell(const std::optional<double> &value, QChar separator)
+{
+    return value ? numberCell(*value, separator) : QString();
 }
 
 QString gridText(const QList<Reading> &rows, QChar separator)

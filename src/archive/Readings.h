@@ -13,7 +13,7 @@ struct Reading {
     int codice = 0;
     QString id;
     QDate data;
-    double valore = 0;  ///< the INR
+    std::optional<double> valore; ///< the INR; none in a row without one (an import, a partner archive)
     double dosePre = 0; ///< `dose_pre`, mg/week
     double doseNew = 0; ///< `dose_new`, mg/week
 };
@@ -41,7 +41,8 @@ struct ReadingRefusal {
     QString message;
 };
 
-/// Mean and sample standard deviation of the INR and of the weekly dose before each reading.
+/// Mean and sample standard deviation of the INR and of the weekly dose before each reading,
+/// over the readings that have an INR.
 struct ReadingStatistics {
     int count = 0;
     double meanInr = 0;
@@ -63,9 +64,9 @@ constexpr int listLimit = 99;
 QList<Reading> forPatient(const QSqlDatabase &archive, const QString &patientId,
                           const std::optional<QDate> &since = std::nullopt, QString *error = nullptr);
 
-/// The INR values of a patient's latest `count` readings, latest first (of two on one
-/// day the one entered later first). Empty when there are none or on failure (then with
-/// the driver's text in `error`).
+/// The INR values of a patient's latest `count` readings that have one, latest first (of
+/// two on one day the one entered later first). Empty when there are none or on failure
+/// (then with the driver's text in `error`).
 QList<float> latestInr(Database &archive, const QString &patientId, int count, QString *error = nullptr);
 
 /// The rich text stored with a reading (`referto`); nothing when the reading is gone.
@@ -89,13 +90,16 @@ int update(const QSqlDatabase &archive, const QString &patientId, int codice, co
 /// Deletes the patient's reading `codice`. The number deleted, or -1 on failure.
 int remove(const QSqlDatabase &archive, const QString &patientId, int codice, QString *error = nullptr);
 
-/// Means and sample standard deviations over the readings.
+/// Means and sample standard deviations over the readings; a reading without an INR is
+/// left out, as the database's own aggregates leave out a missing value.
 ReadingStatistics statistics(const QList<Reading> &readings);
 
 /// The list's date cell: "DD-MM-YYYY hh:nn".
 QString dateCell(const QDate &date);
 /// A number of the list: its shortest form with the user's decimal separator.
 QString numberCell(double value, QChar separator);
+/// The same for a value that may be missing: empty then.
+QString numberCell(const std::optional<double> &value, QChar separator);
 
 /// The list as the clipboard gets it: the header and each row, the cells "data", "INR",
 /// "prec." and "nuova" each followed by a TAB, every line ended by a CR.

@@ -27,7 +27,9 @@ void DiagnosticLog::writeRaw(const QString &text) const
     // Opened and closed for every entry so the file is never held open; failures are
     // silent because the log must never stop the doctor's work.
     QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // A new log is the user's alone: it names patients.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
     file.write(text.toUtf8());
     file.write("\n");

@@ -1,13 +1,16 @@
 #include "ArchiveDb.h"
 
+#include "CompanionLock.h"
 #include "CrashPoint.h"
 #include "Database.h"
 #include "NewDataFile.h"
 #include "SchemaManager.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
@@ -52,9 +55,27 @@ bool isEmptyPostgres(Database &db, QString *error, bool *empty)
     return true;
 }
 
+// The shared companion lock of an archive file. A compaction holds it exclusively for a
+// few seconds at most: the opening waits for it. A folder where the lock file cannot be
+// made (read-only media) opens the archive all the same, without it.
+std::unique_ptr<CompanionLock> sharedLock(const QString &path)
+{
+    QDeadlineTimer deadline(10000);
+    for (;;) {
+        CompanionLock::Outcome outcome = CompanionLock::Outcome::Failed;
+        auto lock = CompanionLock::take(path, CompanionLock::Mode::Shared, &outcome);
+        if (outcome != CompanionLock::Outcome::Busy || deadline.hasExpired())
+            return lock;
+        QThread::msleep(100);
+    }
+}
+
 } // namespace
 
-ArchiveDb::ArchiveDb(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
+ArchiveDb::ArchiveDb(std::unique_ptr<Database> db, std::unique_ptr<CompanionLock> lock)
+    : m_lock(std::move(lock)), m_db(std::move(db))
+{
+}
 
 ArchiveDb::~ArchiveDb() = default;
 
@@ -94,11 +115,16 @@ std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *err
     const DataFileVerdict tables = DataFileCheck::checkTables(*db, DataFileKind::Archive);
     if (tables.problem != DataFileProblem::None)
         return fail(tables.problem, tables.detail);
+    // Velk's archive: from here on others know it is open here. A file that is not is
+    // left alone, with nothing beside it either.
+    std::unique_ptr<CompanionLock> lock;
+    if (!postgres && location != QLatin1String(":memory:"))
+        lock = sharedLock(location);
     if (!SchemaManager::migrate(*db, SchemaManager::Kind::Archive, &why))
         return fail(DataFileProblem::Damaged, QStringLiteral("è danneggiato: ") + why);
     // Best effort: a file we may only read is searched all the same.
     SchemaManager::refreshSearchKeys(*db);
-    return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db)));
+    return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db), std::move(lock)));
 }
 
 bool ArchiveDb::build(const QString &path, QString *error)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 
+class CompanionLock;
 class Database;
 
 /// The archive of patients (`clienti`), readings (`rilievi`) and adverse events
@@ -19,7 +20,8 @@ public:
     /// Opens an existing archive (file path or postgresql:// address) and brings its
     /// schema up to date; nothing on failure, with what is wrong in `error` and `problem`.
     /// A file that is not Velk's archive is refused and left as it is; an empty
-    /// PostgreSQL database gets the archive's tables.
+    /// PostgreSQL database gets the archive's tables. An archive file is held open under
+    /// the shared companion lock (CompanionLock) for as long as the object lives.
     static std::unique_ptr<ArchiveDb> open(const QString &location, QString *error = nullptr,
                                            DataFileProblem *problem = nullptr);
     /// Creates a new, empty archive (also `eventi`); a file is made aside and moved into
@@ -40,7 +42,11 @@ public:
     /// Makes sure the table `eventi` exists; true when it had to be created.
     bool ensureEventi(QString *error = nullptr);
 
+    /// True while this object holds the archive file's shared companion lock.
+    bool holdsCompanionLock() const { return m_lock != nullptr; }
+
 private:
-    explicit ArchiveDb(std::unique_ptr<Database> db);
+    explicit ArchiveDb(std::unique_ptr<Database> db, std::unique_ptr<CompanionLock> lock = nullptr);
+    std::unique_ptr<CompanionLock> m_lock; // released after the connection closes
     std::unique_ptr<Database> m_db;
 };

@@ -10,7 +10,11 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <QFile>
+
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +87,13 @@ std::unique_ptr<Database> Database::openSqlite(const QString &path, bool mustExi
     if (!memory && mustExist && !QFileInfo(path).isFile()) {
         setError(error, QStringLiteral("file non trovato: %1").arg(path));
         return nullptr;
+    }
+    if (!memory && !mustExist && !QFileInfo::exists(path)) {
+        // A new database is the user's alone from its first byte: SQLite would make it as
+        // the umask says, and its journals take the database's permissions.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
     const QString name = newConnectionName();
     {

@@ -37,8 +37,8 @@ QString NewDataFile::temporaryPath(const QString &path)
 void NewDataFile::removeLeftovers(const QString &path)
 {
     const QString temporary = temporaryPath(path);
-    for (const QString &suffix :
-         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                  QStringLiteral("-shm"), QStringLiteral("-velk")})
         QFile::remove(temporary + suffix);
 }
 
@@ -56,5 +56,8 @@ bool NewDataFile::moveIntoPlace(const QString &temporary, const QString &path, b
         return false;
     }
     flush(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+    // The lock file of an archive opened while it was being made: nobody else knew the
+    // temporary file, so nobody else holds it.
+    QFile::remove(temporary + QStringLiteral("-velk"));
     return true;
 }

@@ -8,7 +8,8 @@ namespace NewDataFile {
 
 /// Where the file for `path` is made: "arc2003.db.tmp" beside "arc2003.db".
 QString temporaryPath(const QString &path);
-/// Removes what an interrupted making of `path` left: the temporary file and its journal.
+/// Removes what an interrupted making of `path` left: the temporary file, its journal and
+/// its companion lock file.
 void removeLeftovers(const QString &path);
 /// Moves the finished `temporary` to `path` in one step of the file system and makes the
 /// move last (the folder is flushed). Without `replace` an existing `path` is never

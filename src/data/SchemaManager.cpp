@@ -100,6 +100,71 @@ bool archive3(Database &db, QString *error)
     return run(db, {QStringLiteral("CREATE INDEX rilievi_id_data_codice ON rilievi (id, data, codice)")}, error);
 }
 
+// Readings deleted stay deleted. Each reading carries the moment it was entered
+// (`inserito`, UTC) and the archive keeps the patient and day of every reading deleted or
+// moved to another patient or day (`rilievi_cancellati`, with the moment, UTC): the
+// synchronisation with another archive deletes there what was deleted here after it was
+// entered, instead of copying it back. The database keeps both itself, by triggers, so
+// that no program writing the file can forget them. A reading deleted with its patient
+// is not recorded: the patient, still in the other archive, comes back whole.
+// The SQLite triggers use only SQLite's own functions: any SQLite tool can still write
+// the file.
+bool archive4(Database &db, QString *error)
+{
+    const SqlDialect &d = db.dialect();
+    QStringList sql;
+    sql << QStringLiteral("ALTER TABLE rilievi ADD COLUMN inserito %1").arg(d.dateTimeType())
+        << QStringLiteral("CREATE TABLE rilievi_cancellati (id %1, data %2, cancellato %3 NOT NULL)")
+               .arg(d.textType(), d.dateType(), d.dateTimeType())
+        << QStringLiteral("CREATE INDEX rilievi_cancellati_id_data ON rilievi_cancellati (id, data)");
+    if (d.isPostgres()) {
+        const QString now = QStringLiteral("timezone('UTC', clock_timestamp())");
+        sql << QStringLiteral("CREATE OR REPLACE FUNCTION velk_rilievi_inserito() RETURNS trigger "
+                              "LANGUAGE plpgsql AS $$ BEGIN "
+                              "IF TG_OP = 'INSERT' THEN "
+                              "IF NEW.inserito IS NULL THEN NEW.inserito := %1; END IF; "
+                              "ELSIF NEW.id IS DISTINCT FROM OLD.id OR NEW.data IS DISTINCT FROM OLD.data THEN "
+                              "NEW.inserito := %1; "
+                              "END IF; RETURN NEW; END $$")
+                   .arg(now)
+            << QStringLiteral("CREATE TRIGGER rilievi_inserito BEFORE INSERT OR UPDATE OF id, data ON rilievi "
+                              "FOR EACH ROW EXECUTE FUNCTION velk_rilievi_inserito()")
+            << QStringLiteral("CREATE OR REPLACE FUNCTION velk_rilievi_cancellato() RETURNS trigger "
+                              "LANGUAGE plpgsql AS $$ BEGIN "
+                              "IF TG_OP = 'UPDATE' AND NOT (NEW.id IS DISTINCT FROM OLD.id "
+                              "OR NEW.data IS DISTINCT FROM OLD.data) THEN RETURN NULL; END IF; "
+                              "IF TG_OP = 'DELETE' AND NOT EXISTS (SELECT 1 FROM clienti WHERE id = OLD.id) "
+                              "THEN RETURN NULL; END IF; "
+                              "IF EXISTS (SELECT 1 FROM rilievi WHERE id = OLD.id "
+                              "AND data IS NOT DISTINCT FROM OLD.data) THEN RETURN NULL; END IF; "
+                              "INSERT INTO rilievi_cancellati (id, data, cancellato) VALUES (OLD.id, OLD.data, %1); "
+                              "RETURN NULL; END $$")
+                   .arg(now)
+            << QStringLiteral("CREATE TRIGGER rilievi_cancellato AFTER DELETE OR UPDATE OF id, data ON rilievi "
+                              "FOR EACH ROW EXECUTE FUNCTION velk_rilievi_cancellato()");
+    } else {
+        const QString now = QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 'now')");
+        // A day of the patient that still has a reading is no deleted day.
+        const QString dayGone =
+            QStringLiteral("NOT EXISTS (SELECT 1 FROM rilievi WHERE id = OLD.id AND data IS OLD.data)");
+        sql << QStringLiteral("CREATE TRIGGER rilievi_inserito AFTER INSERT ON rilievi WHEN NEW.inserito IS NULL "
+                              "BEGIN UPDATE rilievi SET inserito = %1 WHERE rowid = NEW.rowid; END")
+                   .arg(now)
+            << QStringLiteral("CREATE TRIGGER rilievi_cancellato AFTER DELETE ON rilievi "
+                              "WHEN EXISTS (SELECT 1 FROM clienti WHERE id = OLD.id) AND %2 "
+                              "BEGIN INSERT INTO rilievi_cancellati (id, data, cancellato) "
+                              "VALUES (OLD.id, OLD.data, %1); END")
+                   .arg(now, dayGone)
+            << QStringLiteral("CREATE TRIGGER rilievi_spostato AFTER UPDATE OF id, data ON rilievi "
+                              "WHEN NEW.id IS NOT OLD.id OR NEW.data IS NOT OLD.data "
+                              "BEGIN UPDATE rilievi SET inserito = %1 WHERE rowid = NEW.rowid; "
+                              "INSERT INTO rilievi_cancellati (id, data, cancellato) "
+                              "SELECT OLD.id, OLD.data, %1 WHERE %2; END")
+                   .arg(now, dayGone);
+    }
+    return run(db, sql, error);
+}
+
 QString numberedTable(const QString &name, const QString &columns)
 {
     return QStringLiteral("CREATE TABLE %1 (numero INTEGER PRIMARY KEY, %2)").arg(name, columns);
@@ -234,7 +299,7 @@ bool SchemaManager::loadFactoryTable(Database &db, const QString &table, QString
 
 const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
 {
-    static const std::vector<Migration> archive = {archive1, archive2, archive3};
+    static const std::vector<Migration> archive = {archive1, archive2, archive3, archive4};
     static const std::vector<Migration> service = {service1, service2};
     return kind == Kind::Archive ? archive : service;
 }

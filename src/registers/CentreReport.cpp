@@ -112,7 +112,7 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
     // The first reading ever of each patient: one pass over the index on (id, data), quicker
     // than picking first the patients of the period.
     QHash<QString, QDate> firstReading;
-    if (!q.exec(QStringLiteral("SELECT id, MIN(data) FROM rilievi GROUP BY id")))
+    if (!q.exec(QStringLiteral("SELECT id, MIN(data) FROM rilievi WHERE valore IS NOT NULL GROUP BY id")))
         return fail();
     while (q.next())
         firstReading.insert(q.value(0).toString(), sqlDate(q.value(1)));
@@ -126,7 +126,8 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
     QString doc = QStringLiteral("<?xml version = \"1.0\" encoding=\"Windows-1252\" standalone=\"yes\"?>") +
                   kCrLf + QStringLiteral("<TAOData>") + kCrLf;
     // Each reading with its patient's row: every patient's readings together, latest first.
-    // A reading whose patient row is gone has nobody to describe and is left out.
+    // A reading whose patient row is gone has nobody to describe and is left out, and one
+    // without an INR is no control.
     // On SQLite the period's terms are kept off the date index ("+"), so that the readings
     // come in the order of the (id, data, codice) index and only each patient's own rows
     // are sorted: the first rows arrive at once instead of after a sort of the whole year.
@@ -135,7 +136,7 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
     q.prepare(QStringLiteral("SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
                              "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
                              "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE ") +
-              period + QStringLiteral(" ORDER BY r.id, r.data DESC, r.codice DESC"));
+              period + QStringLiteral(" AND r.valore IS NOT NULL ORDER BY r.id, r.data DESC, r.codice DESC"));
     bindPeriod();
     if (!q.exec())
         return fail();
@@ -240,7 +241,7 @@ std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate 
     q.prepare(
         QStringLiteral("SELECT codice, data, valore, dose_new, next_check FROM rilievi WHERE ") +
         (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
-        QStringLiteral(" ORDER BY codice, data DESC"));
+        QStringLiteral(" AND valore IS NOT NULL ORDER BY codice, data DESC"));
     q.addBindValue(postgres ? QVariant(from) : QVariant(from.toString(Qt::ISODate)));
     q.addBindValue(postgres ? QVariant(to) : QVariant(to.toString(Qt::ISODate)));
     if (!q.exec()) {

@@ -35,12 +35,12 @@ std::optional<OverrideSummary> compute(Database &archive, const QDate &from, con
     qint64 done = 0;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    // From the period's start on, each patient's readings in date order: a reading's next
-    // INR is the row after it.
+    // From the period's start on, each patient's readings with an INR in date order: a
+    // reading's next INR is the row after it.
     q.prepare(
         QStringLiteral("SELECT r.id, r.data, r.valore, r.res_num_1, r.res_txt_1, c.min, c.max, c.cognome, "
                        "c.nome FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE r.data >= ? "
-                       "ORDER BY r.id, r.data, r.codice"));
+                       "AND r.valore IS NOT NULL ORDER BY r.id, r.data, r.codice"));
     q.addBindValue(archive.dialect().isPostgres() ? QVariant(from) : QVariant(from.toString(Qt::ISODate)));
     if (!q.exec()) {
         if (error)

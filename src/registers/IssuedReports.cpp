@@ -27,7 +27,8 @@ std::optional<QList<IssuedReport>> forDay(Database &archive, const QDate &day, b
     }
     while (q.next())
         out.append(
-            {q.value(0).toString(), q.value(1).toString(), sqlDate(q.value(2)), q.value(3).toDouble()});
+            {q.value(0).toString(), q.value(1).toString(), sqlDate(q.value(2)),
+             q.value(3).isNull() ? std::nullopt : std::optional<double>(q.value(3).toDouble())});
     if (q.lastError().isValid()) {
         if (error)
             *error = q.lastError().text();
@@ -46,7 +47,7 @@ QStringList lines(const QList<IssuedReport> &reports, bool withInr, QChar separa
                        r.birth.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('\t') +
                        r.cognome.leftJustified(20) + QLatin1Char('\t');
         if (withInr)
-            line += r.nome.leftJustified(20) + NumberFormat::generalDouble(r.inr, separator);
+            line += r.nome.leftJustified(20) + (r.inr ? NumberFormat::generalDouble(*r.inr, separator) : QString());
         else
             line += r.nome;
         out << line;

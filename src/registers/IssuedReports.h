@@ -13,7 +13,7 @@ struct IssuedReport {
     QString cognome;
     QString nome;
     QDate birth;
-    double inr = 0;
+    std::optional<double> inr; ///< none for a reading stored without one
 };
 
 /// The register of issued reports (`frm_accessi`): the readings stored on a day.

@@ -16,12 +16,12 @@ std::optional<QList<OverduePatient>> list(Database &archive, const QDate &today,
     const QDate limit = today.addDays(withinDays);
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    // Each patient's latest reading by date, then by entry, found through the index on
-    // (id, data, codice): one short seek a patient, not a sort of every reading.
+    // Each patient's latest reading with an INR by date, then by entry, found through the
+    // index on (id, data, codice): one short seek a patient, not a sort of every reading.
     q.prepare(QStringLiteral(
         "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, r.data, r.valore, r.next_check "
         "FROM clienti c INNER JOIN rilievi r ON r.codice = (SELECT l.codice FROM rilievi l WHERE l.id = c.id "
-        "ORDER BY l.data DESC, l.codice DESC LIMIT 1) "
+        "AND l.valore IS NOT NULL ORDER BY l.data DESC, l.codice DESC LIMIT 1) "
         "WHERE c.status <> ? AND r.next_check IS NOT NULL AND r.next_check <= ? "
         "ORDER BY r.next_check, c.cognome, c.nome, c.id"));
     q.addBindValue(false);

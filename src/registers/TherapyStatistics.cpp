@@ -274,8 +274,10 @@ std::optional<QList<StatisticsRow>> compute(Database &archive, const QDate &from
         }
         return true;
     };
-    const QString scan =
-        QStringLiteral("SELECT id, data, valore, dose_pre FROM rilievi ORDER BY id, data, codice");
+    // A reading without an INR is left out of every figure, as the aggregates leave out
+    // a missing value.
+    const QString scan = QStringLiteral(
+        "SELECT id, data, valore, dose_pre FROM rilievi WHERE valore IS NOT NULL ORDER BY id, data, codice");
     if (sqlite3 *handle = sqliteHandle(archive)) {
         // SQLite: the rows are read straight from the engine, two million of them in a large
         // archive; the driver's copy of every value costs more than the work on them.

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "ArchiveDb.h"
+#include "FilePermissions.h"
 #include "Paths.h"
 #include "SecretStore.h"
 #include "ServiceDb.h"
@@ -48,7 +49,7 @@ void Session::closeArchive()
 bool Session::lockInstance()
 {
     m_folderNotWritable = false;
-    if (!QDir().mkpath(m_dataFolder)) {
+    if (!FilePermissions::makePrivateFolder(m_dataFolder)) {
         m_folderNotWritable = true;
         return false;
     }
@@ -61,5 +62,6 @@ bool Session::lockInstance()
         m_lock.reset();
         return false;
     }
+    FilePermissions::makePrivate(m_dataFolder + QStringLiteral("/velk.lock"));
     return true;
 }

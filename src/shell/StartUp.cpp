@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "DistributionTableUpdate.h"
 #include "FailureReport.h"
+#include "FilePermissions.h"
 #include "FirstStart.h"
 #include "MillewinAccount.h"
 #include "MillewinModes.h"
@@ -72,6 +73,13 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
                                  QString(), PromptButtons::Ok, PromptIcon::None});
         return Outcome::End;
     }
+    // The data folder holds patients' data: whatever Velk keeps there that others could
+    // read (an older Velk left it so, or a copy restored from elsewhere) is narrowed to
+    // the user, once, and said in the log.
+    for (const FilePermissions::Correction &c : FilePermissions::narrowDataFolder(s.dataFolder()))
+        s.log().write(QStringLiteral(">[start:frm_load]permessi ristretti al solo proprietario: ") + c.path +
+                      QStringLiteral(" (") + FilePermissions::octal(c.before) + QStringLiteral(" -> ") +
+                      FilePermissions::octal(c.after) + QStringLiteral(")"));
 
     // 8: the users and the doctor code live in the service database and are read as
     // soon as that is open (step 18).

@@ -3,6 +3,7 @@
 #include "ArchiveFixture.h"
 #include "AutoBackup.h"
 #include "DiagnosticLog.h"
+#include "FilePermissions.h"
 #include "PgTestServer.h"
 #include "ScriptedPrompter.h"
 #include "Settings.h"
@@ -14,8 +15,11 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +51,51 @@ QStringList contents(const QString &path)
     }
     return out;
 }
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+/// Another program with the archive open (tests/archive/archive_holder.cpp): as Velk, with
+/// the companion lock, or as any SQLite program. It waits idle between the lines it is sent.
+struct Holder {
+    QProcess process;
+    QString error;
+
+    Holder(const QString &kind, const QString &path)
+    {
+        process.start(QStringLiteral(ARCHIVE_HOLDER), {kind, path});
+    }
+    ~Holder() { quit(); }
+    bool ready()
+    {
+        const QString first = line();
+        error = first;
+        return first == QLatin1String("pronto");
+    }
+    QString line()
+    {
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(20000))
+                return QStringLiteral("(nessuna risposta)");
+        return QString::fromUtf8(process.readLine()).trimmed();
+    }
+    QString ask(const char *command)
+    {
+        process.write(QByteArray(command) + '\n');
+        return line();
+    }
+    void quit()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.write("esci\n");
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+};
 
 /// A data folder with a live archive: open, 200 patients with their readings, marked as
 /// Velk's own file, and with free pages left by deleted rows.
@@ -84,9 +133,9 @@ TEST(ArchiveBackup, ACopyOfTheLiveArchiveHoldsEveryRowAndReplacesTheOldCopyOnlyW
     reading.finish();
     EXPECT_EQ(contents(copy), contents(live.path));
     EXPECT_TRUE(ArchiveBackup::checkSqliteFile(copy, &error)) << qPrintable(error);
-    // Nothing but the copy is left in the folder.
+    // Nothing but the copy is left in the folder (beside the archive and its lock file).
     EXPECT_EQ(QDir(live.folder.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("copia.db")}));
+              (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("arc2003.db-velk"), QStringLiteral("copia.db")}));
 }
 
 TEST(ArchiveBackup, AFailedCopyLeavesTheArchiveAndAnOldCopyAsTheyWere)
@@ -117,7 +166,8 @@ TEST(ArchiveBackup, AFailedCopyLeavesTheArchiveAndAnOldCopyAsTheyWere)
         EXPECT_EQ(fileHash(old), oldCopy);
     }
     EXPECT_EQ(QDir(live.folder.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("vecchia.db")}));
+              (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("arc2003.db-velk"),
+                           QStringLiteral("vecchia.db")}));
 }
 
 TEST(ArchiveBackup, TheCommandProposesTheBackupFolderAndSaysHowItWent)
@@ -165,18 +215,100 @@ TEST(ArchiveBackup, APostgresArchiveIsDumpedWhenPgDumpIsThere)
     EXPECT_FALSE(QFile::exists(dump + QStringLiteral("2")));
 }
 
-TEST(ArchiveCompaction, TheCompactedArchiveHoldsEveryRowAndIsSmaller)
+TEST(ArchiveCompaction, TheArchiveIsCompactedInPlaceKeepingItsRowsOwnerAndPermissions)
+{
+    // Owner-only as Velk makes it, and shared with a group as an archive on a share.
+    for (const unsigned mode : {0600u, 0640u}) {
+        SCOPED_TRACE(mode);
+        LiveArchive live;
+        const QStringList before = contents(live.path);
+        const qint64 size = QFileInfo(live.path).size();
+        live.archive.reset(); // the command closes the archive in use first
+        ASSERT_TRUE(FilePermissions::setMode(live.path, mode));
+        const ino_t inode = inodeOf(live.path);
+        const ArchiveCompaction::Outcome out = ArchiveCompaction::compact(live.path);
+        ASSERT_EQ(out.kind, ArchiveCompaction::Outcome::Kind::Done) << qPrintable(out.error);
+        EXPECT_EQ(contents(live.path), before);
+        EXPECT_LT(QFileInfo(live.path).size(), size);
+        EXPECT_EQ(out.sizeBefore, size);
+        EXPECT_EQ(out.sizeAfter, QFileInfo(live.path).size());
+        // The same file, rewritten: never another one put in its place.
+        EXPECT_EQ(inodeOf(live.path), inode);
+        EXPECT_EQ(FilePermissions::modeOf(live.path), mode);
+        EXPECT_EQ(QDir(live.folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("arc2003.db-velk")}));
+        QString error;
+        EXPECT_TRUE(ArchiveDb::open(live.path, &error)) << qPrintable(error);
+    }
+}
+
+TEST(ArchiveCompaction, AnIdleProgramWithTheArchiveOpenGoesOnWritingIntoTheCompactedFile)
 {
     LiveArchive live;
-    const QStringList before = contents(live.path);
+    live.archive.reset();
+    // Another workstation between two commands: the file open, no transaction.
+    Holder other(QStringLiteral("sqlite"), live.path);
+    ASSERT_TRUE(other.ready()) << qPrintable(other.error);
+    EXPECT_EQ(other.ask("scrivi"), QStringLiteral("ok"));
     const qint64 size = QFileInfo(live.path).size();
-    live.archive.reset(); // the command closes the archive in use first
-    QString error;
-    ASSERT_TRUE(ArchiveCompaction::compact(live.path, &error)) << qPrintable(error);
-    EXPECT_EQ(contents(live.path), before);
+    ScriptedPrompter prompter;
+    prompter.answer(PromptAnswer::Yes);
+    const auto out = ArchiveCompaction::compattaDatabase(
+        prompter, live.path, true, [] {}, [](QString *) { return true; });
+    EXPECT_EQ(out.kind, ArchiveCompaction::Outcome::Kind::Done) << qPrintable(out.error);
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("operazione completata"));
     EXPECT_LT(QFileInfo(live.path).size(), size);
-    EXPECT_FALSE(QFile::exists(live.folder.file(QStringLiteral("arc2003c.db"))));
-    EXPECT_TRUE(ArchiveDb::open(live.path, &error)) << qPrintable(error);
+    // Its saves reach the compacted file, which this program reads.
+    EXPECT_EQ(other.ask("scrivi"), QStringLiteral("ok"));
+    auto archive = ArchiveDb::open(live.path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi WHERE id = 'ALTRA'")).toInt(),
+              2);
+    EXPECT_EQ(other.ask("conta"),
+              archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toString());
+}
+
+TEST(ArchiveCompaction, AnotherVelkWithTheArchiveOpenRefusesItAndNothingChanges)
+{
+    const QString refusal = QStringLiteral(
+        "L'archivio è in uso su un'altra postazione: chiudere Velk sulle altre postazioni e riprovare");
+    LiveArchive live;
+    live.archive.reset();
+    Holder other(QStringLiteral("velk"), live.path);
+    ASSERT_TRUE(other.ready()) << qPrintable(other.error);
+    const QByteArray before = fileHash(live.path);
+    ScriptedPrompter prompter;
+    prompter.answer(PromptAnswer::Yes);
+    int closed = 0, reopened = 0;
+    DiagnosticLog log(live.folder.file(QStringLiteral("velklog.txt")), nullptr);
+    const auto out = ArchiveCompaction::compattaDatabase(
+        prompter, live.path, true, [&] { ++closed; },
+        [&](QString *) {
+            ++reopened;
+            return true;
+        },
+        &log);
+    EXPECT_EQ(out.kind, ArchiveCompaction::Outcome::Kind::InUse);
+    EXPECT_TRUE(live.folder.read(QStringLiteral("velklog.txt"))
+                    .contains(QStringLiteral(">[start:compatta_click]") + refusal));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(prompter.texts().last(), refusal);
+    EXPECT_EQ(fileHash(live.path), before);
+    // The other side goes on saving.
+    EXPECT_EQ(other.ask("scrivi"), QStringLiteral("ok"));
+    other.quit();
+
+    // A Velk with the archive open in this program counts the same; closed, it does not.
+    auto here = ArchiveDb::open(live.path);
+    ASSERT_TRUE(here && here->holdsCompanionLock());
+    EXPECT_EQ(ArchiveCompaction::compact(live.path).kind, ArchiveCompaction::Outcome::Kind::InUse);
+    // However the path is spelt.
+    const QString link = live.folder.file(QStringLiteral("collegamento.db"));
+    ASSERT_EQ(::symlink(QFile::encodeName(live.path).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(ArchiveCompaction::compact(link).kind, ArchiveCompaction::Outcome::Kind::InUse);
+    here.reset();
+    EXPECT_EQ(ArchiveCompaction::compact(live.path).kind, ArchiveCompaction::Outcome::Kind::Done);
 }
 
 TEST(ArchiveCompaction, AFailureLeavesTheArchiveUntouchedAndOpenAgain)
@@ -186,22 +318,25 @@ TEST(ArchiveCompaction, AFailureLeavesTheArchiveUntouchedAndOpenAgain)
         std::function<std::unique_ptr<Database>(LiveArchive &)> obstacle;
         QString error;
     } cases[] = {
-        {"a leftover temporary file",
-         [](LiveArchive &l) {
-             QFile f(l.folder.file(QStringLiteral("arc2003c.db")));
-             f.open(QIODevice::WriteOnly);
-             f.write("resto");
-             return nullptr;
-         },
-         QStringLiteral("è presente il file %1, rimasto da una compattazione non terminata")},
         {"another program reading the archive",
          [](LiveArchive &l) {
              auto other = Database::openSqlite(l.path, true);
+             other->exec(QStringLiteral("PRAGMA busy_timeout = 0"));
              other->exec(QStringLiteral("BEGIN"));
              other->scalar(QStringLiteral("SELECT COUNT(*) FROM clienti"));
              return other;
          },
          QStringLiteral("l'archivio è in uso da un altro programma o da un'altra postazione")},
+        {"a damaged archive",
+         [](LiveArchive &l) {
+             // An index that no longer matches its table: readable, but not sound.
+             auto other = Database::openSqlite(l.path, true);
+             other->exec(QStringLiteral("PRAGMA writable_schema = ON"));
+             other->exec(QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '(id, data, codice)', "
+                                        "'(id, codice, data)') WHERE name = 'rilievi_id_data_codice'"));
+             return std::unique_ptr<Database>();
+         },
+         QStringLiteral("l'archivio è danneggiato: ")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,11 +358,8 @@ TEST(ArchiveCompaction, AFailureLeavesTheArchiveUntouchedAndOpenAgain)
         ASSERT_EQ(prompter.texts().size(), 2);
         EXPECT_EQ(prompter.texts().at(0), QStringLiteral("Prima di ogni operazione di manutenzione è bene eseguire "
                                                          "un backup dell'archivio.\nProseguo?"));
-        const QString reason = c.error.contains(QLatin1String("%1"))
-                                   ? c.error.arg(live.folder.file(QStringLiteral("arc2003c.db")))
-                                   : c.error;
         EXPECT_TRUE(prompter.texts().at(1).startsWith(
-            QStringLiteral("compattazione non eseguita: l'archivio è rimasto com'era\n") + reason))
+            QStringLiteral("compattazione non eseguita: l'archivio è rimasto com'era\n") + c.error))
             << qPrintable(prompter.texts().at(1));
         holder.reset();
         EXPECT_EQ(fileHash(live.path), before);
@@ -237,8 +369,9 @@ TEST(ArchiveCompaction, AFailureLeavesTheArchiveUntouchedAndOpenAgain)
     ScriptedPrompter no;
     no.answer(PromptAnswer::Cancel);
     bool touched = false;
-    ArchiveCompaction::compattaDatabase(
+    const auto out = ArchiveCompaction::compattaDatabase(
         no, live.path, true, [&] { touched = true; }, [&](QString *) { return touched = true; });
+    EXPECT_EQ(out.kind, ArchiveCompaction::Outcome::Kind::Cancelled);
     EXPECT_FALSE(touched);
     EXPECT_EQ(no.texts().size(), 1);
 }
@@ -324,4 +457,34 @@ TEST(AutoBackup, AFailureIsLoggedEveryTimeAndShownOnceADay)
     settings.setValue(QStringLiteral("backup"), QStringLiteral("copie_automatiche"), QStringLiteral("0"));
     EXPECT_EQ(AutoBackup::onExit(live.path, live.folder.path(), today, settings, log, prompter).kind,
               AutoBackup::Outcome::Kind::Off);
+}
+
+TEST(ArchiveBackup, CopiesKeepTheArchivesPermissionsAndTheBackupFolderIsTheUsersAlone)
+{
+    // The usual umask, which would give a new file 0644.
+    struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } umask022;
+    for (const unsigned mode : {0600u, 0640u}) {
+        SCOPED_TRACE(mode);
+        LiveArchive live;
+        ASSERT_TRUE(FilePermissions::setMode(live.path, mode));
+        // By the command, into the proposed backup folder over an older, wider copy.
+        const QString folder = ArchiveBackup::folder(live.folder.path());
+        const QString copy = QDir(folder).filePath(ArchiveBackup::defaultFileName(QDate(2026, 3, 2)));
+        ScriptedPrompter prompter;
+        prompter.reply(copy);
+        ArchiveBackup::backupArchivio(prompter, live.path, live.folder.path(), QDate(2026, 3, 2));
+        ASSERT_TRUE(QFile::exists(copy)) << qPrintable(prompter.texts().join(QLatin1Char('\n')));
+        EXPECT_EQ(FilePermissions::modeOf(folder), 0700u);
+        EXPECT_EQ(FilePermissions::modeOf(copy), mode);
+        ASSERT_TRUE(FilePermissions::setMode(copy, 0644));
+        ASSERT_TRUE(ArchiveBackup::copySqlite(live.path, copy));
+        EXPECT_EQ(FilePermissions::modeOf(copy), mode);
+        // The automatic copy likewise.
+        const AutoBackup::Outcome automatic = AutoBackup::run(live.path, live.folder.path(), QDate(2026, 3, 3), 10);
+        ASSERT_EQ(automatic.kind, AutoBackup::Outcome::Kind::Done) << qPrintable(automatic.error);
+        EXPECT_EQ(FilePermissions::modeOf(automatic.file), mode);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -79,6 +80,18 @@ struct Pair {
 };
 
 const QString kRossi = QStringLiteral("RSSNNA50H55H501X");
+
+/// Running the synchronisation again at once changes nothing, to the byte.
+void expectSecondRunIdle(const Pair &p)
+{
+    const QByteArray local = fileHash(p.localPath), partner = fileHash(p.partnerPath);
+    QString error;
+    const auto second = ArchiveSync::run(p.localPath, p.partnerPath, &error);
+    ASSERT_TRUE(second) << qPrintable(error);
+    EXPECT_TRUE(second->nothingChanged()) << qPrintable(ArchiveSync::summary(*second));
+    EXPECT_EQ(fileHash(p.localPath), local);
+    EXPECT_EQ(fileHash(p.partnerPath), partner);
+}
 
 } // namespace
 
@@ -239,12 +252,7 @@ TEST(ArchiveSync, MergesByTheRulesAndASecondRunChangesNothing)
         const auto first = ArchiveSync::run(p.localPath, p.partnerPath, &error);
         ASSERT_TRUE(first) << qPrintable(error);
         c.check(p, *first);
-        const QByteArray local = fileHash(p.localPath), partner = fileHash(p.partnerPath);
-        const auto second = ArchiveSync::run(p.localPath, p.partnerPath, &error);
-        ASSERT_TRUE(second) << qPrintable(error);
-        EXPECT_TRUE(second->nothingChanged()) << qPrintable(ArchiveSync::summary(*second));
-        EXPECT_EQ(fileHash(p.localPath), local);
-        EXPECT_EQ(fileHash(p.partnerPath), partner);
+        expectSecondRunIdle(p);
     }
 }
 
@@ -309,4 +317,166 @@ TEST(ArchiveSync, AFailureHalfWayLeavesBothFilesAsTheyWere)
     EXPECT_TRUE(error.contains(QStringLiteral("disco guasto"))) << qPrintable(error);
     EXPECT_EQ(fileHash(p.localPath), local);
     EXPECT_EQ(fileHash(p.partnerPath), partner);
+}
+
+namespace {
+
+/// Both files with the same three readings of Rossi, as a first synchronisation leaves them.
+struct SyncedPair : Pair {
+    SyncedPair()
+    {
+        add(*local, kRossi, QStringLiteral("Rossi"));
+        for (const auto &[day, inr] : {std::pair{QDate(2026, 1, 5), 2.4}, {QDate(2026, 2, 2), 2.6},
+                                       {QDate(2026, 3, 2), 4.9}})
+            addReading(*local, kRossi, day, inr, 30);
+        QString error;
+        const auto first = ArchiveSync::run(localPath, partnerPath, &error);
+        EXPECT_TRUE(first && first->readingsToPartner == 3) << qPrintable(error);
+        // The doctor corrects it later.
+        QThread::msleep(5);
+    }
+    ArchiveDb &side(bool inLocal) { return inLocal ? *local : *partner; }
+};
+
+Rows days(ArchiveDb &a)
+{
+    return rows(a, QStringLiteral("SELECT data, valore FROM rilievi WHERE id = ? ORDER BY data, valore"), {kRossi});
+}
+
+} // namespace
+
+TEST(ArchiveSync, DeletedOrRedatedReadingsStaySoInBothFilesAndASecondRunChangesNothing)
+{
+    const Rows kept = {{QStringLiteral("2026-01-05"), 2.4}, {QStringLiteral("2026-02-02"), 2.6}};
+    const struct {
+        const char *name;
+        bool inLocal;
+        QString change;
+        Rows expected;
+        QDate latest;
+    } cases[] = {
+        {"deleted in the local file", true, QStringLiteral("DELETE FROM rilievi WHERE data = '2026-03-02'"), kept,
+         QDate(2026, 2, 2)},
+        {"deleted in the partner", false, QStringLiteral("DELETE FROM rilievi WHERE data = '2026-03-02'"), kept,
+         QDate(2026, 2, 2)},
+        {"re-dated in the local file", true,
+         QStringLiteral("UPDATE rilievi SET data = '2025-12-22' WHERE data = '2026-03-02'"),
+         Rows{{QStringLiteral("2025-12-22"), 4.9}} + kept, QDate(2026, 2, 2)},
+        {"re-dated in the partner", false,
+         QStringLiteral("UPDATE rilievi SET data = '2025-12-22' WHERE data = '2026-03-02'"),
+         Rows{{QStringLiteral("2025-12-22"), 4.9}} + kept, QDate(2026, 2, 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncedPair p;
+        ASSERT_TRUE(p.side(c.inLocal).database().exec(c.change));
+        QString error;
+        const auto run = ArchiveSync::run(p.localPath, p.partnerPath, &error);
+        ASSERT_TRUE(run) << qPrintable(error);
+        EXPECT_EQ(c.inLocal ? run->readingsDeletedPartner : run->readingsDeletedLocal, 1);
+        EXPECT_EQ(c.inLocal ? run->readingsDeletedLocal : run->readingsDeletedPartner, 0);
+        // Nothing comes back, nothing is there twice, and the wrong INR is nobody's latest.
+        EXPECT_EQ(days(*p.local), c.expected);
+        EXPECT_EQ(days(*p.partner), c.expected);
+        for (ArchiveDb *a : {p.local.get(), p.partner.get()}) {
+            const auto loaded = PatientLoader(*a).load(kRossi);
+            ASSERT_TRUE(loaded && loaded->lastReading);
+            EXPECT_EQ(loaded->lastReading->date, c.latest);
+        }
+        // Both files know of the deletion now.
+        EXPECT_EQ(rows(*p.local, QStringLiteral("SELECT id, data, cancellato FROM rilievi_cancellati")),
+                  rows(*p.partner, QStringLiteral("SELECT id, data, cancellato FROM rilievi_cancellati")));
+        expectSecondRunIdle(p);
+    }
+}
+
+TEST(ArchiveSync, AReadingEnteredOnADeletedDayAfterTheDeletionTravelsAndStays)
+{
+    SyncedPair p;
+    ASSERT_TRUE(p.local->database().exec(QStringLiteral("DELETE FROM rilievi WHERE data = '2026-03-02'")));
+    QThread::msleep(5);
+    ASSERT_TRUE(addReading(*p.local, kRossi, QDate(2026, 3, 2), 3.0, 27.5));
+    QString error;
+    ASSERT_TRUE(ArchiveSync::run(p.localPath, p.partnerPath, &error)) << qPrintable(error);
+    const Rows expected = {{QStringLiteral("2026-01-05"), 2.4},
+                           {QStringLiteral("2026-02-02"), 2.6},
+                           {QStringLiteral("2026-03-02"), 3.0}};
+    EXPECT_EQ(days(*p.local), expected);
+    EXPECT_EQ(days(*p.partner), expected);
+    expectSecondRunIdle(p);
+}
+
+TEST(ArchiveSync, APatientDeletedWithHisReadingsComesBackWholeFromTheOtherFile)
+{
+    SyncedPair p;
+    ASSERT_TRUE(p.local->database().exec(QStringLiteral("DELETE FROM clienti WHERE id = ?"), {kRossi}));
+    ASSERT_TRUE(p.local->database().exec(QStringLiteral("DELETE FROM rilievi WHERE id = ?"), {kRossi}));
+    QString error;
+    const auto run = ArchiveSync::run(p.localPath, p.partnerPath, &error);
+    ASSERT_TRUE(run) << qPrintable(error);
+    EXPECT_EQ(run->readingsDeletedPartner, 0);
+    EXPECT_EQ(days(*p.local), days(*p.partner));
+    EXPECT_EQ(days(*p.local).size(), 3);
+}
+
+TEST(ArchiveSync, APartnerOfAnEarlierVelkIsBroughtUpToDateAndItsReadingsCountAsOlder)
+{
+    SyncedPair p;
+    for (const char *sql :
+         {"DROP TRIGGER rilievi_inserito", "DROP TRIGGER rilievi_cancellato", "DROP TRIGGER rilievi_spostato",
+          "DROP TABLE rilievi_cancellati", "ALTER TABLE rilievi DROP COLUMN inserito",
+          "DELETE FROM velk_schema WHERE version > 3"})
+        ASSERT_TRUE(p.partner->database().exec(QString::fromLatin1(sql)));
+    p.partner.reset();
+    ASSERT_TRUE(p.local->database().exec(QStringLiteral("DELETE FROM rilievi WHERE data = '2026-03-02'")));
+    QString error;
+    const auto run = ArchiveSync::run(p.localPath, p.partnerPath, &error);
+    ASSERT_TRUE(run) << qPrintable(error);
+    EXPECT_EQ(run->readingsDeletedPartner, 1);
+    EXPECT_EQ(run->deletionsToPartner, 1);
+    p.partner = ArchiveDb::open(p.partnerPath);
+    ASSERT_TRUE(p.partner);
+    EXPECT_EQ(days(*p.partner).size(), 2);
+}
+
+TEST(ArchiveSync, PatientRowsReplacedWithOtherClinicalValuesAreListed)
+{
+    Pair p;
+    const QString kBianchi = QStringLiteral("BNCLRA60A41F205Y");
+    const QString kVerdi = QStringLiteral("VRDNNA40A41F205Z");
+    for (ArchiveDb *a : {p.local.get(), p.partner.get()}) {
+        p.add(*a, kRossi, QStringLiteral("Rossi"));
+        p.add(*a, kBianchi, QStringLiteral("Bianchi"));
+        p.add(*a, kVerdi, QStringLiteral("Verdi"));
+    }
+    // Rossi: the partner's later row has another range, target and drug.
+    ASSERT_TRUE(setLastCheck(*p.local, kRossi, QDate(2026, 1, 10), QStringLiteral("111")));
+    ASSERT_TRUE(setLastCheck(*p.partner, kRossi, QDate(2026, 2, 1), QStringLiteral("222")));
+    ASSERT_TRUE(p.partner->database().exec(
+        QStringLiteral("UPDATE clienti SET min = 2.5, max = 3.5, target = 3, ace = 1 WHERE id = ?"), {kRossi}));
+    // Bianchi: the later local row differs only in the telephone.
+    ASSERT_TRUE(setLastCheck(*p.local, kBianchi, QDate(2026, 3, 1), QStringLiteral("333")));
+    ASSERT_TRUE(setLastCheck(*p.partner, kBianchi, QDate(2026, 2, 1), QStringLiteral("444")));
+    // Verdi: the later local row ended the therapy.
+    ASSERT_TRUE(setLastCheck(*p.local, kVerdi, QDate(2026, 3, 1)));
+    ASSERT_TRUE(setLastCheck(*p.partner, kVerdi, QDate(2026, 2, 1)));
+    ASSERT_TRUE(p.local->database().exec(QStringLiteral("UPDATE clienti SET status = 0 WHERE id = ?"), {kVerdi}));
+
+    QString error;
+    const auto run = ArchiveSync::run(p.localPath, p.partnerPath, &error);
+    ASSERT_TRUE(run) << qPrintable(error);
+    EXPECT_EQ(run->patientsUpdatedLocal, 1);
+    EXPECT_EQ(run->patientsUpdatedPartner, 2);
+    const QString partnerWon = QStringLiteral(" (vale la scheda del database sincronizzato)");
+    EXPECT_EQ(ArchiveSync::replacedLines(*run),
+              (QStringList{QStringLiteral("Rossi Anna: range minimo 2 → 2,5") + partnerWon,
+                           QStringLiteral("Rossi Anna: range massimo 3 → 3,5") + partnerWon,
+                           QStringLiteral("Rossi Anna: target 2,5 → 3") + partnerWon,
+                           QStringLiteral("Rossi Anna: farmaco warfarin → acenocumarolo") + partnerWon,
+                           QStringLiteral("Verdi Anna: stato in terapia → non in terapia (vale la scheda "
+                                          "dell'archivio locale)")}));
+    // A second run replaces nothing.
+    const auto second = ArchiveSync::run(p.localPath, p.partnerPath, &error);
+    ASSERT_TRUE(second) << qPrintable(error);
+    EXPECT_TRUE(second->replaced.isEmpty());
 }

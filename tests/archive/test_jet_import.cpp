@@ -290,8 +290,9 @@ TEST(JetImport, AnOldArchiveComesIntoAnEmptyOneAsItIsWithAReport)
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("  colonne assenti nel file (lasciate vuote): mille_import, sesso")))
         << qPrintable(text);
-    // Nothing is left beside the archive.
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("arc2003.db")});
+    // Nothing is left beside the archive but its companion lock file.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("arc2003.db-velk")}));
 }
 
 TEST(JetImport, AnArchiveWithPatientsIsJoinedOnlyWhenAsked)

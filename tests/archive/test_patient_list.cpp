@@ -171,7 +171,7 @@ TEST(PatientLoader, TheLatestReadingIsTheLatestByDateThenByEntry)
         const auto c1 = check_copertura(readings, 2, 3);
         QList<CoverageReading> listed;
         for (const Reading &r : Readings::forPatient(archive->db(), id))
-            listed.append({r.data, float(r.valore)});
+            listed.append({r.data, float(r.valore.value_or(0))});
         const auto c2 = check_copertura(listed, 2, 3);
         ASSERT_TRUE(c1 && c2);
         EXPECT_EQ(c1->daysAtOrAboveMin, c2->daysAtOrAboveMin);

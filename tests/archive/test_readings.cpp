@@ -224,7 +224,7 @@ void checkListAndEdits(ArchiveDb &archive)
     EXPECT_EQ(list[0].data, QDate(2026, 3, 2));
     EXPECT_EQ(list[1].data, QDate(2026, 1, 12));
     EXPECT_EQ(list[2].data, QDate(2025, 2, 3));
-    EXPECT_DOUBLE_EQ(list[0].valore, 3.4);
+    EXPECT_DOUBLE_EQ(list[0].valore.value_or(-1), 3.4);
     EXPECT_DOUBLE_EQ(list[0].dosePre, 30);
     EXPECT_DOUBLE_EQ(list[0].doseNew, 27.5);
 
@@ -250,7 +250,7 @@ void checkListAndEdits(ArchiveDb &archive)
     list = Readings::forPatient(db, patient);
     EXPECT_EQ(list[2].codice, january);
     EXPECT_EQ(list[2].data, QDate(2026, 1, 13));
-    EXPECT_DOUBLE_EQ(list[2].valore, 2.7);
+    EXPECT_DOUBLE_EQ(list[2].valore.value_or(-1), 2.7);
     EXPECT_DOUBLE_EQ(list[2].dosePre, 32.5);
     EXPECT_DOUBLE_EQ(list[2].doseNew, 31.25);
     EXPECT_EQ(Readings::storedReport(db, january), QStringLiteral("{\\rtf1 referto}"));
@@ -259,7 +259,7 @@ void checkListAndEdits(ArchiveDb &archive)
     const int other = Readings::forPatient(db, QStringLiteral("OTHER")).first().codice;
     EXPECT_EQ(Readings::update(db, patient, other, {QDate(2026, 1, 1), 5, 5, 5}), 0);
     EXPECT_EQ(Readings::remove(db, patient, other), 0);
-    EXPECT_DOUBLE_EQ(Readings::forPatient(db, QStringLiteral("OTHER")).first().valore, 2.0);
+    EXPECT_DOUBLE_EQ(Readings::forPatient(db, QStringLiteral("OTHER")).first().valore.value_or(-1), 2.0);
 
     // delete; a reading already gone is neither updated nor deleted
     EXPECT_EQ(Readings::remove(db, patient, january), 1);

@@ -76,9 +76,10 @@ TEST(DataFiles, NewFilesCarryVelksMarkAndTheirSchemaVersion)
               qint64(SchemaManager::migrations(SchemaManager::Kind::Archive).size()));
     EXPECT_EQ(headerNumber(service, 60),
               qint64(SchemaManager::migrations(SchemaManager::Kind::Service).size()));
-    // made aside and moved: nothing else is left in the folder
-    EXPECT_EQ(folderEntries(folder),
-              (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("service.db")}));
+    // made aside and moved: nothing else is left in the folder but the lock file of the
+    // archive, opened once made
+    EXPECT_EQ(folderEntries(folder), (QStringList{QStringLiteral("arc2003.db"), QStringLiteral("arc2003.db-velk"),
+                                                  QStringLiteral("service.db")}));
 }
 
 TEST(DataFiles, AnUnmarkedArchiveOfAnEarlierVelkIsAcceptedAndMarked)

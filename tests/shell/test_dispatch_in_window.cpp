@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 #include "FakeDesktop.h"
+#include "FilePermissions.h"
 #include "HelpDocuments.h"
 #include "QtTranslations.h"
 #include "ReportWorkflow.h"
@@ -64,7 +65,7 @@ TEST(DispatchInWindow, TheReportGoesToTheMailProgramWithItsPdfAttached)
     EXPECT_EQ(picture->toolTip(),
               QStringLiteral("servizio email disponibile > D'ANGELO NICCOLÒ niccolo.dangelo@example.it"));
 
-    const mode_t old = ::umask(0027);
+    const mode_t old = ::umask(0022);
     f.prompter.answer(PromptAnswer::Ok);
     mail->trigger();
     ::umask(old);
@@ -80,16 +81,16 @@ TEST(DispatchInWindow, TheReportGoesToTheMailProgramWithItsPdfAttached)
               f.session->doctorName + QStringLiteral(" - Trattamento Anticoagulante -  lunedì 2 marzo 2026"));
     EXPECT_EQ(args.at(3), QStringLiteral("--attach"));
     EXPECT_EQ(args.at(5), QStringLiteral("niccolo.dangelo@example.it"));
-    // The PDF is in the data folder, named after the patient, readable by the group as
-    // the umask allows.
+    // The PDF is in the data folder, named after the patient, and the user's alone
+    // whatever the umask allows.
     const QFileInfo pdf(args.at(4));
     EXPECT_EQ(pdf.absolutePath(), QDir(f.folder.path()).filePath(QStringLiteral("referti_email")));
     EXPECT_TRUE(pdf.fileName().startsWith(QStringLiteral("D_ANGELO_NICCOLO_20260302_")));
     QFile file(pdf.absoluteFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
-              QFile::ReadGroup);
+    EXPECT_EQ(FilePermissions::modeOf(pdf.absoluteFilePath()), 0600u);
+    EXPECT_EQ(FilePermissions::modeOf(pdf.absolutePath()), 0700u);
     // The report is on the clipboard too, as rich and as plain text.
     const QMimeData *copied = QApplication::clipboard()->mimeData();
     ASSERT_TRUE(copied);

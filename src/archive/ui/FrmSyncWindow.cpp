@@ -4,6 +4,7 @@
 
 #include "ArchiveSync.h"
 #include "DiagnosticLog.h"
+#include "FailureReport.h"
 #include "Paths.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
@@ -12,10 +13,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
@@ -62,7 +66,17 @@ FrmSyncWindow::FrmSyncWindow(const QString &localArchive, Prompter &prompter, QW
     labels->addLayout(resultRow);
     labels->addStretch(1);
     top->addLayout(labels, 1);
-    outer->addLayout(top, 1);
+    outer->addLayout(top);
+
+    // What the last run did, and each patient row it replaced with other clinical values:
+    // the doctor may want to check them, or paste the list into a note.
+    m_outcome = new QPlainTextEdit(this);
+    m_outcome->setObjectName(QStringLiteral("elenco_esito"));
+    m_outcome->setReadOnly(true);
+    m_outcome->setToolTip(QStringLiteral("esito della sincronizzazione e schede dei pazienti sostituite"));
+    m_outcome->setPlaceholderText(QStringLiteral("qui compare l'esito della sincronizzazione"));
+    m_outcome->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    outer->addWidget(m_outcome, 1);
 
     auto *buttons = new QHBoxLayout;
     const char *captions[] = {"seleziona file", "aggiorna", "E S C I"};
@@ -75,13 +89,20 @@ FrmSyncWindow::FrmSyncWindow(const QString &localArchive, Prompter &prompter, QW
         m_buttons[i]->setAutoDefault(false);
         buttons->addWidget(m_buttons[i]);
     }
+    m_copy = new QPushButton(QStringLiteral("copia elenco"), this);
+    m_copy->setObjectName(QStringLiteral("copia_elenco"));
+    m_copy->setToolTip(QStringLiteral("copia negli appunti l'esito e l'elenco delle schede sostituite"));
+    m_copy->setAutoDefault(false);
+    m_copy->setEnabled(false);
+    buttons->insertWidget(2, m_copy);
+    connect(m_copy, &QPushButton::clicked, this, &FrmSyncWindow::copyOutcome);
     outer->addLayout(buttons);
     connect(m_buttons[0], &QPushButton::clicked, this, &FrmSyncWindow::seleziona);
     connect(m_buttons[1], &QPushButton::clicked, this, &FrmSyncWindow::aggiorna);
     connect(m_buttons[2], &QPushButton::clicked, this, &FrmSyncWindow::reject);
 
     setRunEnabled(false);
-    resize(560, 260);
+    resize(640, 420);
 }
 
 void FrmSyncWindow::buildMenus()
@@ -138,6 +159,7 @@ void FrmSyncWindow::seleziona()
     m_success->hide();
     m_result->clear();
     m_result->setToolTip({});
+    showOutcome({});
     setRunEnabled(true);
     m_buttons[1]->setFocus();
 }
@@ -151,25 +173,47 @@ void FrmSyncWindow::aggiorna()
     const std::optional<ArchiveSync::Counts> counts = ArchiveSync::run(m_local, m_partner, &error);
     QApplication::restoreOverrideCursor();
     if (!counts) {
-        if (m_log)
-            m_log->write(QStringLiteral(">[frm_sync:aggiorna] sincronizzazione non eseguita: ") + error);
-        m_prompter.inform(QStringLiteral("sincronizzazione non eseguita: i due archivi sono rimasti com'erano\n") +
-                              error,
-                          QStringLiteral("sincronizza"), PromptIcon::Critical);
+        const QString text = QStringLiteral("sincronizzazione non eseguita: i due archivi sono rimasti com'erano\n") +
+                             error;
+        FailureReport::show(m_prompter, m_log, QStringLiteral("frm_sync:aggiorna"),
+                            {text, QStringLiteral("sincronizza"), PromptButtons::Ok, PromptIcon::Critical});
+        showOutcome(text);
         return;
     }
     const QString summary = ArchiveSync::summary(*counts);
-    if (m_log)
+    const QStringList replaced = ArchiveSync::replacedLines(*counts, m_separator);
+    if (m_log) {
         m_log->write(QStringLiteral(">[frm_sync:aggiorna] ") + m_partner + QStringLiteral(": ") +
                      QString(summary).replace(QLatin1Char('\n'), QStringLiteral("; ")));
-    m_localChanged = m_localChanged || counts->patientsToLocal + counts->patientsUpdatedLocal +
-                                               counts->readingsToLocal >
-                                           0;
+        for (const QString &line : replaced)
+            m_log->write(QStringLiteral(">[frm_sync:aggiorna] scheda sostituita: ") + line);
+    }
+    m_localChanged = m_localChanged || counts->localChanged();
+    showOutcome(ArchiveSync::outcomeText(*counts, m_separator));
     m_success->show();
     m_result->setText(QStringLiteral("Procedura completata con successo"));
     m_result->setToolTip(summary);
     m_partnerLabel->setToolTip(QStringLiteral("Questo database è stato sincronizzato"));
     m_buttons[2]->setFocus();
+}
+
+void FrmSyncWindow::showOutcome(const QString &text)
+{
+    m_outcome->setPlainText(text);
+    m_copy->setEnabled(!text.isEmpty());
+}
+
+QString FrmSyncWindow::outcomeText() const
+{
+    return m_outcome->toPlainText();
+}
+
+void FrmSyncWindow::copyOutcome()
+{
+    if (outcomeText().isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(outcomeText());
+    m_prompter.inform(QStringLiteral("l'esito della sincronizzazione è disponibile negli appunti"));
 }
 
 void FrmSyncWindow::done(int result)

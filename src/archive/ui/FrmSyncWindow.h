@@ -7,6 +7,7 @@ class DiagnosticLog;
 class Prompter;
 class QAction;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class Settings;
 
@@ -20,6 +21,8 @@ public:
     /// Where the window stores its placement when it closes.
     void setSettings(Settings *settings) { m_settings = settings; }
     void setLog(DiagnosticLog *log) { m_log = log; }
+    /// The decimal separator of the numbers listed (the doctor's own).
+    void setSeparator(QChar separator) { m_separator = separator; }
     /// Opens a page of the help folder (default: the desktop's viewer).
     void setHelpOpener(std::function<void(const QString &page)> opener) { m_openHelp = std::move(opener); }
 
@@ -31,12 +34,18 @@ public:
     /// True once a merge has changed something in the local archive.
     bool localChanged() const { return m_localChanged; }
     QString partner() const { return m_partner; }
+    /// The outcome of the last run as the window lists it: the counts, then every patient
+    /// row replaced with other clinical values.
+    QString outcomeText() const;
+    /// "copia elenco": the outcome onto the clipboard.
+    void copyOutcome();
 
     void done(int result) override;
 
 private:
     void buildMenus();
     void setRunEnabled(bool on);
+    void showOutcome(const QString &text);
 
     QString m_local;
     QString m_partner;
@@ -45,10 +54,13 @@ private:
     DiagnosticLog *m_log = nullptr;
     std::function<void(const QString &)> m_openHelp;
     bool m_localChanged = false;
+    QChar m_separator = QLatin1Char(',');
 
     QLabel *m_partnerLabel = nullptr; // SkinLabel1
     QLabel *m_result = nullptr;       // SkinLabel2
     QLabel *m_success = nullptr;      // Picture2
+    QPlainTextEdit *m_outcome = nullptr;
+    QPushButton *m_copy = nullptr;
     QPushButton *m_buttons[3] = {};   // Command1(0..2)
     QAction *m_runAction = nullptr;   // mnu_avvio
 };

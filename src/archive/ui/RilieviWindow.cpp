@@ -359,7 +359,10 @@ void RilieviWindow::fillList()
     write(QStringLiteral(">[rilievi:esegui_query]carica listbox con numero rilievi: ") +
           QString::number(rows.size()));
 
+    // The graph's lists: the readings it draws, those with an INR.
     for (auto r = m_readings.crbegin(); r != m_readings.crend(); ++r) {
+        if (!r->valore)
+            continue;
         m_inrList->addItem(number(r->valore));
         m_dateList->addItem(r->data.toString(QStringLiteral("dd/MM/yyyy")));
     }

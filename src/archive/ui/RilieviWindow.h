@@ -103,6 +103,8 @@ private:
     QStringList patientLines() const;
     QString figure(double value) const;
     QString number(double value) const;
+    /// Empty for a missing value (a reading without an INR).
+    QString number(const std::optional<double> &value) const;
     void write(const QString &text) const;
     QList<Reading> shownRows() const;
 

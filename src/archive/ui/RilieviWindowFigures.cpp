@@ -64,10 +64,11 @@ void RilieviWindow::showCoverage()
 {
     const float min = m_patient ? m_patient->min : 0;
     const float max = m_patient ? m_patient->max : 0;
+    // A reading without an INR is listed for the doctor to correct, but counts in no figure.
     QList<CoverageReading> readings;
     for (const Reading &r : m_readings)
-        if (r.data.isValid())
-            readings.append({r.data, float(r.valore)});
+        if (r.data.isValid() && r.valore)
+            readings.append({r.data, float(*r.valore)});
     const std::optional<Coverage> c = check_copertura(readings, min, max);
     if (!c) {
         m_status[CoverageLabel]->setText(QStringLiteral("copertura terap. : n.d."));
@@ -106,13 +107,19 @@ QString RilieviWindow::number(double value) const
     return Readings::numberCell(value, m_separator);
 }
 
+QString RilieviWindow::number(const std::optional<double> &value) const
+{
+    return Readings::numberCell(value, m_separator);
+}
+
 void RilieviWindow::drawGraph()
 {
     write(QStringLiteral(">[rilievi:graph]graph avviata"));
     write(QStringLiteral(">[rilievi:graph]recupero dati da lbox5..."));
     QList<double> inr;
     for (auto r = m_readings.crbegin(); r != m_readings.crend(); ++r)
-        inr.append(r->valore);
+        if (r->valore)
+            inr.append(*r->valore);
     write(QStringLiteral(">[rilievi:graph]eseguito. Valori: ") + QString::number(inr.size()));
     for (int part = 1; part <= 4; ++part)
         write(QStringLiteral(">[rilievi:graph]plot grafico: parte %1").arg(part));

@@ -1,6 +1,7 @@
 #include "FrmAccessiWindow.h"
 
 #include "Clock.h"
+#include "FilePermissions.h"
 #include "IssuedReports.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
@@ -124,13 +125,14 @@ void FrmAccessiWindow::exportList()
     const QString path =
         folder + QStringLiteral("/referti_%1.txt").arg(m_day.toString(QStringLiteral("yyyyMMdd")));
     QSaveFile file(path);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(m_lastText.toUtf8()) < 0 ||
-        !file.commit()) {
+    if (!FilePermissions::makePrivateFolder(folder) || !file.open(QIODevice::WriteOnly) ||
+        file.write(m_lastText.toUtf8()) < 0 || !file.commit()) {
         m_prompter.inform(QStringLiteral("Impossibile scrivere il file ") + path +
                               QStringLiteral(": l'elenco è comunque negli appunti."),
                           QStringLiteral("Registro Accessi"), PromptIcon::Warning);
         return;
     }
+    FilePermissions::makePrivate(path);
     m_open(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "FilePermissions.h"
 #include "FunctionTableModel.h"
 #include "NumberFormat.h"
 #include "PlacementSaver.h"
@@ -282,6 +283,7 @@ void FrmParmaWindow::creaReport()
                           kTitle, PromptIcon::Critical);
         return;
     }
+    FilePermissions::settleWrittenFile(path, m_outputFolder);
     m_patientNumber = number;
     m_lastReport = path;
     QGuiApplication::clipboard()->setText(*document);
@@ -323,10 +325,11 @@ void FrmParmaWindow::esportaGriglia(bool patients)
                                       .arg(patients ? QStringLiteral("pazienti") : QStringLiteral("rilievi"),
                                            m_clock.now().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     QString error;
-    if (!QDir().mkpath(folder) || !XlsxSheet::write(path, model->cells(), {}, &error)) {
+    if (!FilePermissions::makePrivateFolder(folder) || !XlsxSheet::write(path, model->cells(), {}, &error)) {
         m_prompter.inform(QStringLiteral("operazione annullata"), kTitle, PromptIcon::Warning);
         return;
     }
+    FilePermissions::makePrivate(path);
     m_open(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "FilePermissions.h"
 #include "HelpDocuments.h"
 #include "HelpOpening.h"
 #include "NumberFormat.h"
@@ -235,11 +236,12 @@ void FrmStatWindow::esporta()
         const QString folder = m_dataFolder + QStringLiteral("/esportazioni");
         const QString path = folder + QStringLiteral("/rapporto_tao_%1.xlsx")
                                           .arg(m_clock.now().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-        if (!QDir().mkpath(folder) ||
+        if (!FilePermissions::makePrivateFolder(folder) ||
             !XlsxSheet::write(path, cells, QStringLiteral("rapporto_tao"), &error)) {
             m_prompter.inform(kCancelled, QStringLiteral("statistiche"), PromptIcon::Warning);
             return;
         }
+        FilePermissions::settleWrittenFile(path, m_dataFolder);
         m_lastExport = path;
         m_open(path);
         return;
@@ -260,6 +262,7 @@ void FrmStatWindow::esporta()
                           PromptIcon::Warning);
         return;
     }
+    FilePermissions::settleWrittenFile(path, m_dataFolder);
     m_lastExport = path;
     m_prompter.inform(QStringLiteral("I dati sono stati esportati in ") + path, QStringLiteral("statistiche"),
                       PromptIcon::Information);

@@ -86,16 +86,19 @@ QString DispatchCommands::defaultHomePage()
 
 QString DispatchCommands::writeReportPdf(QString *error)
 {
-    if (!QDir().mkpath(reportFolder())) {
+    if (!FilePermissions::makePrivateFolder(reportFolder())) {
         *error = QStringLiteral("la cartella non può essere creata: ") + reportFolder();
         return {};
     }
     const QString path =
         QDir(reportFolder())
             .filePath(Dispatch::reportFileName(m_session.patient.fullName, m_session.clock().now()));
+    // The report names the patient: it waits for the mail program in the data folder,
+    // the user's alone.
     if (m_report.pageViewShown() && !m_report.pageText().isEmpty()) {
         if (!m_ui.page->writePdf(path, error))
             return {};
+        FilePermissions::makePrivate(path);
         return path;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -105,7 +108,7 @@ QString DispatchCommands::writeReportPdf(QString *error)
     printer.setDocName(QStringLiteral("Velk"));
     if (RichTextPrinter::print(*m_ui.report->document(), printer, m_session.config.print.margins, error) <= 0)
         return {};
-    FilePermissions::followUmask(path);
+    FilePermissions::makePrivate(path);
     return path;
 }
 

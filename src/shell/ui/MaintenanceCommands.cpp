@@ -74,17 +74,21 @@ void MaintenanceCommands::compact()
 {
     Session &s = m_session;
     const QString local = s.location.localArchivePath;
-    s.log().write(QStringLiteral(">[start:compatta_click]compattazione di ") + local);
     ArchiveCompaction::compattaDatabase(
-        m_prompter, local, localInUse(), [&s] { s.closeArchive(); },
+        m_prompter, local, localInUse(),
+        [&s] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            s.closeArchive();
+        },
         [&s](QString *error) {
-            BusyPointer busy;
             auto archive = ArchiveDb::open(s.location.archivePath, error);
+            QApplication::restoreOverrideCursor();
             if (!archive)
                 return false;
             s.setArchive(std::move(archive));
             return true;
-        });
+        },
+        &s.log());
 }
 
 void MaintenanceCommands::synchronise()
@@ -93,6 +97,7 @@ void MaintenanceCommands::synchronise()
     FrmSyncWindow window(s.location.localArchivePath, m_prompter, m_window);
     window.setSettings(&s.settings());
     window.setLog(&s.log());
+    window.setSeparator(s.decimalSeparator());
     window.exec();
     // The main window lists its patients again when it is active again.
 }

@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "DiagnosticLog.h"
 #include "FrmSyncWindow.h"
 #include "ScriptedPrompter.h"
 #include "Settings.h"
@@ -6,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -115,8 +117,41 @@ TEST(FrmSyncWindow, F2ThenF5MergesAndShowsTheSuccess)
     EXPECT_EQ(patients(w.local), 2);
     EXPECT_EQ(patients(w.partner), 2);
 
+    // The outcome is listed in the window, for the doctor to read or copy.
+    EXPECT_TRUE(w.window->outcomeText().startsWith(QStringLiteral("nell'archivio locale: 1 pazienti aggiunti")))
+        << qPrintable(w.window->outcomeText());
+    w.child<QPushButton>("copia_elenco")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), w.window->outcomeText());
+
     // Esc closes the window and keeps its place under "frm_sync".
     QTest::keyClick(w.window.get(), Qt::Key_Escape);
     EXPECT_FALSE(w.window->isVisible());
     EXPECT_TRUE(w.settings.contains(QStringLiteral("frm_sync"), QStringLiteral("Width")));
+}
+
+TEST(FrmSyncWindow, PatientRowsReplacedWithOtherValuesAreListedAndLogged)
+{
+    SyncWindow w;
+    DiagnosticLog log(w.folder.file(QStringLiteral("velklog.txt")), nullptr);
+    w.window->setLog(&log);
+    {
+        auto l = ArchiveDb::open(w.local);
+        auto p = ArchiveDb::open(w.partner);
+        addPatient(*p, {QStringLiteral("LOCALE"), QStringLiteral("Bianchi"), QStringLiteral("Ada")});
+        ASSERT_TRUE(l->database().exec(QStringLiteral("UPDATE clienti SET last_check = '2026-01-10'")));
+        ASSERT_TRUE(p->database().exec(
+            QStringLiteral("UPDATE clienti SET last_check = '2026-02-01', max = 3.5 WHERE id = 'LOCALE'")));
+    }
+    w.prompter.reply(w.partner);
+    QTest::keyClick(w.window.get(), Qt::Key_F2);
+    QTest::keyClick(w.window.get(), Qt::Key_F5);
+    const QString line =
+        QStringLiteral("Bianchi Ada: range massimo 3 → 3,5 (vale la scheda del database sincronizzato)");
+    EXPECT_TRUE(w.window->outcomeText().endsWith(
+        QStringLiteral("Schede dei pazienti sostituite con valori diversi (vale la scheda con l'ultimo controllo "
+                       "più recente):\n") +
+        line))
+        << qPrintable(w.window->outcomeText());
+    EXPECT_TRUE(w.folder.read(QStringLiteral("velklog.txt"))
+                    .contains(QStringLiteral(">[frm_sync:aggiorna] scheda sostituita: ") + line));
 }

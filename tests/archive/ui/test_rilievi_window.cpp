@@ -119,6 +119,34 @@ TEST_F(RilieviFixture, OpensWithTheListTheGraphAndTheFigures)
     EXPECT_FALSE(command(0)->isEnabled()); // UPDATE waits for a chosen row
 }
 
+TEST_F(RilieviFixture, AReadingWithoutAnInrIsListedEmptyAndCountsInNoFigure)
+{
+    reading(QDate(2026, 3, 2), 2.5, 30, 32.5);
+    reading(QDate(2026, 3, 12), 2.5, 32.5, 32.5);
+    // Brought by an import or a partner archive, dated after the others.
+    ASSERT_TRUE(archive->database().exec(QStringLiteral("INSERT INTO rilievi (id, data, valore, dose_pre, dose_new) "
+                                                        "VALUES (?, '2026-03-14', NULL, 40, 40)"),
+                                         {kPatient}));
+    open();
+    ASSERT_EQ(grid()->rowCount(), 3);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("14-03-2026 00:00"));
+    EXPECT_EQ(cell(0, 2), QString());
+    EXPECT_EQ(cell(0, 3), QStringLiteral("40"));
+    // The figures and the graph are those of the two readings with an INR.
+    EXPECT_EQ(label(3), QStringLiteral("copertura  : 100, %"));
+    EXPECT_EQ(label(5), QStringLiteral("rilievi: 2 periodo: 10 intervallo tra rilievi: 10,"));
+    EXPECT_EQ(label(6), QStringLiteral("media INR  : 2,5 STDdev: 0,"));
+    EXPECT_EQ(label(7), QStringLiteral("media dose : 31,25 STDdev: 1,77"));
+    EXPECT_EQ(graph()->graph().tenths(), (QList<int>{25, 25}));
+    EXPECT_EQ(list("List5")->count(), 2);
+    // Chosen for correction, its INR box is empty for the doctor to fill.
+    grid()->setCurrentCell(0, 1);
+    QTest::keyClick(grid(), Qt::Key_Return);
+    EXPECT_EQ(box(0)->text(), QStringLiteral("14/03/2026"));
+    EXPECT_EQ(box(1)->text(), QString());
+    EXPECT_EQ(box(2)->text(), QStringLiteral("40"));
+}
+
 TEST_F(RilieviFixture, ASingleReadingHasNoCoverageAndNoDeviation)
 {
     reading(QDate(2026, 3, 2), 1.8, 35, 37.5);
@@ -180,7 +208,7 @@ TEST_F(RilieviFixture, ARowChosenIsCorrectedAndTheGraphFollows)
     const QList<Reading> after = stored();
     ASSERT_EQ(after.size(), 2);
     EXPECT_EQ(after[1].data, QDate(2026, 2, 3));
-    EXPECT_DOUBLE_EQ(after[1].valore, 2.6);
+    EXPECT_DOUBLE_EQ(after[1].valore.value_or(-1), 2.6);
     EXPECT_EQ(cell(1, 2), QStringLiteral("2,6"));
     EXPECT_EQ(graph()->graph().tenths(), (QList<int>{26, 34}));
     EXPECT_TRUE(window->readingsChanged());

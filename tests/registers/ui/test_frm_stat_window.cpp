@@ -1,6 +1,7 @@
 #include "ArchiveDb.h"
 #include "ArchiveFixture.h"
 #include "Clock.h"
+#include "FilePermissions.h"
 #include "FrmStatWindow.h"
 #include "ScriptedPrompter.h"
 #include "TempFolder.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,6 +84,12 @@ TEST_F(FrmStatFixture, BuildsTheGridAndThePracticeFigures)
 
 TEST_F(FrmStatFixture, CopyAndTheThreeWaysOfExporting)
 {
+    // The usual umask, which would give a new file 0644.
+    struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } umask022;
+    TempFolder elsewhere;
     child<QPushButton>("Command4")->click();
     child<QCheckBox>("Check2")->setChecked(true);
     child<QPushButton>("Command2")->click();
@@ -96,6 +104,9 @@ TEST_F(FrmStatFixture, CopyAndTheThreeWaysOfExporting)
     EXPECT_TRUE(
         opened.first().startsWith(folder.path() + QStringLiteral("/esportazioni/rapporto_tao_20260302_")));
     EXPECT_TRUE(QFile::exists(opened.first()));
+    // In the data folder, the user's alone.
+    EXPECT_EQ(FilePermissions::modeOf(opened.first()), 0600u);
+    EXPECT_EQ(FilePermissions::modeOf(folder.path() + QStringLiteral("/esportazioni")), 0700u);
 
     // "salva come file Excel" (Ctrl+S): the chosen name, then the message.
     const QString chosen = folder.path() + QStringLiteral("/statistiche");
@@ -105,6 +116,12 @@ TEST_F(FrmStatFixture, CopyAndTheThreeWaysOfExporting)
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("I dati sono stati esportati in ") + chosen + QStringLiteral(".xlsx"));
     EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".xlsx")));
+    EXPECT_EQ(FilePermissions::modeOf(chosen + QStringLiteral(".xlsx")), 0600u);
+    // Saved elsewhere through the dialog: as the umask says.
+    const QString outside = elsewhere.path() + QStringLiteral("/statistiche.xlsx");
+    prompter.reply(outside);
+    child<QAction>("salva_excel")->trigger();
+    EXPECT_EQ(FilePermissions::modeOf(outside), 0644u);
 
     // A cancelled dialog writes nothing.
     const int files = int(QDir(folder.path()).entryList(QDir::Files).size());
