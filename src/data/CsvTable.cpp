@@ -76,6 +76,94 @@ CsvTable CsvTable::parse(const QString &text)
     return t;
 }
 
+std::optional<CsvTable> CsvTable::parseStrict(const QString &text, QString *error)
+{
+    auto fail = [error](int line, const QString &why) -> std::optional<CsvTable> {
+        if (error)
+            *error = QStringLiteral("riga %1: %2").arg(line).arg(why);
+        return std::nullopt;
+    };
+    QList<QStringList> records;
+    QList<int> starts;
+    QStringList record;
+    QString field;
+    int line = 1;
+    int recordLine = 1;
+    int quoteLine = 0;
+    bool quoted = false;     // inside a quoted field
+    bool closed = false;     // a quoted field has just closed: only a separator may follow
+    bool any = false;        // the record holds something
+    auto endField = [&] {
+        record << field;
+        field.clear();
+        closed = false;
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                    closed = true;
+                }
+            } else {
+                if (c == QLatin1Char('\n'))
+                    ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char(',')) {
+            endField();
+            any = true;
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            if (any || !field.isEmpty() || closed) {
+                endField();
+                records << record;
+                starts << recordLine;
+            }
+            record.clear();
+            any = false;
+            ++line;
+            recordLine = line;
+        } else if (closed) {
+            return fail(line, QStringLiteral("testo dopo le virgolette di chiusura di un campo"));
+        } else if (c == QLatin1Char('"')) {
+            if (!field.isEmpty())
+                return fail(line, QStringLiteral("virgolette all'interno di un campo senza virgolette"));
+            quoted = true;
+            quoteLine = line;
+            any = true;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (quoted)
+        return fail(quoteLine, QStringLiteral("virgolette aperte e mai chiuse"));
+    if (any || !field.isEmpty() || closed) {
+        endField();
+        records << record;
+        starts << recordLine;
+    }
+    CsvTable t;
+    if (records.isEmpty())
+        return t;
+    t.columns = records.takeFirst();
+    starts.removeFirst();
+    for (int r = 0; r < records.size(); ++r)
+        if (records[r].size() != t.columns.size())
+            return fail(starts[r], QStringLiteral("%1 campi invece di %2").arg(records[r].size()).arg(t.columns.size()));
+    t.rows = records;
+    t.rowLines = starts;
+    return t;
+}
+
 QString CsvTable::toText() const
 {
     QString out;

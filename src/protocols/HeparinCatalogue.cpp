@@ -28,6 +28,11 @@ bool takeRow(int line, const QString &name, const QString &shortDescription, con
         setError(error, QStringLiteral("riga %1: nome del prodotto (descrizione) mancante").arg(line));
         return false;
     }
+    // The plan doses the heparin by the units of one syringe, read from the name.
+    if (p.units() <= 0) {
+        setError(error, QStringLiteral("riga %1: unità della siringa non leggibili dal nome (%2)").arg(line).arg(p.name));
+        return false;
+    }
     p.shortDescription = shortDescription.trimmed();
     p.dosage = dosage.trimmed();
     if (!price.trimmed().isEmpty()) {
@@ -62,7 +67,13 @@ bool readCsv(const QString &path, QList<HeparinProduct> &products, QString *erro
         setError(error, QStringLiteral("file non leggibile: ") + file.errorString());
         return false;
     }
-    const CsvTable csv = CsvTable::parse(QString::fromUtf8(file.readAll()));
+    QString why;
+    const std::optional<CsvTable> read = CsvTable::parseStrict(QString::fromUtf8(file.readAll()), &why);
+    if (!read) {
+        setError(error, why);
+        return false;
+    }
+    const CsvTable &csv = *read;
     QStringList columns;
     for (const QString &c : csv.columns)
         columns << c.trimmed().toLower();
@@ -76,10 +87,9 @@ bool readCsv(const QString &path, QList<HeparinProduct> &products, QString *erro
     const qsizetype dosage = columns.indexOf(QStringLiteral("posologia"));
     const qsizetype regimen = columns.indexOf(QStringLiteral("regime"));
     auto field = [](const QStringList &row, qsizetype i) { return i < 0 ? QString() : row.value(i); };
-    int line = 1;
-    for (const QStringList &row : csv.rows) {
-        ++line;
-        if (!takeRow(line, field(row, name), field(row, description), field(row, price), field(row, dosage),
+    for (int r = 0; r < csv.rows.size(); ++r) {
+        const QStringList &row = csv.rows[r];
+        if (!takeRow(csv.rowLines[r], field(row, name), field(row, description), field(row, price), field(row, dosage),
                      field(row, regimen), products, error))
             return false;
     }

@@ -188,6 +188,17 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
     write(csvNoColumn, "nome,prezzo\nPRIMA,10\n");
     const QString csvBadRegimen = folder.file(QStringLiteral("regime.csv"));
     write(csvBadRegimen, "descrizione,regime\nPRIMA 4000 UI,\nSECONDA 15200 UI,3\n");
+    // Damaged files that a lenient reader took for fewer products.
+    const QString csvOpenQuote = folder.file(QStringLiteral("openquote.csv"));
+    write(csvOpenQuote, "descrizione,euro_pz1\nPRIMA 4000 UI,\"10\nSECONDA 6000 UI,12\nTERZA 8000 UI,14\n");
+    const QString csvInnerQuote = folder.file(QStringLiteral("innerquote.csv"));
+    write(csvInnerQuote, "descrizione,euro_pz1\nPRIMA 4000 UI,10\nSECONDA \"6000 UI,12\n");
+    const QString csvAfterQuote = folder.file(QStringLiteral("afterquote.csv"));
+    write(csvAfterQuote, "descrizione,euro_pz1\n\"PRIMA 4000 UI\"x,10\n");
+    const QString csvFields = folder.file(QStringLiteral("fields.csv"));
+    write(csvFields, "descrizione,euro_pz1\nPRIMA 4000 UI,10\nSECONDA 6000 UI,12,3\n");
+    const QString csvNoUnits = folder.file(QStringLiteral("nounits.csv"));
+    write(csvNoUnits, "descrizione,euro_pz1\nPRIMA 4000 UI,10\nSIRINGHE VARIE,12\n");
     const QString csvEmpty = folder.file(QStringLiteral("empty.csv"));
     write(csvEmpty, "descrizione,descr_alter\n");
     const QString dbGood = folder.file(QStringLiteral("update.db"));
@@ -206,6 +217,11 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
         {"a CSV with a regimen of 3", csvBadRegimen, false,
          "riga 3: regime non valido (3): 1 o 2 iniezioni al giorno"},
         {"a CSV without products", csvEmpty, false, "il file non contiene prodotti"},
+        {"a quote left open", csvOpenQuote, false, "riga 2: virgolette aperte e mai chiuse"},
+        {"a quote inside a field", csvInnerQuote, false, "riga 3: virgolette all'interno di un campo"},
+        {"text after a closing quote", csvAfterQuote, false, "riga 2: testo dopo le virgolette di chiusura"},
+        {"a row with one field too many", csvFields, false, "riga 3: 3 campi invece di 2"},
+        {"a product without units", csvNoUnits, false, "riga 3: unità della siringa non leggibili dal nome"},
         {"a SQLite file without the table", dbOther, false, "il file non contiene la tabella new_eparina"},
         {"a missing file", folder.file(QStringLiteral("none.csv")), false, "file non leggibile"},
         {"a good CSV", csvGood, true, ""},
@@ -218,7 +234,7 @@ TEST_F(HeparinTest, AnUpdateReplacesTheTableWholeOrNotAtAll)
         QString error;
         const bool read = HeparinCatalogue::readUpdateFile(c.file, products, &error);
         EXPECT_EQ(read, c.ok);
-        EXPECT_TRUE(c.ok ? error.isEmpty() : error.startsWith(QString::fromLatin1(c.reason)))
+        EXPECT_TRUE(c.ok ? error.isEmpty() : error.startsWith(QString::fromUtf8(c.reason)))
             << error.toStdString();
         if (!read) {
             EXPECT_TRUE(products.isEmpty());
