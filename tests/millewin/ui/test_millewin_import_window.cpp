@@ -234,6 +234,7 @@ TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
     EXPECT_TRUE(s.patient.milleImport);
     EXPECT_EQ(s.patient.milleCodice, kVerdi);
     EXPECT_EQ(s.patient.milleProblemCode, QStringLiteral("PB9"));
+    const QString id = s.patient.currentId;
     QSqlQuery q(s.archive()->db());
     q.prepare(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data"));
     q.addBindValue(s.patient.currentId);
@@ -279,11 +280,10 @@ TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
     auto readings = [&] {
         QSqlQuery count(s.archive()->db());
         count.prepare(QStringLiteral("SELECT count(*) FROM rilievi WHERE id = ?"));
-        count.addBindValue(s.patient.currentId);
+        count.addBindValue(id);
         return count.exec() && count.next() ? count.value(0).toInt() : -1;
     };
     ASSERT_EQ(readings(), 3);
-    const QString id = s.patient.currentId;
     bool again = false;
     driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
         auto *window = qobject_cast<ArcnewWindow *>(w);

@@ -271,56 +271,83 @@ TEST(MillewinResults, AnAccountWithoutItsPasswordIsToldHowToSetIt)
                                      QStringLiteral("Diario (sintetico)")}));
 }
 
-// "uniformare anche dati anagrafici" when Millewin has no address for the patient: the
-// record's address, telephone and e-mail stay as they are.
-TEST(MillewinResults, LinkingWithoutAnAddressInMillewinKeepsTheRecords)
+// "uniformare anche dati anagrafici": when Millewin has no address for the patient, the
+// record's address, telephone and e-mail stay as they are; when it has one, its fields
+// overwrite the record's, an empty post code (and a null telephone) too.
+TEST(MillewinResults, LinkingUniformsTheRecordOnlyWithWhatMillewinHas)
 {
     VELK_REQUIRE_MILLEWIN();
     MillewinScratch mw;
     ASSERT_TRUE(mw.ready()) << mw.error.toStdString();
     fillPractice(mw);
     mw.exec(QStringLiteral("INSERT INTO pazienti (codice, cognome, nome, sesso, nascita, userid) VALUES "
-                           "('MW00000000000000000044', 'NERI', 'ADA', 'M', '1950-06-15', 'MED1')"));
+                           "('MW00000000000000000044', 'NERI', 'ADA', 'M', '1950-06-15', 'MED1'), "
+                           "('MW00000000000000000045', 'NERI', 'BEA', 'M', '1950-06-15', 'MED1')"));
+    mw.exec(QStringLiteral("INSERT INTO nos_002 (codice, userid, pa_ind, resid_civico, pa_cit, pa_pro, pa_cap, "
+                           "pa_tel, email) VALUES ('MW00000000000000000045', 'MED1', 'VIA NUOVA', '2', 'ROMA', "
+                           "'RM', '', NULL, 'bea@example.org')"));
+    const QString ada = QStringLiteral("NRENDA50H15H501X");
+    const QString bea = QStringLiteral("NRENBE50H15H501X");
     WindowFixture f;
-    f.fill([](ArchiveDb &a) {
-        ASSERT_TRUE(addPatient(a, {.id = QStringLiteral("NRENDA50H15H501X"),
-                                   .cognome = QStringLiteral("NERI"),
-                                   .nome = QStringLiteral("ADA"),
-                                   .telefono = QStringLiteral("0612345"),
-                                   .email = QStringLiteral("ada@example.org")}));
+    f.fill([&](ArchiveDb &a) {
+        for (const auto &[id, name] : {std::pair{ada, QStringLiteral("ADA")}, std::pair{bea, QStringLiteral("BEA")}})
+            ASSERT_TRUE(addPatient(a, {.id = id,
+                                       .cognome = QStringLiteral("NERI"),
+                                       .nome = name,
+                                       .telefono = QStringLiteral("0612345"),
+                                       .email = QStringLiteral("neri@example.org")}));
+        ASSERT_TRUE(a.database().exec(QStringLiteral("UPDATE clienti SET indirizzo = 'VIA ROMA 1', cap = '00100', "
+                                                     "comune = 'ROMA', provincia = 'RM'")));
     });
     f.settings().setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), mw.odbcString());
     ASSERT_TRUE(f.open());
     f.session->millewin.mw_login_ok = true;
     f.prompter.setDefaultAnswer(PromptAnswer::Yes);
-    bool linked = false;
-    ModalDriver driver;
-    driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
-        auto *window = qobject_cast<ArcnewWindow *>(w);
-        if (!linked) {
-            linked = true;
-            QTimer::singleShot(0, window->millewinCommand(QStringLiteral("collega_paziente_mw")), &QAction::trigger);
-            return false;
-        }
-        if (!window->millewinLink().milleImport)
-            return false;
-        EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("Text1_8"))->text(), QStringLiteral("0612345"));
-        EXPECT_EQ(window->findChild<QLineEdit *>(QStringLiteral("Text1_4"))->text(),
-                  QStringLiteral("ada@example.org"));
-        EXPECT_TRUE(window->salvaEdEsci());
-        return true;
-    });
-    f.window->findChild<PatientCommands *>()->editPatient(QStringLiteral("NRENDA50H15H501X"));
-    ASSERT_TRUE(linked);
+
+    // Links the archived patient `id` and hands back the boxes address, post code,
+    // telephone and e-mail as the link left them; the record is saved when `save`.
+    auto link = [&](const QString &id, bool save) {
+        QStringList boxes;
+        bool asked = false;
+        ModalDriver driver;
+        driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
+            auto *window = qobject_cast<ArcnewWindow *>(w);
+            if (!asked) {
+                asked = true;
+                QTimer::singleShot(0, window->millewinCommand(QStringLiteral("collega_paziente_mw")),
+                                   &QAction::trigger);
+                return false;
+            }
+            if (!window->millewinLink().milleImport)
+                return false;
+            for (const char *name : {"Text1_3", "Text1_5", "Text1_8", "Text1_4"})
+                boxes << window->findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+            if (save)
+                EXPECT_TRUE(window->salvaEdEsci()) << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
+            else
+                window->reject();
+            return true;
+        });
+        f.window->findChild<PatientCommands *>()->editPatient(id);
+        return boxes;
+    };
+
+    EXPECT_EQ(link(ada, true), (QStringList{QStringLiteral("VIA ROMA 1"), QStringLiteral("00100"),
+                                            QStringLiteral("0612345"), QStringLiteral("neri@example.org")}));
     EXPECT_TRUE(f.prompter.texts().contains(
         QStringLiteral("Millewin non ha indirizzo, telefono ed e-mail di questo paziente: i dati della scheda "
                        "restano invariati")))
         << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
     QSqlQuery q(f.session->archive()->db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT telefono, email, mille_import FROM clienti WHERE id = "
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT telefono, email, mille_import, indirizzo, cap FROM clienti WHERE id = "
                                       "'NRENDA50H15H501X'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("0612345"));
-    EXPECT_EQ(q.value(1).toString(), QStringLiteral("ada@example.org"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("neri@example.org"));
     EXPECT_TRUE(q.value(2).toBool());
+    EXPECT_EQ(q.value(3).toString(), QStringLiteral("VIA ROMA 1"));
+    EXPECT_EQ(q.value(4).toString(), QStringLiteral("00100"));
+
+    EXPECT_EQ(link(bea, false), (QStringList{QStringLiteral("VIA NUOVA 2"), QString(), QString(),
+                                             QStringLiteral("bea@example.org")}));
 }
