@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace {
 
@@ -352,12 +353,12 @@ SendReport trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, co
             log->write(QStringLiteral(">[") + kQueueWhere + QStringLiteral("]") + text);
     };
     QSet<QString> held; // patients with an earlier result that did not get through
-    bool stopped = false;
+    std::optional<WriteBackResult> stopped; // what stopped the sending, for the rest
     for (PendingWriteBack e : *entries) {
         WriteBackResult r;
         if (stopped) {
-            r.outcome = Outcome::Unreachable;
-            r.error = report.reason;
+            r = *stopped;
+            r.dropped.clear();
         } else if (held.contains(e.milleCodice)) {
             r.outcome = Outcome::Held;
             r.error = QStringLiteral("un risultato precedente dello stesso paziente è ancora in attesa");
@@ -394,7 +395,7 @@ SendReport trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, co
             case Outcome::Unreachable:
             case Outcome::NoCatalogueRow:
                 // Every later result would meet the same.
-                stopped = true;
+                stopped = r;
                 [[fallthrough]];
             default:
                 report.reason = r.error.isEmpty() ? r.headline : r.error;

@@ -216,11 +216,19 @@ TEST(MillewinResults, AResultWaitsWhileTheServerIsAwayAndReachesItOnce)
     EXPECT_FALSE(waiting->isVisible());
     EXPECT_EQ(f.logLines(QStringLiteral("risultato in attesa trascritto in Millewin: rilievo")), 1);
 
-    // Away again, and Velk closes with a result waiting: the next start sends it.
+    // Away again, and Velk closes with a result waiting: the next start sends it. A new
+    // NT code of the INR reaches the import at once, the write-back at the next start.
+    f.prompter.reply(QStringLiteral("99.99.9"));
+    f.window->action(QStringLiteral("mw_inr_codice_nt"))->trigger();
+    EXPECT_EQ(f.session->inrNtCode, QStringLiteral("99.99.9"));
     ASSERT_TRUE(cluster.pause());
     ASSERT_TRUE(f.window->loadPatient(kRossi));
     calculateAndStore(f, QStringLiteral("2,8"));
     EXPECT_EQ(waiting->text(), QStringLiteral("Millewin: 1 risultato in attesa"));
+    const std::optional<QList<PendingWriteBack>> queued = MillewinOutbox(f.session->service()->db()).pending();
+    ASSERT_TRUE(queued && queued->size() == 1);
+    EXPECT_EQ(queued->first().inrNtCode, QStringLiteral("90.75.4"));
+    EXPECT_EQ(queued->first().inrPoint, QStringLiteral("2.8"));
     f.window.reset();
     f.session.reset();
     ASSERT_TRUE(cluster.resume());
