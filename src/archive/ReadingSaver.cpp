@@ -58,10 +58,11 @@ SavedReading salva_rilievo(ArchiveDb &archive, const NewReading &r)
     // What is sent elsewhere afterwards is read back by this number.
     const bool postgres = archive.database().dialect().isPostgres();
     QSqlQuery reading(db);
-    if (!reading.prepare(QStringLiteral(
-            "INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, referto, "
-            "res_log_1, res_num_1, res_txt_1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") +
-                         (postgres ? QStringLiteral(" RETURNING codice") : QString())))
+    if (!reading.prepare(
+            QStringLiteral(
+                "INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, referto, "
+                "res_log_1, res_num_1, res_txt_1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") +
+            (postgres ? QStringLiteral(" RETURNING codice") : QString())))
         return failure(db, reading.lastError().text());
     reading.addBindValue(r.patientId);
     reading.addBindValue(r.date);
@@ -76,7 +77,8 @@ SavedReading salva_rilievo(ArchiveDb &archive, const NewReading &r)
     reading.addBindValue(textOrNull(r.weekPattern));
     if (!reading.exec())
         return failure(db, reading.lastError().text());
-    const int codice = postgres ? (reading.next() ? reading.value(0).toInt() : 0) : reading.lastInsertId().toInt();
+    const int codice =
+        postgres ? (reading.next() ? reading.value(0).toInt() : 0) : reading.lastInsertId().toInt();
     reading.finish();
 
     if (!db.commit())

@@ -211,14 +211,15 @@ QString mask()
 
 QString masked(const QString &connect)
 {
-    return replacePassword(connect, [](const QString &value) { return value.isEmpty() ? QString() : mask(); });
+    return replacePassword(connect,
+                           [](const QString &value) { return value.isEmpty() ? QString() : mask(); });
 }
 
 QString unmasked(const QString &typed, const QString &original)
 {
     const QString password = valueOf(parse(original), kPasswordKeys);
-    return replacePassword(typed,
-                        [&](const QString &value) { return value == mask() ? odbcValue(password) : value; });
+    return replacePassword(
+        typed, [&](const QString &value) { return value == mask() ? odbcValue(password) : value; });
 }
 
 QString password(const QString &connect)

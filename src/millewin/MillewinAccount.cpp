@@ -61,8 +61,8 @@ MillewinAccount::Move MillewinAccount::moveTablePassword(const QSqlDatabase &ser
                                                          QString *error)
 {
     QSqlQuery q(service);
-    if (!q.exec(QStringLiteral("SELECT numero, password FROM millewin ORDER BY numero LIMIT 1")) || !q.next() ||
-        q.value(1).toString().isEmpty())
+    if (!q.exec(QStringLiteral("SELECT numero, password FROM millewin ORDER BY numero LIMIT 1")) ||
+        !q.next() || q.value(1).toString().isEmpty())
         return Move::Nothing;
     const QVariant numero = q.value(0);
     const QString password = q.value(1).toString();

@@ -27,5 +27,6 @@ struct MillewinAccount {
     enum class Move { Nothing, Moved, Failed };
     /// Moves that password into the secret store (unless the store holds one already)
     /// and clears it from the table; where the store refuses it, it stays.
-    static Move moveTablePassword(const QSqlDatabase &service, SecretStore &secrets, QString *error = nullptr);
+    static Move moveTablePassword(const QSqlDatabase &service, SecretStore &secrets,
+                                  QString *error = nullptr);
 };

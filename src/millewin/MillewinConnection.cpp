@@ -238,7 +238,8 @@ std::unique_ptr<QSqlQuery> MillewinConnection::execute(const QString &sql, const
         m_statementTimeout > 0 && timer.elapsed() >= qint64(m_statementTimeout) * 1000 - 250;
     if (timedOut) {
         m_lastFailure = Failure::Unreachable;
-        FailureReport::trace(m_log, kWhere, QStringLiteral("Millewin non risponde entro il tempo massimo: ") + e);
+        FailureReport::trace(m_log, kWhere,
+                             QStringLiteral("Millewin non risponde entro il tempo massimo: ") + e);
     } else if (linkLost()) {
         FailureReport::trace(m_log, kWhere, QStringLiteral("collegamento a Millewin interrotto: ") + e);
         m_lastFailure = Failure::Unreachable;

@@ -205,11 +205,12 @@ QString readingsQuestion(int count, int skipped)
 {
     return QStringLiteral("Nel database di origine sono presenti  ") + QString::number(count) +
            QStringLiteral(" rilievi INR") + kCrLf +
-           (skipped > 0 ? QStringLiteral("(altri ") + QString::number(skipped) +
-                              QStringLiteral(" sono già nell'archivio di Velk, con la stessa data, e non saranno "
-                                             "importati)") +
-                              kCrLf
-                        : QString()) +
+           (skipped > 0
+                ? QStringLiteral("(altri ") + QString::number(skipped) +
+                      QStringLiteral(" sono già nell'archivio di Velk, con la stessa data, e non saranno "
+                                     "importati)") +
+                      kCrLf
+                : QString()) +
            QStringLiteral("Si desidera importarli nell'archivio di Velk?");
 }
 

@@ -16,7 +16,8 @@ const QString kConnectDef = QStringLiteral("mw_connect_def");
 
 // Keeps `connect` under `key`: the string without its password in the settings, the
 // password in the store. False (nothing stored) when the store refuses it.
-bool keep(Settings &settings, SecretStore &secrets, const QString &key, const QString &connect, QString *error)
+bool keep(Settings &settings, SecretStore &secrets, const QString &key, const QString &connect,
+          QString *error)
 {
     if (ConnectionString::hasPasswordPart(connect) &&
         !secrets.write(MillewinModes::secretKey(key), ConnectionString::password(connect), error))
@@ -57,7 +58,8 @@ bool passwordMissing(const Settings &settings, const MillewinAccount &account, S
 
 QString passwordMissingMessage()
 {
-    return QStringLiteral("password dell'account Millewin non impostata per questo utente: Shift+Ctrl+Alt+F11");
+    return QStringLiteral(
+        "password dell'account Millewin non impostata per questo utente: Shift+Ctrl+Alt+F11");
 }
 
 bool apri_millewin(MillewinConnection &connection, const Settings &settings, const MillewinAccount &account,
@@ -77,12 +79,13 @@ bool apri_millewin(MillewinConnection &connection, const Settings &settings, con
     return false;
 }
 
-void scegli_modo(const ConnectionString::Mode &mode, Settings &settings, SecretStore &secrets, Prompter &prompter,
-                 QString &inForce)
+void scegli_modo(const ConnectionString::Mode &mode, Settings &settings, SecretStore &secrets,
+                 Prompter &prompter, QString &inForce)
 {
     QString error;
     if (!keep(settings, secrets, kConnect, mode.connect, &error)) {
-        prompter.inform(QStringLiteral("Impossibile conservare la password della connessione:") + kCrLf + error,
+        prompter.inform(QStringLiteral("Impossibile conservare la password della connessione:") + kCrLf +
+                            error,
                         QString(), PromptIcon::Critical);
         return;
     }
@@ -107,7 +110,8 @@ void configura_stringa(Settings &settings, SecretStore &secrets, Prompter &promp
     QString error;
     if (!keep(settings, secrets, kConnect, ConnectionString::unmasked(*typed, inForce), &error) ||
         !keep(settings, secrets, kConnectDef, inForce, &error)) {
-        prompter.inform(QStringLiteral("Impossibile conservare la password della connessione:") + kCrLf + error,
+        prompter.inform(QStringLiteral("Impossibile conservare la password della connessione:") + kCrLf +
+                            error,
                         QString(), PromptIcon::Critical);
         return;
     }
@@ -126,8 +130,9 @@ void moveClearPasswords(Settings &settings, SecretStore &secrets, const QSqlData
             continue;
         QString error;
         if (keep(settings, secrets, key, stored, &error))
-            log.write(QStringLiteral(">[") + where + QStringLiteral("]password della stringa di connessione "
-                                                                    "Millewin (") +
+            log.write(QStringLiteral(">[") + where +
+                      QStringLiteral("]password della stringa di connessione "
+                                     "Millewin (") +
                       key + QStringLiteral(") spostata dalle impostazioni nell'archivio delle password"));
         else
             FailureReport::trace(&log, where,
@@ -142,9 +147,9 @@ void moveClearPasswords(Settings &settings, SecretStore &secrets, const QSqlData
                   QStringLiteral("]password dell'account Millewin spostata dal database di servizio "
                                  "nell'archivio delle password"));
     else if (moved == MillewinAccount::Move::Failed)
-        FailureReport::trace(&log, where,
-                             QStringLiteral("password dell'account Millewin lasciata nel database di servizio: ") +
-                                 error);
+        FailureReport::trace(
+            &log, where,
+            QStringLiteral("password dell'account Millewin lasciata nel database di servizio: ") + error);
 }
 
 } // namespace MillewinModes

@@ -24,7 +24,8 @@ QString secretKey(const QString &settingKey);
 
 /// The string in force: "mw_connect" when stored (with its password from `secrets`),
 /// else the one built from `account`.
-QString stringInForce(const Settings &settings, const MillewinAccount &account, SecretStore *secrets = nullptr);
+QString stringInForce(const Settings &settings, const MillewinAccount &account,
+                      SecretStore *secrets = nullptr);
 
 /// True when the string in force wants a password this user's store does not hold: a
 /// data folder shared by several desktop accounts, each with a store of its own.

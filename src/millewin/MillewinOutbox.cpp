@@ -113,28 +113,28 @@ int MillewinOutbox::count() const
 
 bool MillewinOutbox::remove(int numero, QString *error)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM mw_outbox WHERE numero = ?"));
-    q.addBindValue(numero);
-    return q.exec() || fail(q, error);
+    return exec(QStringLiteral("DELETE FROM mw_outbox WHERE numero = ?"), {numero}, error);
 }
 
 bool MillewinOutbox::setRowIds(int numero, const QString &rowId1, const QString &rowId2, QString *error)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE mw_outbox SET rowid1 = ?, rowid2 = ? WHERE numero = ?"));
-    q.addBindValue(rowId1);
-    q.addBindValue(rowId2);
-    q.addBindValue(numero);
-    return q.exec() || fail(q, error);
+    return exec(QStringLiteral("UPDATE mw_outbox SET rowid1 = ?, rowid2 = ? WHERE numero = ?"),
+                {rowId1, rowId2, numero}, error);
 }
 
 bool MillewinOutbox::noteFailure(int numero, const QString &reason, QString *error)
 {
+    return exec(
+        QStringLiteral("UPDATE mw_outbox SET tentativi = tentativi + 1, ultimo_errore = ? WHERE numero = ?"),
+        {reason, numero}, error);
+}
+
+bool MillewinOutbox::exec(const QString &sql, const QVariantList &values, QString *error)
+{
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "UPDATE mw_outbox SET tentativi = tentativi + 1, ultimo_errore = ? WHERE numero = ?"));
-    q.addBindValue(reason);
-    q.addBindValue(numero);
+    if (!q.prepare(sql))
+        return fail(q, error);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
     return q.exec() || fail(q, error);
 }

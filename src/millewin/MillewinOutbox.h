@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 /// The write-backs waiting for Millewin, kept in the service database's table
@@ -27,5 +28,7 @@ public:
     bool noteFailure(int numero, const QString &reason, QString *error = nullptr);
 
 private:
+    bool exec(const QString &sql, const QVariantList &values, QString *error);
+
     QSqlDatabase m_db;
 };

@@ -46,7 +46,8 @@ QString text(const QSqlQuery &q, const char *column, const QString &ifNull = {})
 WriteBackResult failure(const MillewinConnection &c, const QString &headline, const QString &error)
 {
     WriteBackResult r;
-    r.outcome = c.lastFailure() == MillewinConnection::Failure::Unreachable ? Outcome::Unreachable : Outcome::Failed;
+    r.outcome =
+        c.lastFailure() == MillewinConnection::Failure::Unreachable ? Outcome::Unreachable : Outcome::Failed;
     r.headline = headline;
     r.error = error;
     return r;
@@ -75,10 +76,12 @@ IdState rowIdState(MillewinConnection &c, const PendingWriteBack &e, const QStri
         }
         return true;
     };
-    if (e.exams && !look(QStringLiteral("select codice, data_upd from cart_accert where rowid = ? or rowid = ?"),
-                         {e.rowId1, e.rowId2}))
+    if (e.exams &&
+        !look(QStringLiteral("select codice, data_upd from cart_accert where rowid = ? or rowid = ?"),
+              {e.rowId1, e.rowId2}))
         return IdState::LookUpFailed;
-    if (e.diary && !look(QStringLiteral("select codice, data_upd from cart_descriz where rowid = ?"), {e.rowId1}))
+    if (e.diary &&
+        !look(QStringLiteral("select codice, data_upd from cart_descriz where rowid = ?"), {e.rowId1}))
         return IdState::LookUpFailed;
     if (taken)
         return IdState::Taken;
@@ -88,7 +91,8 @@ IdState rowIdState(MillewinConnection &c, const PendingWriteBack &e, const QStri
 QString describe(const PendingWriteBack &e)
 {
     return QStringLiteral("rilievo ") + QString::number(e.readingCodice) + QStringLiteral(" del ") +
-           e.day.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", paziente Millewin ") + e.milleCodice;
+           e.day.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(", paziente Millewin ") +
+           e.milleCodice;
 }
 
 } // namespace
@@ -298,17 +302,36 @@ WriteBackResult deliver(MillewinConnection &c, PendingWriteBack &e, const Delive
     const QString problem = nonNull(e.milleProblemCode);
     bool ok = true;
     if (e.exams) {
-        ok = run(columns + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 {codice,  e.day,     e.stamp,      e.stamp,  e.hour,
-                  userid,  problem,   problem,      descr,    e.inrPoint,
-                  e.summary, e.tpMwinCode, e.rowId1, tipo,    e.out,
-                  costo,   euro,      ntcode,       e.norma,  QStringLiteral("N")}) &&
-             run(columns +
-                     QStringLiteral(",stampato,rowid_master) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 {codice,        e.day,    e.stamp,  e.stamp,  e.hour,   userid,
-                  problem,       problem,  QStringLiteral("INR"), e.inrComma, nonNull({}),
-                  kInrCode,      e.rowId2, tipo,     e.out,    costo,    euro,
-                  ntcode,        e.norma,  QStringLiteral("N"), QStringLiteral("1"), e.rowId1});
+        ok =
+            run(columns + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {codice,    e.day,        e.stamp,  e.stamp, e.hour,
+                 userid,    problem,      problem,  descr,   e.inrPoint,
+                 e.summary, e.tpMwinCode, e.rowId1, tipo,    e.out,
+                 costo,     euro,         ntcode,   e.norma, QStringLiteral("N")}) &&
+            run(columns + QStringLiteral(
+                              ",stampato,rowid_master) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {codice,
+                 e.day,
+                 e.stamp,
+                 e.stamp,
+                 e.hour,
+                 userid,
+                 problem,
+                 problem,
+                 QStringLiteral("INR"),
+                 e.inrComma,
+                 nonNull({}),
+                 kInrCode,
+                 e.rowId2,
+                 tipo,
+                 e.out,
+                 costo,
+                 euro,
+                 ntcode,
+                 e.norma,
+                 QStringLiteral("N"),
+                 QStringLiteral("1"),
+                 e.rowId1});
     }
     if (ok && e.diary) {
         ok = run(
@@ -330,9 +353,10 @@ WriteBackResult deliver(MillewinConnection &c, PendingWriteBack &e, const Delive
     return result;
 }
 
-SendReport trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, const DiagnosticLog *log,
-                               const DeliveryHooks &hooks, int skipLog,
-                               const std::function<void(const PendingWriteBack &, const WriteBackResult &)> &each)
+SendReport
+trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, const DiagnosticLog *log,
+                    const DeliveryHooks &hooks, int skipLog,
+                    const std::function<void(const PendingWriteBack &, const WriteBackResult &)> &each)
 {
     SendReport report;
     QString error;
@@ -352,7 +376,7 @@ SendReport trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, co
         if (e.numero != skipLog && log)
             log->write(QStringLiteral(">[") + kQueueWhere + QStringLiteral("]") + text);
     };
-    QSet<QString> held; // patients with an earlier result that did not get through
+    QSet<QString> held;                     // patients with an earlier result that did not get through
     std::optional<WriteBackResult> stopped; // what stopped the sending, for the rest
     for (PendingWriteBack e : *entries) {
         WriteBackResult r;
@@ -374,9 +398,10 @@ SendReport trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, co
             case Outcome::Written:
             case Outcome::AlreadyWritten:
                 ++report.written;
-                note(e, (r.outcome == Outcome::Written ? QStringLiteral("risultato in attesa trascritto in Millewin: ")
-                                                       : QStringLiteral("risultato già presente in Millewin, "
-                                                                        "tolto dalla coda: ")) +
+                note(e, (r.outcome == Outcome::Written
+                             ? QStringLiteral("risultato in attesa trascritto in Millewin: ")
+                             : QStringLiteral("risultato già presente in Millewin, "
+                                              "tolto dalla coda: ")) +
                             describe(e));
                 if (!outbox.remove(e.numero, &error))
                     // Sent all the same: the next sending finds its rows and takes it out.
@@ -404,7 +429,8 @@ SendReport trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, co
                 report.unreachable = report.unreachable || r.outcome == Outcome::Unreachable;
                 held.insert(e.milleCodice);
                 outbox.noteFailure(e.numero, FailureReport::oneLine(report.reason));
-                trace(e, QStringLiteral("trascrizione in Millewin non riuscita, il risultato resta in attesa (") +
+                trace(e, QStringLiteral(
+                             "trascrizione in Millewin non riuscita, il risultato resta in attesa (") +
                              describe(e) + QStringLiteral("): ") + FailureReport::oneLine(report.reason));
                 break;
             }
@@ -418,7 +444,8 @@ SendReport trascrivi_in_attesa(MillewinConnection &c, MillewinOutbox &outbox, co
 
 WriteBackResult aggiorna_millewin(MillewinState &mw, MillewinOutbox *outbox, const WriteBackReading &r,
                                   const WriteBackOptions &o, Prompter &prompter,
-                                  const std::function<void(const QString &)> &status, const DiagnosticLog *log)
+                                  const std::function<void(const QString &)> &status,
+                                  const DiagnosticLog *log)
 {
     WriteBackResult result;
     auto say = [&](const QString &t) {
@@ -474,18 +501,19 @@ WriteBackResult aggiorna_millewin(MillewinState &mw, MillewinOutbox *outbox, con
     hooks.drawRowId = o.drawRowId;
     hooks.beforeInsert = [&] {
         if (o.diagnostic)
-            prompter.ask({QStringLiteral("codice mw corrente INR=") + (o.inrMwCode ? *o.inrMwCode : QString()) +
-                              kCrLf + QStringLiteral("codice NT corrente INR:") + o.inrNtCode,
+            prompter.ask({QStringLiteral("codice mw corrente INR=") +
+                              (o.inrMwCode ? *o.inrMwCode : QString()) + kCrLf +
+                              QStringLiteral("codice NT corrente INR:") + o.inrNtCode,
                           QStringLiteral("modalità diagnostica ") + o.mode, PromptButtons::OkCancel,
                           PromptIcon::Information});
     };
     if (outbox) {
-        const SendReport sent = trascrivi_in_attesa(
-            *mw.connection, *outbox, log, hooks, entry.numero,
-            [&](const PendingWriteBack &e, const WriteBackResult &one) {
-                if (e.numero == entry.numero)
-                    result = one;
-            });
+        const SendReport sent =
+            trascrivi_in_attesa(*mw.connection, *outbox, log, hooks, entry.numero,
+                                [&](const PendingWriteBack &e, const WriteBackResult &one) {
+                                    if (e.numero == entry.numero)
+                                        result = one;
+                                });
         result.dropped = sent.dropped;
         result.waiting = sent.remaining;
         if (!sent.read) {
@@ -510,8 +538,9 @@ WriteBackResult aggiorna_millewin(MillewinState &mw, MillewinOutbox *outbox, con
         break;
     case Outcome::Unreachable:
         FailureReport::trace(log, kWhere,
-                             QStringLiteral("Millewin non raggiungibile: risultato in attesa (") + describe(entry) +
-                                 QStringLiteral("): ") + FailureReport::oneLine(result.error));
+                             QStringLiteral("risultato in attesa per Millewin, non raggiungibile (") +
+                                 describe(entry) + QStringLiteral("): ") +
+                                 FailureReport::oneLine(result.error));
         say(outbox ? statusWaiting() : QString());
         break;
     case Outcome::Held:
@@ -522,8 +551,9 @@ WriteBackResult aggiorna_millewin(MillewinState &mw, MillewinOutbox *outbox, con
         break;
     default: {
         say(outbox ? statusHeld() : QString());
-        const QString text = result.outcome == Outcome::NoCatalogueRow ? result.headline
-                                                                       : result.headline + kCrLf + result.error;
+        const QString text = result.outcome == Outcome::NoCatalogueRow
+                                 ? result.headline
+                                 : result.headline + kCrLf + result.error;
         const bool catalogue = result.outcome == Outcome::NoCatalogueRow;
         FailureReport::show(prompter, log, kWhere,
                             {text, catalogue ? QString() : QStringLiteral("Velk"), PromptButtons::Ok,

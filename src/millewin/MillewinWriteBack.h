@@ -17,8 +17,8 @@ struct MillewinState;
 /// The reading just stored, as the write-back to Millewin needs it: every value read
 /// back from the archive, whatever document composed it.
 struct WriteBackReading {
-    QString patientId;     ///< the archive patient
-    int readingCodice = 0; ///< the archive reading
+    QString patientId;        ///< the archive patient
+    int readingCodice = 0;    ///< the archive reading
     bool milleImport = false; ///< the patient is linked to Millewin
     QString milleCodice;
     QString milleProblemCode;
@@ -71,7 +71,7 @@ struct WriteBackResult {
     };
     Outcome outcome = Outcome::NotDue;
     QString error;
-    QString headline; ///< for the doctor, before `error`, when it failed
+    QString headline;       ///< for the doctor, before `error`, when it failed
     QString rowId1, rowId2; ///< the master (and diary) row and the INR row
     /// Queued results of patients no longer in Millewin, dropped by this sending (this
     /// one among them when its patient is gone): their links are to be removed.
@@ -88,13 +88,13 @@ struct WriteBackResult {
 
 /// What a sending of the queue came to.
 struct SendReport {
-    bool read = true;       ///< false when the queue could not be read
-    int written = 0;        ///< entries that reached Millewin (or had already)
+    bool read = true;                ///< false when the queue could not be read
+    int written = 0;                 ///< entries that reached Millewin (or had already)
     QList<PendingWriteBack> dropped; ///< entries of patients gone from Millewin
-    int failed = 0;         ///< entries Millewin refused (they wait)
-    bool unreachable = false; ///< Millewin stopped answering: the rest waits
-    QString reason;         ///< why the last entry not written was not
-    int remaining = 0;      ///< entries still waiting
+    int failed = 0;                  ///< entries Millewin refused (they wait)
+    bool unreachable = false;        ///< Millewin stopped answering: the rest waits
+    QString reason;                  ///< why the last entry not written was not
+    int remaining = 0;               ///< entries still waiting
 };
 
 namespace MillewinWriteBack {
@@ -139,18 +139,18 @@ struct DeliveryHooks {
 /// identifiers checked (rows already carrying them for this patient and time are an
 /// earlier sending that reached Millewin), then every row in one transaction. Shows
 /// nothing.
-WriteBackResult deliver(MillewinConnection &connection, PendingWriteBack &entry, const DeliveryHooks &hooks = {});
+WriteBackResult deliver(MillewinConnection &connection, PendingWriteBack &entry,
+                        const DeliveryHooks &hooks = {});
 
 /// Sends the queued write-backs in the order stored, each in its own transaction and
 /// taken out of the queue only after its commit; stops when Millewin does not answer.
 /// A refused one waits and holds back the later ones of its patient; one whose patient
 /// left Millewin is dropped. Every sending and every failure is logged (failures also
 /// on standard error), except those of `skipLog`, whose caller reports them.
-SendReport trascrivi_in_attesa(MillewinConnection &connection, MillewinOutbox &outbox,
-                               const DiagnosticLog *log, const DeliveryHooks &hooks = {},
-                               int skipLog = 0,
-                               const std::function<void(const PendingWriteBack &, const WriteBackResult &)>
-                                   &each = {});
+SendReport
+trascrivi_in_attesa(MillewinConnection &connection, MillewinOutbox &outbox, const DiagnosticLog *log,
+                    const DeliveryHooks &hooks = {}, int skipLog = 0,
+                    const std::function<void(const PendingWriteBack &, const WriteBackResult &)> &each = {});
 
 /// `aggiorna_millewin`: after the checks and the question, queues the reading's rows
 /// (the two exam rows and the diary row, as ticked) and sends the queue at once when

@@ -80,8 +80,9 @@ std::optional<WriteBackReading> fromArchive(ArchiveDb &archive, int codice, cons
     // The reading before this one: by date, and of two on one day the one entered first.
     QSqlQuery previous(db);
     previous.setForwardOnly(true);
-    previous.prepare(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? AND codice <> ? AND "
-                                    "(data < ? OR (data = ? AND codice < ?)) ORDER BY data DESC, codice DESC"));
+    previous.prepare(
+        QStringLiteral("SELECT valore FROM rilievi WHERE id = ? AND codice <> ? AND "
+                       "(data < ? OR (data = ? AND codice < ?)) ORDER BY data DESC, codice DESC"));
     previous.addBindValue(r.patientId);
     previous.addBindValue(codice);
     previous.addBindValue(r.date);

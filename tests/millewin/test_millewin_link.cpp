@@ -51,7 +51,7 @@ TEST(MillewinConnection, APasswordMissingFromThisUsersStoreIsNoticed)
 {
     const struct {
         const char *name;
-        const char *stored; // "mw_connect", null for none
+        const char *stored;            // "mw_connect", null for none
         const char *userid, *password; // the account of the default string
         bool inStore;
         bool missing;
@@ -69,9 +69,11 @@ TEST(MillewinConnection, APasswordMissingFromThisUsersStoreIsNoticed)
         Settings settings(folder.file(QStringLiteral("Velk.ini")));
         FileSecretStore secrets(folder.file(QStringLiteral("millewin-account")));
         if (c.stored)
-            settings.setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), QString::fromLatin1(c.stored));
+            settings.setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"),
+                              QString::fromLatin1(c.stored));
         if (c.inStore) {
-            ASSERT_TRUE(secrets.write(MillewinModes::secretKey(QStringLiteral("mw_connect")), QStringLiteral("qix")));
+            ASSERT_TRUE(
+                secrets.write(MillewinModes::secretKey(QStringLiteral("mw_connect")), QStringLiteral("qix")));
         }
         const MillewinAccount account{QString::fromLatin1(c.userid), QString::fromLatin1(c.password)};
         EXPECT_EQ(MillewinModes::passwordMissing(settings, account, secrets), c.missing);
@@ -221,10 +223,16 @@ TEST_F(MillewinLoginTest, PasswordsAreComparedInCapitalsForTheChosenUserOnly)
         const char *typed;
         bool ok;
     } cases[] = {
-        {"ROSSI", "segreta", true}, {"ROSSI", "  Segreta ", true}, {"ROSSI", "SEGRET", false},
-        {"D'ARCO", "l'alba", true}, {"ROSSI", "L'ALBA", false},    {"D'ARCO", "' OR '1'='1", false},
+        {"ROSSI", "segreta", true},
+        {"ROSSI", "  Segreta ", true},
+        {"ROSSI", "SEGRET", false},
+        {"D'ARCO", "l'alba", true},
+        {"ROSSI", "L'ALBA", false},
+        {"D'ARCO", "' OR '1'='1", false},
         // A user whose password is null opens with nothing typed, nor with anything else.
-        {"VERDI", "", false},       {"VERDI", "x", false},         {"NESSUNO", "", false},
+        {"VERDI", "", false},
+        {"VERDI", "x", false},
+        {"NESSUNO", "", false},
     };
     for (const auto &c : cases) {
         state.wrongAttempts = 0;
@@ -297,8 +305,10 @@ TEST(MillewinConnection, ADroppedLinkIsOpenedAgainOnceForTheNextStatement)
     ASSERT_TRUE(q) << error.toStdString();
     EXPECT_TRUE(q->next());
     EXPECT_EQ(connection.lastFailure(), MillewinConnection::Failure::None);
-    EXPECT_TRUE(folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("collegamento a Millewin interrotto")));
-    EXPECT_TRUE(folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("collegamento a Millewin ristabilito")));
+    EXPECT_TRUE(folder.read(QStringLiteral("velklog.txt"))
+                    .contains(QStringLiteral("collegamento a Millewin interrotto")));
+    EXPECT_TRUE(folder.read(QStringLiteral("velklog.txt"))
+                    .contains(QStringLiteral("collegamento a Millewin ristabilito")));
 
     // Away: the statement fails as out of reach, and quickly.
     ASSERT_TRUE(cluster.pause());

@@ -143,9 +143,12 @@ TEST(MillewinModes, TheExpertStringIsStoredForTheNextStartWithoutItsPassword)
     // The settings file holds the strings without their password; the store holds it.
     settings.sync();
     EXPECT_FALSE(folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("s3greta")));
-    EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect")), QStringLiteral("DSN=MillePS2;UID=dba;PWD=;"));
-    EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect_def")), QStringLiteral("DSN=MillePS;UID=dba;PWD=;"));
-    EXPECT_EQ(secrets.read(MillewinModes::secretKey(QStringLiteral("mw_connect"))), QStringLiteral("Pw-s3greta"));
+    EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect")),
+              QStringLiteral("DSN=MillePS2;UID=dba;PWD=;"));
+    EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect_def")),
+              QStringLiteral("DSN=MillePS;UID=dba;PWD=;"));
+    EXPECT_EQ(secrets.read(MillewinModes::secretKey(QStringLiteral("mw_connect"))),
+              QStringLiteral("Pw-s3greta"));
     EXPECT_EQ(secrets.read(MillewinModes::secretKey(QStringLiteral("mw_connect_def"))),
               QStringLiteral("Pw-s3greta"));
     EXPECT_EQ(MillewinModes::stringInForce(settings, {}, &secrets),
@@ -154,7 +157,8 @@ TEST(MillewinModes, TheExpertStringIsStoredForTheNextStartWithoutItsPassword)
     // A new password typed in clear goes to the store as well.
     ScriptedPrompter typedAgain;
     typedAgain.answer(PromptAnswer::Yes).reply(QStringLiteral("DSN=MillePS2;UID=dba;PWD=Nuova-42;"));
-    MillewinModes::configura_stringa(settings, secrets, typedAgain, MillewinModes::stringInForce(settings, {}, &secrets));
+    MillewinModes::configura_stringa(settings, secrets, typedAgain,
+                                     MillewinModes::stringInForce(settings, {}, &secrets));
     settings.sync();
     EXPECT_FALSE(folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("Nuova-42")));
     EXPECT_EQ(MillewinModes::stringInForce(settings, {}, &secrets),
@@ -168,11 +172,12 @@ TEST(MillewinModes, PasswordsLeftInClearMoveToTheStoreOnce)
     ServiceFixture f;
     ASSERT_TRUE(f.service);
     QSqlQuery q(f.service->db());
-    ASSERT_TRUE(
-        q.exec(QStringLiteral("INSERT INTO millewin (numero, userid, password) VALUES (1, 'dba', 'Tab-s3greta')")));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("INSERT INTO millewin (numero, userid, password) VALUES (1, 'dba', 'Tab-s3greta')")));
     Settings settings(f.folder.file(QStringLiteral("Velk.ini")));
     const QString cfg = QStringLiteral("Config");
-    settings.setValue(cfg, QStringLiteral("mw_connect"), QStringLiteral("DSN=MillePS;UID=dba;PWD=Ini-s3greta;"));
+    settings.setValue(cfg, QStringLiteral("mw_connect"),
+                      QStringLiteral("DSN=MillePS;UID=dba;PWD=Ini-s3greta;"));
     settings.setValue(cfg, QStringLiteral("mw_connect_def"),
                       QStringLiteral("Provider=MSDASQL;Password=Def-s3greta;User ID=dba;Data Source=mille"));
     DiagnosticLog log(f.folder.file(QStringLiteral("velklog.txt")), nullptr);
@@ -187,7 +192,8 @@ TEST(MillewinModes, PasswordsLeftInClearMoveToTheStoreOnce)
               QStringLiteral("Provider=MSDASQL;Password=;User ID=dba;Data Source=mille"));
     const QString text = f.folder.read(QStringLiteral("velklog.txt"));
     EXPECT_EQ(text.count(QStringLiteral("spostata dalle impostazioni nell'archivio delle password")), 2);
-    EXPECT_EQ(text.count(QStringLiteral("password dell'account Millewin spostata dal database di servizio")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("password dell'account Millewin spostata dal database di servizio")),
+              1);
     EXPECT_FALSE(text.contains(QStringLiteral("s3greta")));
 
     // Once: the next start finds nothing to move.

@@ -69,8 +69,8 @@ struct WriteBackTest : ::testing::Test {
 
     WriteBackResult write()
     {
-        return MillewinWriteBack::aggiorna_millewin(state, &outbox, reading, options, prompter,
-                                                    [this](const QString &t) { statuses << t; }, &log);
+        return MillewinWriteBack::aggiorna_millewin(
+            state, &outbox, reading, options, prompter, [this](const QString &t) { statuses << t; }, &log);
     }
 
     QString logText() const { return folder.read(QStringLiteral("velklog.txt")); }
@@ -274,7 +274,8 @@ TEST_F(WriteBackTest, WithoutTheConnectionOfTheStartTheResultWaits)
     EXPECT_TRUE(prompter.messages().isEmpty());
     EXPECT_EQ(r.waiting, 1);
     EXPECT_EQ(count(QStringLiteral("cart_accert")), 0);
-    EXPECT_TRUE(logText().contains(QStringLiteral("risultato in attesa per Millewin (rilievo 41 del 14/12/2026")))
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("risultato in attesa per Millewin (rilievo 41 del 14/12/2026")))
         << logText().toStdString();
 
     // What waits holds no password, only the rows to write.
@@ -319,7 +320,8 @@ TEST_F(WriteBackTest, AFailingInsertLeavesNothingBehindAndTheResultWaits)
         << prompter.messages()[0].text.toStdString();
     EXPECT_EQ(statuses.last(), MillewinWriteBack::statusHeld());
     // The failure is in the log (and on standard error) too, and the result is kept.
-    EXPECT_TRUE(logText().contains(QStringLiteral("[start:aggiorna_millewin]tabella accertamenti non aggiornabile")))
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("[start:aggiorna_millewin]tabella accertamenti non aggiornabile")))
         << logText().toStdString();
     const std::optional<QList<PendingWriteBack>> waiting = outbox.pending();
     ASSERT_TRUE(waiting && waiting->size() == 1);
@@ -376,7 +378,8 @@ TEST_F(WriteBackTest, ARowIdLookUpThatFailsEndsAtOnce)
 TEST_F(WriteBackTest, AnEarlierSendingThatReachedMillewinIsNotWrittenAgain)
 {
     PendingWriteBack entry = MillewinWriteBack::compose(reading, options);
-    ASSERT_EQ(MillewinWriteBack::deliver(*state.connection, entry).outcome, WriteBackResult::Outcome::Written);
+    ASSERT_EQ(MillewinWriteBack::deliver(*state.connection, entry).outcome,
+              WriteBackResult::Outcome::Written);
     ASSERT_TRUE(outbox.enqueue(entry));
     const SendReport sent = MillewinWriteBack::trascrivi_in_attesa(*state.connection, outbox, &log);
     EXPECT_EQ(sent.written, 1);
@@ -457,8 +460,9 @@ TEST_F(WriteBackTest, APatientGoneFromMillewinIsReportedAndNothingWritten)
     EXPECT_EQ(outbox.count(), 0);
     ASSERT_EQ(r.dropped.size(), 1);
     EXPECT_EQ(r.dropped.first().patientId, QStringLiteral("DNGMRA50C44H501X"));
-    EXPECT_TRUE(logText().contains(QStringLiteral("paziente non più presente in Millewin: risultato tolto dalla "
-                                                  "coda senza trascriverlo")));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("paziente non più presente in Millewin: risultato tolto dalla "
+                                          "coda senza trascriverlo")));
 }
 
 TEST_F(WriteBackTest, AMissingCatalogueRowIsExplained)

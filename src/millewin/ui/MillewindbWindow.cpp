@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -205,8 +205,8 @@ void MillewindbWindow::search(const QString &text)
 void MillewindbWindow::readFailure(const QString &error)
 {
     FailureReport::show(m_prompter, m_log, QStringLiteral("millewindb"),
-                        {QStringLiteral("collegamento a database esterno non riuscito") + kCrLf + error, QString(),
-                         PromptButtons::Ok, PromptIcon::Critical});
+                        {QStringLiteral("collegamento a database esterno non riuscito") + kCrLf + error,
+                         QString(), PromptButtons::Ok, PromptIcon::Critical});
 }
 
 void MillewindbWindow::showPatients(const QList<MillewinImport::PatientRow> &rows)

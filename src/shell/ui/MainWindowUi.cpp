@@ -108,10 +108,12 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     mw->setObjectName(QStringLiteral("allacciamento_mw"));
     QMenu *tables = mw->addMenu(QStringLiteral("Tabelle da aggiornare"));
     tables->setObjectName(QStringLiteral("tabelle_da_aggiornare"));
-    add(tables, QStringLiteral("mw_accertamenti"), QStringLiteral("Accertamenti"), {}, true)->setCheckable(true);
+    add(tables, QStringLiteral("mw_accertamenti"), QStringLiteral("Accertamenti"), {}, true)
+        ->setCheckable(true);
     add(tables, QStringLiteral("mw_diario"), QStringLiteral("Diario (prospetto completo)"), {}, true)
         ->setCheckable(true);
-    add(tables, QStringLiteral("mw_sintetico"), QStringLiteral("Diario (sintetico)"), {}, true)->setCheckable(true);
+    add(tables, QStringLiteral("mw_sintetico"), QStringLiteral("Diario (sintetico)"), {}, true)
+        ->setCheckable(true);
     add(mw, QStringLiteral("mw_trascrivi_in_attesa"), QStringLiteral("trascrivi risultati in attesa"));
     mw->addSeparator();
     for (const ConnectionString::Mode &mode : ConnectionString::modes())

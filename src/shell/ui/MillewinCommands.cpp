@@ -93,8 +93,8 @@ bool MillewinCommands::refuseWithoutPassword(Session &session, Prompter &prompte
     if (mw.mw_attivo || !mw.passwordMissing)
         return false;
     FailureReport::show(prompter, &session.log(), QStringLiteral("millewin:accesso"),
-                        {MillewinModes::passwordMissingMessage(), QStringLiteral("Millewin"), PromptButtons::Ok,
-                         PromptIcon::Warning});
+                        {MillewinModes::passwordMissingMessage(), QStringLiteral("Millewin"),
+                         PromptButtons::Ok, PromptIcon::Warning});
     return true;
 }
 
@@ -125,8 +125,9 @@ void MillewinCommands::showOdbcDrivers()
 void MillewinCommands::showWaiting()
 {
     const int waiting = MillewinDelivery(m_session).waiting();
-    m_ui.millewinWaiting->setText(waiting == 1 ? QStringLiteral("Millewin: 1 risultato in attesa")
-                                               : QStringLiteral("Millewin: %1 risultati in attesa").arg(waiting));
+    m_ui.millewinWaiting->setText(waiting == 1
+                                      ? QStringLiteral("Millewin: 1 risultato in attesa")
+                                      : QStringLiteral("Millewin: %1 risultati in attesa").arg(waiting));
     m_ui.millewinWaiting->setVisible(waiting > 0);
 }
 
@@ -141,9 +142,9 @@ void MillewinCommands::aggiorna_millewin(int codice)
     const std::optional<WriteBackReading> r =
         WriteBackSource::fromArchive(*s.archive(), codice, s.clock().now(), &error);
     if (!r) {
-        FailureReport::trace(&s.log(), where,
-                             QStringLiteral("rilievo archiviato non riletto, nulla trascritto in Millewin: ") +
-                                 error);
+        FailureReport::trace(
+            &s.log(), where,
+            QStringLiteral("rilievo archiviato non riletto, nulla trascritto in Millewin: ") + error);
         return;
     }
     if (!r->milleImport)
@@ -205,7 +206,8 @@ void MillewinCommands::trascrivi_in_attesa()
     showWaiting();
     QString text = QStringLiteral("Risultati trascritti in Millewin: %1").arg(report.written);
     if (!report.dropped.isEmpty())
-        text += QStringLiteral("\r\nRisultati di pazienti non più presenti in Millewin (collegamento rimosso): %1")
+        text += QStringLiteral(
+                    "\r\nRisultati di pazienti non più presenti in Millewin (collegamento rimosso): %1")
                     .arg(report.dropped.size());
     if (report.remaining > 0)
         text += QStringLiteral("\r\nRisultati ancora in attesa: %1").arg(report.remaining) +

@@ -29,9 +29,9 @@ QList<ArcnewProblem> problemRows(const QList<MillewinImport::PatientProblem> &ro
 
 void readFailure(Session &s, Prompter &prompter, const QString &error)
 {
-    FailureReport::show(prompter, &s.log(), QStringLiteral("arcnew:millewin"),
-                        {kReadFailure + QStringLiteral("\r\n") + error, QString(), PromptButtons::Ok,
-                         PromptIcon::Critical});
+    FailureReport::show(
+        prompter, &s.log(), QStringLiteral("arcnew:millewin"),
+        {kReadFailure + QStringLiteral("\r\n") + error, QString(), PromptButtons::Ok, PromptIcon::Critical});
 }
 
 } // namespace
@@ -238,6 +238,6 @@ void MillewinPatientCommands::offerReadings(Session &s, Prompter &prompter, cons
     }
     db.rollback();
     FailureReport::show(prompter, &s.log(), QStringLiteral("arcnew:importa_rilievi"),
-                        {QStringLiteral("I rilievi di Millewin non sono stati importati:\r\n") + error, QString(),
-                         PromptButtons::Ok, PromptIcon::Critical});
+                        {QStringLiteral("I rilievi di Millewin non sono stati importati:\r\n") + error,
+                         QString(), PromptButtons::Ok, PromptIcon::Critical});
 }

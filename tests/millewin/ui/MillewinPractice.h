@@ -39,4 +39,3 @@ inline void fillPractice(MillewinScratch &mw)
     mw.exec(QStringLiteral("INSERT INTO tab_acc (rowid, acc_descr, acc_orig, acc_nt_code, data_upd) VALUES "
                            "(' 961', 'TEMPO DI PROTROMBINA', 'catalogo', '90.75.4', '2026-01-01 10:00:00')"));
 }
-

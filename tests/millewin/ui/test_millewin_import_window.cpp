@@ -138,7 +138,8 @@ TEST_F(ImportWindowTest, AFailingSearchIsToldOnce)
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("verdin"));
     ASSERT_EQ(prompter.messages().size(), 1);
-    EXPECT_TRUE(prompter.messages()[0].text.startsWith(QStringLiteral("collegamento a database esterno non riuscito")));
+    EXPECT_TRUE(prompter.messages()[0].text.startsWith(
+        QStringLiteral("collegamento a database esterno non riuscito")));
     // Back: the search lists again, and a new failure is told again.
     mw.exec(QStringLiteral("ALTER TABLE pazienti_altrove RENAME TO pazienti"));
     QTest::keyClick(search, Qt::Key_I);
@@ -273,7 +274,9 @@ TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
     EXPECT_EQ(diary.value(0).toInt(), 1);
     // The string's password left in clear in Velk.ini went to the user's store at start-up.
     EXPECT_FALSE(f.folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("segreta")));
-    EXPECT_EQ(f.logLines(QStringLiteral("(mw_connect) spostata dalle impostazioni nell'archivio delle password")), 1);
+    EXPECT_EQ(
+        f.logLines(QStringLiteral("(mw_connect) spostata dalle impostazioni nell'archivio delle password")),
+        1);
 
     // Imported again (F7 in his window) and saved: every result of Millewin, the one Velk
     // wrote among them, has a reading on its date already; nothing is added.
@@ -300,9 +303,9 @@ TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
     imported = false;
     f.window->findChild<PatientCommands *>()->editPatient(id);
     EXPECT_TRUE(imported);
-    EXPECT_TRUE(f.prompter.texts().contains(
-        QStringLiteral("I rilievi INR del database di origine (3) sono già tutti nell'archivio di Velk: nessun "
-                       "rilievo importato")))
+    EXPECT_TRUE(f.prompter.texts().contains(QStringLiteral(
+        "I rilievi INR del database di origine (3) sono già tutti nell'archivio di Velk: nessun "
+        "rilievo importato")))
         << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
     EXPECT_EQ(readings(), 3);
 }

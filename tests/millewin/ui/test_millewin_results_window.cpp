@@ -39,15 +39,17 @@ QList<MasterRow> masterRows(Database &millewin, const QString &codice)
 {
     QList<MasterRow> rows;
     QSqlQuery q(millewin.db());
-    q.prepare(QStringLiteral("SELECT a.ac_val, a.ac_mem, to_char(a.data_open, 'YYYY-MM-DD'), "
-                             "(SELECT count(*) FROM cart_descriz d WHERE d.rowid = a.rowid) FROM cart_accert a "
-                             "WHERE a.codice = ? AND a.rowid_master IS NULL AND a.rowid IS NOT NULL "
-                             "ORDER BY a.ac_val"));
+    q.prepare(
+        QStringLiteral("SELECT a.ac_val, a.ac_mem, to_char(a.data_open, 'YYYY-MM-DD'), "
+                       "(SELECT count(*) FROM cart_descriz d WHERE d.rowid = a.rowid) FROM cart_accert a "
+                       "WHERE a.codice = ? AND a.rowid_master IS NULL AND a.rowid IS NOT NULL "
+                       "ORDER BY a.ac_val"));
     q.addBindValue(codice);
     if (!q.exec())
         return rows;
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+        rows.append(
+            {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
     return rows;
 }
 
@@ -128,10 +130,10 @@ TEST(MillewinResults, EachDocumentWritesItsOwnStoredReading)
     plan.lastStoredInr = 2.3f;
     plan.controlDay = QDate(2026, 3, 11);
     plan.interval = 9;
-    f.window->report().presentDocument(QStringLiteral("<html><body>piano</body></html>"), false,
-                                       [plan, &f](NewReading &r) {
-                                           return !plan.shape(r, f.child<QLineEdit>(QStringLiteral("Text1_0"))->text());
-                                       });
+    f.window->report().presentDocument(
+        QStringLiteral("<html><body>piano</body></html>"), false, [plan, &f](NewReading &r) {
+            return !plan.shape(r, f.child<QLineEdit>(QStringLiteral("Text1_0"))->text());
+        });
     ASSERT_TRUE(f.window->report().salva_rilievo());
     const QList<MasterRow> surgery = masterRows(*mw.db, kVerdi);
     ASSERT_EQ(surgery.size(), 1);
@@ -143,7 +145,8 @@ TEST(MillewinResults, EachDocumentWritesItsOwnStoredReading)
     EXPECT_TRUE(surgery[0].summary.contains(QStringLiteral("dose precedente: 30, nuova: 30 ")))
         << surgery[0].summary.toStdString();
     EXPECT_TRUE(surgery[0].summary.contains(QStringLiteral("controllo successivo proposto: 11/03/2026")));
-    EXPECT_TRUE(f.child<QLabel>(QStringLiteral("Label1_7"))->text().endsWith(MillewinWriteBack::statusDone()));
+    EXPECT_TRUE(
+        f.child<QLabel>(QStringLiteral("Label1_7"))->text().endsWith(MillewinWriteBack::statusDone()));
 
     // The starting scheme: INR 1, no dose before, the scheme's weekly dose.
     ASSERT_TRUE(f.window->loadPatient(kNuovo));
@@ -202,7 +205,7 @@ TEST(MillewinResults, AResultWaitsWhileTheServerIsAwayAndReachesItOnce)
         << status->text().toStdString();
     EXPECT_TRUE(waiting->isVisible());
     EXPECT_EQ(waiting->text(), QStringLiteral("Millewin: 1 risultato in attesa"));
-    EXPECT_EQ(f.logLines(QStringLiteral("Millewin non raggiungibile: risultato in attesa")), 1);
+    EXPECT_EQ(f.logLines(QStringLiteral("risultato in attesa per Millewin, non raggiungibile (rilievo")), 1);
 
     // Back: the next Millewin statement that goes through sends it, after its command.
     ASSERT_TRUE(cluster.resume());
@@ -212,7 +215,8 @@ TEST(MillewinResults, AResultWaitsWhileTheServerIsAwayAndReachesItOnce)
     ASSERT_TRUE(connection.ensureOpen(&error)) << error.toStdString();
     ASSERT_TRUE(connection.execute(QStringLiteral("SELECT count(*) FROM users"), {}, &error));
     QTRY_COMPARE(MillewinOutbox(f.session->service()->db()).count(), 0);
-    EXPECT_EQ(values(masterRows(*millewin, kVerdi)), (QStringList{QStringLiteral("2.4"), QStringLiteral("2.6")}));
+    EXPECT_EQ(values(masterRows(*millewin, kVerdi)),
+              (QStringList{QStringLiteral("2.4"), QStringLiteral("2.6")}));
     EXPECT_FALSE(waiting->isVisible());
     EXPECT_EQ(f.logLines(QStringLiteral("risultato in attesa trascritto in Millewin: rilievo")), 1);
 
@@ -225,7 +229,8 @@ TEST(MillewinResults, AResultWaitsWhileTheServerIsAwayAndReachesItOnce)
     ASSERT_TRUE(f.window->loadPatient(kRossi));
     calculateAndStore(f, QStringLiteral("2,8"));
     EXPECT_EQ(waiting->text(), QStringLiteral("Millewin: 1 risultato in attesa"));
-    const std::optional<QList<PendingWriteBack>> queued = MillewinOutbox(f.session->service()->db()).pending();
+    const std::optional<QList<PendingWriteBack>> queued =
+        MillewinOutbox(f.session->service()->db()).pending();
     ASSERT_TRUE(queued && queued->size() == 1);
     EXPECT_EQ(queued->first().inrNtCode, QStringLiteral("90.75.4"));
     EXPECT_EQ(queued->first().inrPoint, QStringLiteral("2.8"));
@@ -238,14 +243,16 @@ TEST(MillewinResults, AResultWaitsWhileTheServerIsAwayAndReachesItOnce)
     millewin = Database::openPostgres(cluster.address(), &error);
     ASSERT_TRUE(millewin) << error.toStdString();
     const QList<MasterRow> rows = masterRows(*millewin, kVerdi);
-    EXPECT_EQ(values(rows), (QStringList{QStringLiteral("2.4"), QStringLiteral("2.6"), QStringLiteral("2.8")}));
+    EXPECT_EQ(values(rows),
+              (QStringList{QStringLiteral("2.4"), QStringLiteral("2.6"), QStringLiteral("2.8")}));
     for (const MasterRow &r : rows)
         EXPECT_EQ(r.diaryRows, 1) << r.value.toStdString();
     EXPECT_EQ(f.logLines(QStringLiteral("risultato in attesa trascritto in Millewin: rilievo")), 2);
 
     // Nothing more waits: the command says so.
     f.window->action(QStringLiteral("mw_trascrivi_in_attesa"))->trigger();
-    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("Nessun risultato in attesa di trascrizione in Millewin"));
+    EXPECT_EQ(f.prompter.texts().last(),
+              QStringLiteral("Nessun risultato in attesa di trascrizione in Millewin"));
 }
 
 // A data folder shared by several desktop accounts: this one has not set the Millewin
@@ -264,9 +271,11 @@ TEST(MillewinResults, AnAccountWithoutItsPasswordIsToldHowToSetIt)
     ASSERT_TRUE(import->isEnabled());
     import->trigger();
     ASSERT_FALSE(f.prompter.texts().isEmpty());
-    EXPECT_EQ(f.prompter.texts().last(),
-              QStringLiteral("password dell'account Millewin non impostata per questo utente: Shift+Ctrl+Alt+F11"));
-    EXPECT_GE(f.logLines(QStringLiteral("password dell'account Millewin non impostata per questo utente")), 1);
+    EXPECT_EQ(
+        f.prompter.texts().last(),
+        QStringLiteral("password dell'account Millewin non impostata per questo utente: Shift+Ctrl+Alt+F11"));
+    EXPECT_GE(f.logLines(QStringLiteral("password dell'account Millewin non impostata per questo utente")),
+              1);
 
     // The write-back's three tables are where its message sends the doctor.
     auto *tables = f.window->findChild<QMenu *>(QStringLiteral("tabelle_da_aggiornare"));
@@ -275,8 +284,9 @@ TEST(MillewinResults, AnAccountWithoutItsPasswordIsToldHowToSetIt)
     QStringList captions;
     for (QAction *a : tables->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Accertamenti"), QStringLiteral("Diario (prospetto completo)"),
-                                     QStringLiteral("Diario (sintetico)")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Accertamenti"), QStringLiteral("Diario (prospetto completo)"),
+                           QStringLiteral("Diario (sintetico)")}));
 }
 
 // "uniformare anche dati anagrafici": when Millewin has no address for the patient, the
@@ -291,21 +301,24 @@ TEST(MillewinResults, LinkingUniformsTheRecordOnlyWithWhatMillewinHas)
     mw.exec(QStringLiteral("INSERT INTO pazienti (codice, cognome, nome, sesso, nascita, userid) VALUES "
                            "('MW00000000000000000044', 'NERI', 'ADA', 'M', '1950-06-15', 'MED1'), "
                            "('MW00000000000000000045', 'NERI', 'BEA', 'M', '1950-06-15', 'MED1')"));
-    mw.exec(QStringLiteral("INSERT INTO nos_002 (codice, userid, pa_ind, resid_civico, pa_cit, pa_pro, pa_cap, "
-                           "pa_tel, email) VALUES ('MW00000000000000000045', 'MED1', 'VIA NUOVA', '2', 'ROMA', "
-                           "'RM', '', NULL, 'bea@example.org')"));
+    mw.exec(
+        QStringLiteral("INSERT INTO nos_002 (codice, userid, pa_ind, resid_civico, pa_cit, pa_pro, pa_cap, "
+                       "pa_tel, email) VALUES ('MW00000000000000000045', 'MED1', 'VIA NUOVA', '2', 'ROMA', "
+                       "'RM', '', NULL, 'bea@example.org')"));
     const QString ada = QStringLiteral("NRENDA50H15H501X");
     const QString bea = QStringLiteral("NRENBE50H15H501X");
     WindowFixture f;
     f.fill([&](ArchiveDb &a) {
-        for (const auto &[id, name] : {std::pair{ada, QStringLiteral("ADA")}, std::pair{bea, QStringLiteral("BEA")}})
+        for (const auto &[id, name] :
+             {std::pair{ada, QStringLiteral("ADA")}, std::pair{bea, QStringLiteral("BEA")}})
             ASSERT_TRUE(addPatient(a, {.id = id,
                                        .cognome = QStringLiteral("NERI"),
                                        .nome = name,
                                        .telefono = QStringLiteral("0612345"),
                                        .email = QStringLiteral("neri@example.org")}));
-        ASSERT_TRUE(a.database().exec(QStringLiteral("UPDATE clienti SET indirizzo = 'VIA ROMA 1', cap = '00100', "
-                                                     "comune = 'ROMA', provincia = 'RM'")));
+        ASSERT_TRUE(
+            a.database().exec(QStringLiteral("UPDATE clienti SET indirizzo = 'VIA ROMA 1', cap = '00100', "
+                                             "comune = 'ROMA', provincia = 'RM'")));
     });
     f.settings().setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"), mw.odbcString());
     ASSERT_TRUE(f.open());
@@ -342,13 +355,14 @@ TEST(MillewinResults, LinkingUniformsTheRecordOnlyWithWhatMillewinHas)
 
     EXPECT_EQ(link(ada, true), (QStringList{QStringLiteral("VIA ROMA 1"), QStringLiteral("00100"),
                                             QStringLiteral("0612345"), QStringLiteral("neri@example.org")}));
-    EXPECT_TRUE(f.prompter.texts().contains(
-        QStringLiteral("Millewin non ha indirizzo, telefono ed e-mail di questo paziente: i dati della scheda "
-                       "restano invariati")))
+    EXPECT_TRUE(f.prompter.texts().contains(QStringLiteral(
+        "Millewin non ha indirizzo, telefono ed e-mail di questo paziente: i dati della scheda "
+        "restano invariati")))
         << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
     QSqlQuery q(f.session->archive()->db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT telefono, email, mille_import, indirizzo, cap FROM clienti WHERE id = "
-                                      "'NRENDA50H15H501X'")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("SELECT telefono, email, mille_import, indirizzo, cap FROM clienti WHERE id = "
+                              "'NRENDA50H15H501X'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("0612345"));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("neri@example.org"));
