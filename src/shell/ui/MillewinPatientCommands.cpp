@@ -58,6 +58,12 @@ void MillewinPatientCommands::importa_mw()
     if (!MillewinCommands::ensureLogin(s, m_prompter, &m_window))
         return;
     m_window.setMillewinAvailable(mw.mw_attivo, mw.mw_login_ok);
+    // A link that dropped since the last command is made again before the window opens.
+    QString error;
+    if (!mw.connection->ensureOpen(&error)) {
+        readFailure(s, m_prompter, error);
+        return;
+    }
     MillewindbWindow window(*mw.connection, m_prompter,
                             s.settings().value(QStringLiteral("Config"), QStringLiteral("millemode")),
                             s.inrNtCode, &m_window);
@@ -83,7 +89,6 @@ void MillewinPatientCommands::importa_mw()
     p.indication = link->problemName;
     p.activate = true;
     m_window.fillPerson(p);
-    QString error;
     const std::optional<QList<MillewinImport::PatientProblem>> problems = MillewinImport::patientProblems(
         *mw.connection, link->mille_codice, MillewinImport::ProblemSet::OpenNamed, &error);
     if (!problems) {
