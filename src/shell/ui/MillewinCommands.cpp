@@ -113,7 +113,7 @@ bool MillewinCommands::ensureLogin(Session &session, Prompter &prompter, QWidget
     MillewinLogin login(mw);
     return FrmMwAccessWindow::login(
         login, prompter, session.settings().value(QStringLiteral("Config"), QStringLiteral("millemode")),
-        parent);
+        parent, &session.log());
 }
 
 void MillewinCommands::showOdbcDrivers()
