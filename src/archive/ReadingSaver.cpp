@@ -1,6 +1,7 @@
 #include "ReadingSaver.h"
 
 #include "ArchiveDb.h"
+#include "Database.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -54,10 +55,14 @@ SavedReading salva_rilievo(ArchiveDb &archive, const NewReading &r)
     if (patient.numRowsAffected() != 1)
         return failure(db, QStringLiteral("paziente non presente in archivio: ") + r.patientId);
 
+    // What is sent elsewhere afterwards is read back by this number.
+    const bool postgres = archive.database().dialect().isPostgres();
     QSqlQuery reading(db);
-    if (!reading.prepare(QStringLiteral(
-            "INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, referto, "
-            "res_log_1, res_num_1, res_txt_1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+    if (!reading.prepare(
+            QStringLiteral(
+                "INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, referto, "
+                "res_log_1, res_num_1, res_txt_1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") +
+            (postgres ? QStringLiteral(" RETURNING codice") : QString())))
         return failure(db, reading.lastError().text());
     reading.addBindValue(r.patientId);
     reading.addBindValue(r.date);
@@ -72,10 +77,13 @@ SavedReading salva_rilievo(ArchiveDb &archive, const NewReading &r)
     reading.addBindValue(textOrNull(r.weekPattern));
     if (!reading.exec())
         return failure(db, reading.lastError().text());
+    const int codice =
+        postgres ? (reading.next() ? reading.value(0).toInt() : 0) : reading.lastInsertId().toInt();
+    reading.finish();
 
     if (!db.commit())
         return failure(db, db.lastError().text());
-    return {true, {}};
+    return {true, {}, codice};
 }
 
 bool recomputesCoverage(const std::optional<LastReading> &asLoaded)

@@ -31,6 +31,7 @@ struct NewReading {
 struct SavedReading {
     bool ok = false;
     QString error; ///< the driver's text, or why nothing was stored
+    int codice = 0; ///< the new reading's `codice`
 };
 
 /// Stores a reading: the patient row (`last_check`, `last_inr`, `status` made active,

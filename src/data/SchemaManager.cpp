@@ -241,6 +241,22 @@ bool service2(Database &db, QString *error)
            SchemaManager::loadFactoryTable(db, QStringLiteral("new_eparina"), error);
 }
 
+// The write-backs waiting for the practice-records database (Millewin): each reading's
+// rows as they are to be written, in the order stored, until that database has them.
+bool service3(Database &db, QString *error)
+{
+    return run(db,
+               {QStringLiteral("CREATE TABLE mw_outbox (numero %1, accodato TEXT NOT NULL, paziente TEXT, "
+                               "rilievo INTEGER, codice TEXT NOT NULL, pb_code TEXT, "
+                               "accertamenti INTEGER NOT NULL, diario INTEGER NOT NULL, "
+                               "data_open TEXT NOT NULL, data_upd TEXT NOT NULL, ora TEXT, "
+                               "inr_punto TEXT, inr_virgola TEXT, sommario TEXT, ac_out TEXT, ac_norma TEXT, "
+                               "testo_diario TEXT, inr_nt_code TEXT, tp_code TEXT, rowid1 TEXT, rowid2 TEXT, "
+                               "tentativi INTEGER NOT NULL DEFAULT 0, ultimo_errore TEXT)")
+                    .arg(db.dialect().autoIncrementKey())},
+               error);
+}
+
 } // namespace
 
 const QStringList &SchemaManager::distributionTables()
@@ -300,7 +316,7 @@ bool SchemaManager::loadFactoryTable(Database &db, const QString &table, QString
 const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
 {
     static const std::vector<Migration> archive = {archive1, archive2, archive3, archive4};
-    static const std::vector<Migration> service = {service1, service2};
+    static const std::vector<Migration> service = {service1, service2, service3};
     return kind == Kind::Archive ? archive : service;
 }
 

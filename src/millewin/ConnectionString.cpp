@@ -91,7 +91,7 @@ QString odbcValue(const QString &value)
 const std::initializer_list<const char *> kPasswordKeys = {"Password", "PWD"};
 
 // Rewrites the password parts of `text` with `replace`, leaving the rest as written.
-QString withPassword(const QString &text, const std::function<QString(const QString &)> &replace)
+QString replacePassword(const QString &text, const std::function<QString(const QString &)> &replace)
 {
     QString out;
     qsizetype i = 0;
@@ -211,19 +211,37 @@ QString mask()
 
 QString masked(const QString &connect)
 {
-    return withPassword(connect, [](const QString &value) { return value.isEmpty() ? QString() : mask(); });
+    return replacePassword(connect,
+                           [](const QString &value) { return value.isEmpty() ? QString() : mask(); });
 }
 
 QString unmasked(const QString &typed, const QString &original)
 {
     const QString password = valueOf(parse(original), kPasswordKeys);
-    return withPassword(typed,
-                        [&](const QString &value) { return value == mask() ? odbcValue(password) : value; });
+    return replacePassword(
+        typed, [&](const QString &value) { return value == mask() ? odbcValue(password) : value; });
 }
 
 QString password(const QString &connect)
 {
     return valueOf(parse(connect), kPasswordKeys);
+}
+
+QString withoutPassword(const QString &connect)
+{
+    return replacePassword(connect, [](const QString &) { return QString(); });
+}
+
+QString withPassword(const QString &connect, const QString &password)
+{
+    return replacePassword(connect, [&](const QString &) { return odbcValue(password); });
+}
+
+bool hasPasswordPart(const QString &connect)
+{
+    bool found = false;
+    valueOf(parse(connect), kPasswordKeys, &found);
+    return found;
 }
 
 QString dataSource(const QString &connect)

@@ -46,6 +46,15 @@ QString unmasked(const QString &typed, const QString &original);
 /// The password of a string ("Password" or "PWD"), empty when none.
 QString password(const QString &connect);
 
+/// The same string with the value of its password part emptied ("PWD=;"): what the
+/// settings keep, the password itself going to the secret store.
+QString withoutPassword(const QString &connect);
+/// The same string with `password` as the value of its (empty) password part; a string
+/// without a password part is returned unchanged.
+QString withPassword(const QString &connect, const QString &password);
+/// True when the string has a password part ("Password" or "PWD"), empty or not.
+bool hasPasswordPart(const QString &connect);
+
 /// The data source named by a string ("Data Source" or "DSN"), empty when none.
 QString dataSource(const QString &connect);
 

@@ -56,3 +56,26 @@ bool MillewinAccount::write(const QSqlDatabase &service, SecretStore &secrets, c
     }
     return true;
 }
+
+MillewinAccount::Move MillewinAccount::moveTablePassword(const QSqlDatabase &service, SecretStore &secrets,
+                                                         QString *error)
+{
+    QSqlQuery q(service);
+    if (!q.exec(QStringLiteral("SELECT numero, password FROM millewin ORDER BY numero LIMIT 1")) ||
+        !q.next() || q.value(1).toString().isEmpty())
+        return Move::Nothing;
+    const QVariant numero = q.value(0);
+    const QString password = q.value(1).toString();
+    q.finish();
+    if (!secrets.read(secretKey()) && !secrets.write(secretKey(), password, error))
+        return Move::Failed;
+    QSqlQuery w(service);
+    w.prepare(QStringLiteral("UPDATE millewin SET password = '' WHERE numero = ?"));
+    w.addBindValue(numero);
+    if (!w.exec()) {
+        if (error)
+            *error = w.lastError().text();
+        return Move::Failed;
+    }
+    return Move::Moved;
+}

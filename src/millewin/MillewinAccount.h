@@ -22,4 +22,11 @@ struct MillewinAccount {
 
     /// The secret store's key of the password.
     static QString secretKey();
+
+    /// What became of a password an older service database holds in clear.
+    enum class Move { Nothing, Moved, Failed };
+    /// Moves that password into the secret store (unless the store holds one already)
+    /// and clears it from the table; where the store refuses it, it stays.
+    static Move moveTablePassword(const QSqlDatabase &service, SecretStore &secrets,
+                                  QString *error = nullptr);
 };

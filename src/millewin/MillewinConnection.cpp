@@ -1,8 +1,11 @@
 #include "MillewinConnection.h"
 
 #include "ConnectionString.h"
+#include "FailureReport.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -13,6 +16,8 @@
 
 namespace {
 
+const QString kWhere = QStringLiteral("millewin:connessione");
+
 QString errorText(const QSqlError &e)
 {
     QString text = e.databaseText().trimmed();
@@ -22,6 +27,13 @@ QString errorText(const QSqlError &e)
     if (!driver.isEmpty() && !text.contains(driver))
         text = driver + QStringLiteral(": ") + text;
     return text;
+}
+
+SQLHANDLE odbcHandle(const QVariant &handle)
+{
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE *>(handle.constData());
 }
 
 } // namespace
@@ -84,20 +96,80 @@ bool MillewinConnection::isOpen() const
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
+bool MillewinConnection::driverSaysDead() const
+{
+    if (!isOpen())
+        return true;
+    const SQLHANDLE dbc = odbcHandle(QSqlDatabase::database(m_name, false).driver()->handle());
+    if (!dbc)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN r = SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
+}
+
+bool MillewinConnection::linkLost()
+{
+    if (driverSaysDead())
+        return true;
+    // Inside a transaction a refused statement spoils what follows: only the driver's
+    // word counts there.
+    if (m_inTransaction)
+        return false;
+    QString ignored;
+    return run(QStringLiteral("SELECT 1"), {}, &ignored) == nullptr;
+}
+
 bool MillewinConnection::ensureOpen(QString *error)
 {
-    if (isOpen())
+    if (isOpen() && !driverSaysDead())
         return true;
+    if (m_inTransaction) {
+        if (error)
+            *error = QStringLiteral("collegamento a Millewin interrotto");
+        m_lastFailure = Failure::Unreachable;
+        return false;
+    }
+    if (!reopen(true, error)) {
+        m_lastFailure = Failure::Unreachable;
+        return false;
+    }
+    return true;
+}
+
+bool MillewinConnection::reopen(bool forced, QString *error)
+{
     if (m_connect.isEmpty()) {
         if (error)
             *error = QStringLiteral("nessuna connessione a Millewin configurata");
         return false;
     }
-    return open(m_connect, error, m_timeout);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!forced && m_reopenFailedAt != 0 && now - m_reopenFailedAt < qint64(kReopenPauseSeconds) * 1000) {
+        if (error)
+            *error = m_reopenError;
+        return false;
+    }
+    const bool wasLost = m_reopenFailedAt != 0 || QSqlDatabase::contains(m_name);
+    QString e;
+    if (open(m_connect, &e, m_timeout)) {
+        if (wasLost)
+            FailureReport::trace(m_log, kWhere, QStringLiteral("collegamento a Millewin ristabilito"));
+        m_reopenFailedAt = 0;
+        m_reopenError.clear();
+        return true;
+    }
+    m_reopenFailedAt = now;
+    m_reopenError = QStringLiteral("Millewin non raggiungibile: ") + e;
+    FailureReport::trace(m_log, kWhere, QStringLiteral("nuovo collegamento a Millewin non riuscito: ") + e);
+    if (error)
+        *error = m_reopenError;
+    return false;
 }
 
 void MillewinConnection::close()
 {
+    m_inTransaction = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -107,14 +179,9 @@ void MillewinConnection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-std::unique_ptr<QSqlQuery> MillewinConnection::execute(const QString &sql, const QVariantList &values,
-                                                       QString *error)
+std::unique_ptr<QSqlQuery> MillewinConnection::run(const QString &sql, const QVariantList &values,
+                                                   QString *error)
 {
-    if (!isOpen()) {
-        if (error)
-            *error = QStringLiteral("connessione a Millewin non aperta");
-        return nullptr;
-    }
     auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name, false));
     query->setForwardOnly(true);
     if (!query->prepare(sql)) {
@@ -124,12 +191,9 @@ std::unique_ptr<QSqlQuery> MillewinConnection::execute(const QString &sql, const
     }
     // Qt has no statement time-out of its own: the driver's statement takes it.
     if (m_statementTimeout > 0) {
-        const QVariant handle = query->result()->handle();
-        if (handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>()) {
-            if (SQLHANDLE statement = *static_cast<const SQLHANDLE *>(handle.constData()))
-                SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_statementTimeout)), 0);
-        }
+        if (SQLHANDLE statement = odbcHandle(query->result()->handle()))
+            SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_statementTimeout)), 0);
     }
     for (const QVariant &v : values)
         query->addBindValue(v);
@@ -141,19 +205,77 @@ std::unique_ptr<QSqlQuery> MillewinConnection::execute(const QString &sql, const
     return query;
 }
 
+void MillewinConnection::succeeded()
+{
+    m_lastFailure = Failure::None;
+    if (m_onSuccess)
+        m_onSuccess();
+}
+
+std::unique_ptr<QSqlQuery> MillewinConnection::execute(const QString &sql, const QVariantList &values,
+                                                       QString *error)
+{
+    m_lastFailure = Failure::None;
+    QString e;
+    if (!isOpen()) {
+        if (m_inTransaction || !reopen(false, &e)) {
+            if (error)
+                *error = e.isEmpty() ? QStringLiteral("connessione a Millewin non aperta") : e;
+            m_lastFailure = Failure::Unreachable;
+            return nullptr;
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    auto query = run(sql, values, &e);
+    if (query) {
+        if (!m_inTransaction)
+            succeeded();
+        return query;
+    }
+    // A statement that ran its whole time-out met a server that does not answer.
+    const bool timedOut =
+        m_statementTimeout > 0 && timer.elapsed() >= qint64(m_statementTimeout) * 1000 - 250;
+    if (timedOut) {
+        m_lastFailure = Failure::Unreachable;
+        FailureReport::trace(m_log, kWhere,
+                             QStringLiteral("Millewin non risponde entro il tempo massimo: ") + e);
+    } else if (linkLost()) {
+        FailureReport::trace(m_log, kWhere, QStringLiteral("collegamento a Millewin interrotto: ") + e);
+        m_lastFailure = Failure::Unreachable;
+        // Once more on a new connection; a transaction is lost with the old one.
+        if (!m_inTransaction) {
+            QString again;
+            if (reopen(false, &again)) {
+                query = run(sql, values, &again);
+                if (query) {
+                    succeeded();
+                    return query;
+                }
+                m_lastFailure = linkLost() ? Failure::Unreachable : Failure::Statement;
+            }
+            e = again;
+        }
+    } else {
+        m_lastFailure = Failure::Statement;
+    }
+    if (error)
+        *error = e;
+    return nullptr;
+}
+
 bool MillewinConnection::transaction(QString *error)
 {
-    if (!isOpen()) {
-        if (error)
-            *error = QStringLiteral("connessione a Millewin non aperta");
+    if (!ensureOpen(error))
         return false;
-    }
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (!db.transaction()) {
         if (error)
             *error = scrub(errorText(db.lastError()));
+        m_lastFailure = linkLost() ? Failure::Unreachable : Failure::Statement;
         return false;
     }
+    m_inTransaction = true;
     return true;
 }
 
@@ -163,9 +285,13 @@ bool MillewinConnection::commit(QString *error)
     if (!db.commit()) {
         if (error)
             *error = scrub(errorText(db.lastError()));
+        m_lastFailure = driverSaysDead() ? Failure::Unreachable : Failure::Statement;
         db.rollback();
+        m_inTransaction = false;
         return false;
     }
+    m_inTransaction = false;
+    succeeded();
     return true;
 }
 
@@ -173,4 +299,5 @@ void MillewinConnection::rollback()
 {
     if (isOpen())
         QSqlDatabase::database(m_name, false).rollback();
+    m_inTransaction = false;
 }

@@ -42,10 +42,11 @@ std::optional<Statement> patientSearch(const QString &text)
 {
     if (text.size() <= 2)
         return std::nullopt;
-    const QString t = text.trimmed();
+    // Millewin keeps names in capitals; the box shows them so.
+    const QString t = text.trimmed().toUpper();
     auto like = [](const QString &head) { return QVariant(QString(head + QLatin1Char('%'))); };
     if (t.size() == 16)
-        return Statement{kHead + QStringLiteral(" Where p.codice_fiscale=?"), {t.toUpper()}};
+        return Statement{kHead + QStringLiteral(" Where p.codice_fiscale=?"), {t}};
     const int blanks = int(t.count(QLatin1Char(' ')));
     if (blanks == 1) {
         const int at = int(t.indexOf(QLatin1Char(' ')));
@@ -130,14 +131,18 @@ QString confirmation(const MillewinLink &link)
            QStringLiteral("problema: ") + link.problemName;
 }
 
-bool fetchAddress(MillewinConnection &connection, MillewinLink &link, QString *error)
+bool fetchAddress(MillewinConnection &connection, MillewinLink &link, QString *error, bool *found)
 {
+    if (found)
+        *found = false;
     auto q = connection.execute(QStringLiteral("select * from nos_002 where codice=?"), {link.mille_codice},
                                 error);
     if (!q)
         return false;
     if (!q->next())
         return true;
+    if (found)
+        *found = true;
     const QString street = column(*q, "pa_ind");
     const QString number = column(*q, "resid_civico");
     link.address = number.isEmpty() ? street : street + QLatin1Char(' ') + number;
@@ -184,11 +189,35 @@ QList<ImportedReading> importable(const QList<FetchedResult> &results)
     return out;
 }
 
-QString readingsQuestion(int count)
+Offer offer(const QList<FetchedResult> &results, const QSet<QDate> &archivedDates)
+{
+    Offer o;
+    for (const ImportedReading &r : importable(results)) {
+        if (archivedDates.contains(r.date))
+            ++o.skipped;
+        else
+            o.readings.append(r);
+    }
+    return o;
+}
+
+QString readingsQuestion(int count, int skipped)
 {
     return QStringLiteral("Nel database di origine sono presenti  ") + QString::number(count) +
            QStringLiteral(" rilievi INR") + kCrLf +
+           (skipped > 0
+                ? QStringLiteral("(altri ") + QString::number(skipped) +
+                      QStringLiteral(" sono già nell'archivio di Velk, con la stessa data, e non saranno "
+                                     "importati)") +
+                      kCrLf
+                : QString()) +
            QStringLiteral("Si desidera importarli nell'archivio di Velk?");
+}
+
+QString nothingNewMessage(int skipped)
+{
+    return QStringLiteral("I rilievi INR del database di origine (") + QString::number(skipped) +
+           QStringLiteral(") sono già tutti nell'archivio di Velk: nessun rilievo importato");
 }
 
 std::optional<QList<PatientProblem>> patientProblems(MillewinConnection &connection, const QString &codice,

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -23,7 +24,8 @@ struct Statement {
 
 /// The patient search for the text of the search box: by tax code (16 characters), by
 /// surname and first name (one blank; two or more: the last word is the first name), or
-/// by surname. Nothing for a text of two characters or less.
+/// by surname; the text always goes in capitals. Nothing for a text of two characters
+/// or less.
 std::optional<Statement> patientSearch(const QString &text);
 
 /// One row of the patient grid.
@@ -50,8 +52,10 @@ void chooseProblem(MillewinLink &link, const ProblemRow &row);
 QString confirmation(const MillewinLink &link);
 
 /// Address, telephone, e-mail and the patient's doctor from `nos_002`; each column on its
-/// own (null reads as empty).
-bool fetchAddress(MillewinConnection &connection, MillewinLink &link, QString *error = nullptr);
+/// own (null reads as empty). `found` says whether Millewin has the row at all: without
+/// it the link's fields stay as they were.
+bool fetchAddress(MillewinConnection &connection, MillewinLink &link, QString *error = nullptr,
+                  bool *found = nullptr);
 
 /// The newest 100 INR results of the patient (one per date), stored oldest first, each
 /// with a decimal comma; they replace the earlier list.
@@ -66,8 +70,17 @@ struct ImportedReading {
 /// The results that become readings: a positive value (read exactly, with a point or a
 /// comma) on a valid date; empty values count as 0.
 QList<ImportedReading> importable(const QList<FetchedResult> &results);
-/// The question that offers the readings.
-QString readingsQuestion(int count);
+/// What the readings import offers: the importable results on dates the archive has no
+/// reading on, and how many importable ones it leaves out for that.
+struct Offer {
+    QList<ImportedReading> readings;
+    int skipped = 0;
+};
+Offer offer(const QList<FetchedResult> &results, const QSet<QDate> &archivedDates);
+/// The question that offers `count` readings (`skipped` others are in the archive already).
+QString readingsQuestion(int count, int skipped = 0);
+/// The message when every importable result is in the archive already.
+QString nothingNewMessage(int skipped);
 
 /// Which problems the patient window shows.
 enum class ProblemSet {

@@ -32,6 +32,9 @@ MillewinLogin::Result MillewinLogin::submit(const QString &user, const QString &
     if (!q)
         return Result::Failed;
     while (q->next()) {
+        // A user without a password is nobody's: no typed text opens his account.
+        if (q->value(0).isNull())
+            continue;
         if (q->value(0).toString().toUpper() == password) {
             m_state.mw_login_ok = true;
             return Result::LoggedIn;

@@ -21,4 +21,12 @@ struct MillewinState {
     MillewinLink link;
     /// The connection string in force (as read at start-up, or as a mode command set it).
     QString inForce;
+    /// The string in force wants a password this user's secret store does not hold (a
+    /// data folder shared by several desktop accounts).
+    bool passwordMissing = false;
+    /// Results wait in the queue because Millewin did not answer: the next statement
+    /// that succeeds sends them.
+    bool awaitingConnection = false;
+    /// The queue is being sent (a sending never starts another).
+    bool sending = false;
 };

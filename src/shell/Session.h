@@ -75,6 +75,8 @@ public:
 
     // Millewin exam codes read at start-up.
     QString inrMwCode, inrNtCode, inrDescr, inrOrigin, tpMwinCode, tpDescr, milleMode;
+    /// "INR_NT_Code" as read at start-up: the write-back's, whatever the menu sets later.
+    QString writeBackInrNtCode;
 
     /// The decimal separator the program writes into its boxes.
     QChar decimalSeparator() const { return decimalPointMode ? QLatin1Char('.') : QLatin1Char(','); }

@@ -11,6 +11,7 @@
 #include "FilePermissions.h"
 #include "FirstStart.h"
 #include "MillewinAccount.h"
+#include "MillewinDelivery.h"
 #include "MillewinModes.h"
 #include "Paths.h"
 #include "Prompter.h"
@@ -99,6 +100,7 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     s.tpMwinCode = settings.value(cfg, QStringLiteral("TP_MWIN_Code"));
     s.tpDescr = settings.value(cfg, QStringLiteral("TP_DESCR"));
     s.milleMode = settings.value(cfg, QStringLiteral("millemode"));
+    s.writeBackInrNtCode = s.inrNtCode;
 
     // 17-19: the databases. A data folder without them is a first start: both are made
     // (or what an interrupted first start left is completed).
@@ -118,10 +120,20 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
     // the model no dose can be computed: its failure is shown and ends the program
     // (only the Millewin connection may fail quietly).
     readConfiguration();
-    // 22: the Millewin database. Its failure only disables the Millewin commands.
+    // 22: the Millewin database. Its failure only disables the Millewin commands. Its
+    // passwords are the user's secrets: one an older Velk left in clear is moved first.
+    MillewinModes::moveClearPasswords(settings, s.secrets(), s.service()->db(), s.log());
     const MillewinAccount account = MillewinAccount::read(s.service()->db(), s.secrets());
-    s.millewin.inForce = MillewinModes::stringInForce(settings, account);
-    s.millewin.mw_attivo = MillewinModes::apri_millewin(*s.millewin.connection, settings, account, s.log());
+    s.millewin.inForce = MillewinModes::stringInForce(settings, account, &s.secrets());
+    s.millewin.passwordMissing = MillewinModes::passwordMissing(settings, account, s.secrets());
+    s.millewin.connection->setLog(&s.log());
+    s.millewin.mw_attivo =
+        MillewinModes::apri_millewin(*s.millewin.connection, settings, account, s.log(), &s.secrets());
+    if (!s.millewin.mw_attivo && s.millewin.passwordMissing)
+        FailureReport::trace(&s.log(), kWhere, MillewinModes::passwordMissingMessage());
+    // Results that waited for Millewin go now, in the order they were stored.
+    if (s.millewin.mw_attivo && MillewinDelivery(s).waiting() > 0)
+        MillewinDelivery(s).sendPending();
     s.log().write(QStringLiteral(">[start:frm_load]pronto a caricare dati dall'archivio assistiti"));
     if (!s.model.carica_modello(s.service()->db(), &error) || !s.htmlLayout.carica_layout(s.service()->db(), false, &error)) {
         refuse(QStringLiteral(

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QUrl>
 
 namespace {
 
@@ -30,12 +31,53 @@ TEST(MillewinConnection, TheStringInForceIsTheStoredOneOrTheOneBuiltFromTheAccou
 {
     TempFolder folder;
     Settings settings(folder.file(QStringLiteral("Velk.ini")));
+    FileSecretStore secrets(folder.file(QStringLiteral("millewin-account")));
     const MillewinAccount account{QStringLiteral("dba"), QStringLiteral("qix")};
     EXPECT_EQ(MillewinModes::stringInForce(settings, account), ConnectionString::modes().at(0).connect);
     settings.setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"),
                       QStringLiteral("DSN=altro;UID=u;"));
     EXPECT_EQ(MillewinModes::stringInForce(settings, {QStringLiteral("nuovo"), QStringLiteral("x")}),
               QStringLiteral("DSN=altro;UID=u;"));
+    // The stored string's password comes from the user's store.
+    settings.setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"),
+                      QStringLiteral("DSN=altro;UID=u;PWD=;"));
+    ASSERT_TRUE(secrets.write(MillewinModes::secretKey(QStringLiteral("mw_connect")), QStringLiteral("a;b")));
+    EXPECT_EQ(MillewinModes::stringInForce(settings, account, &secrets),
+              QStringLiteral("DSN=altro;UID=u;PWD={a;b};"));
+}
+
+// Whether this desktop account lacks the password the string in force wants.
+TEST(MillewinConnection, APasswordMissingFromThisUsersStoreIsNoticed)
+{
+    const struct {
+        const char *name;
+        const char *stored;            // "mw_connect", null for none
+        const char *userid, *password; // the account of the default string
+        bool inStore;
+        bool missing;
+    } cases[] = {
+        {"account senza password", nullptr, "dba", "", false, true},
+        {"account con password", nullptr, "dba", "qix", false, false},
+        {"nessun account", nullptr, "", "", false, false},
+        {"stringa senza la sua password", "DSN=MillePS;UID=dba;PWD=;", "", "", false, true},
+        {"stringa con la password nel deposito", "DSN=MillePS;UID=dba;PWD=;", "", "", true, false},
+        {"stringa senza password", "DSN=MillePS;UID=dba;", "", "", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        Settings settings(folder.file(QStringLiteral("Velk.ini")));
+        FileSecretStore secrets(folder.file(QStringLiteral("millewin-account")));
+        if (c.stored)
+            settings.setValue(QStringLiteral("Config"), QStringLiteral("mw_connect"),
+                              QString::fromLatin1(c.stored));
+        if (c.inStore) {
+            ASSERT_TRUE(
+                secrets.write(MillewinModes::secretKey(QStringLiteral("mw_connect")), QStringLiteral("qix")));
+        }
+        const MillewinAccount account{QString::fromLatin1(c.userid), QString::fromLatin1(c.password)};
+        EXPECT_EQ(MillewinModes::passwordMissing(settings, account, secrets), c.missing);
+    }
 }
 
 TEST(MillewinConnection, ThePostgresModeOpensTheDataSourceAndStatementsBindTheirValues)
@@ -43,9 +85,15 @@ TEST(MillewinConnection, ThePostgresModeOpensTheDataSourceAndStatementsBindTheir
     VELK_REQUIRE_MILLEWIN();
     TempFolder folder;
     Settings settings(folder.file(QStringLiteral("Velk.ini")));
+    FileSecretStore secrets(folder.file(QStringLiteral("millewin-account")));
     ScriptedPrompter prompter;
     QString inForce;
-    MillewinModes::scegli_modo(ConnectionString::modes().at(2), settings, prompter, inForce);
+    MillewinModes::scegli_modo(ConnectionString::modes().at(2), settings, secrets, prompter, inForce);
+    // The mode's password is kept in the user's store, not in the settings.
+    settings.sync();
+    EXPECT_FALSE(folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("qix")));
+    EXPECT_EQ(secrets.read(MillewinModes::secretKey(QStringLiteral("mw_connect"))), QStringLiteral("qix"));
+    EXPECT_EQ(inForce, QStringLiteral("DSN=MillePS;UID=dba;PWD=qix;"));
     EXPECT_EQ(settings.value(QStringLiteral("Config"), QStringLiteral("millemode")),
               QStringLiteral("MillePS"));
     EXPECT_EQ(prompter.texts().value(0),
@@ -54,7 +102,8 @@ TEST(MillewinConnection, ThePostgresModeOpensTheDataSourceAndStatementsBindTheir
 
     DiagnosticLog log(folder.file(QStringLiteral("velklog.txt")), nullptr);
     MillewinConnection connection;
-    ASSERT_TRUE(MillewinModes::apri_millewin(connection, settings, {}, log));
+    ASSERT_TRUE(MillewinModes::apri_millewin(connection, settings, {}, log, &secrets));
+    EXPECT_EQ(connection.connectString(), QStringLiteral("DSN=MillePS;UID=dba;PWD=qix;"));
     EXPECT_TRUE(logText(folder).contains(
         QStringLiteral(">[start: frm_load]preparazione test verifica presenza millewin")));
     EXPECT_TRUE(
@@ -174,9 +223,16 @@ TEST_F(MillewinLoginTest, PasswordsAreComparedInCapitalsForTheChosenUserOnly)
         const char *typed;
         bool ok;
     } cases[] = {
-        {"ROSSI", "segreta", true}, {"ROSSI", "  Segreta ", true}, {"ROSSI", "SEGRET", false},
-        {"D'ARCO", "l'alba", true}, {"ROSSI", "L'ALBA", false},    {"D'ARCO", "' OR '1'='1", false},
-        {"VERDI", "", true},        {"NESSUNO", "", false},
+        {"ROSSI", "segreta", true},
+        {"ROSSI", "  Segreta ", true},
+        {"ROSSI", "SEGRET", false},
+        {"D'ARCO", "l'alba", true},
+        {"ROSSI", "L'ALBA", false},
+        {"D'ARCO", "' OR '1'='1", false},
+        // A user whose password is null opens with nothing typed, nor with anything else.
+        {"VERDI", "", false},
+        {"VERDI", "x", false},
+        {"NESSUNO", "", false},
     };
     for (const auto &c : cases) {
         state.wrongAttempts = 0;
@@ -212,4 +268,64 @@ TEST_F(MillewinLoginTest, AFailingStatementAbortsTheCheckWithTheConnectionsError
     EXPECT_EQ(login.submit(QStringLiteral("ROSSI"), QStringLiteral("x"), &error),
               MillewinLogin::Result::Failed);
     EXPECT_EQ(state.wrongAttempts, 0);
+}
+
+// The Millewin server restarts under a running program: the next statement finds the
+// link gone, opens it again once and goes through; while the server is away statements
+// fail at once as out of reach, and the log has both moments.
+TEST(MillewinConnection, ADroppedLinkIsOpenedAgainOnceForTheNextStatement)
+{
+    VELK_REQUIRE_MILLEWIN();
+    PgPrivateCluster cluster;
+    ASSERT_FALSE(cluster.address().isEmpty()) << cluster.error().toStdString();
+    {
+        QString error;
+        auto db = Database::openPostgres(cluster.address(), &error);
+        ASSERT_TRUE(db && MillewinDemo::createSchema(*db, &error)) << error.toStdString();
+    }
+    const QUrl url(cluster.address());
+    TempFolder folder;
+    DiagnosticLog log(folder.file(QStringLiteral("velklog.txt")), nullptr);
+    MillewinConnection connection;
+    connection.setLog(&log);
+    QString error;
+    ASSERT_TRUE(connection.open(QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;"
+                                               "Database=%2;UID=postgres;PWD=Pw-s3greta;")
+                                    .arg(url.port())
+                                    .arg(url.path().mid(1)),
+                                &error))
+        << error.toStdString();
+    const QString count = QStringLiteral("SELECT count(*) FROM pazienti");
+    ASSERT_TRUE(connection.execute(count, {}, &error)) << error.toStdString();
+
+    // Restarted while idle: one statement, and it goes through on a new connection.
+    ASSERT_TRUE(cluster.pause());
+    ASSERT_TRUE(cluster.resume());
+    auto q = connection.execute(count, {}, &error);
+    ASSERT_TRUE(q) << error.toStdString();
+    EXPECT_TRUE(q->next());
+    EXPECT_EQ(connection.lastFailure(), MillewinConnection::Failure::None);
+    EXPECT_TRUE(folder.read(QStringLiteral("velklog.txt"))
+                    .contains(QStringLiteral("collegamento a Millewin interrotto")));
+    EXPECT_TRUE(folder.read(QStringLiteral("velklog.txt"))
+                    .contains(QStringLiteral("collegamento a Millewin ristabilito")));
+
+    // Away: the statement fails as out of reach, and quickly.
+    ASSERT_TRUE(cluster.pause());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(connection.execute(count, {}, &error));
+    EXPECT_EQ(connection.lastFailure(), MillewinConnection::Failure::Unreachable);
+    EXPECT_FALSE(connection.execute(count, {}, &error)); // within the pause: no new attempt
+    EXPECT_EQ(connection.lastFailure(), MillewinConnection::Failure::Unreachable);
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_FALSE(error.contains(QStringLiteral("Pw-s3greta")));
+    EXPECT_FALSE(folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("Pw-s3greta")));
+    // Back: a command that makes sure of the connection gets it at once.
+    ASSERT_TRUE(cluster.resume());
+    EXPECT_TRUE(connection.ensureOpen(&error)) << error.toStdString();
+    EXPECT_TRUE(connection.execute(count, {}, &error)) << error.toStdString();
+    // A statement the server refuses is no lost link.
+    EXPECT_FALSE(connection.execute(QStringLiteral("SELECT * FROM nessuna_tabella"), {}, &error));
+    EXPECT_EQ(connection.lastFailure(), MillewinConnection::Failure::Statement);
 }

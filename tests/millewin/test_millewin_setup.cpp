@@ -1,3 +1,4 @@
+#include "DiagnosticLog.h"
 #include "ExamCodes.h"
 #include "MillewinAccount.h"
 #include "MillewinConnection.h"
@@ -107,10 +108,11 @@ TEST(MillewinHiddenCommands, TheDataSourceChoiceIsStoredInRecord57)
     }
 }
 
-TEST(MillewinModes, TheExpertStringIsStoredForTheNextStartWithoutShowingThePassword)
+TEST(MillewinModes, TheExpertStringIsStoredForTheNextStartWithoutItsPassword)
 {
     TempFolder folder;
     Settings settings(folder.file(QStringLiteral("Velk.ini")));
+    FileSecretStore secrets(folder.file(QStringLiteral("millewin-account")));
     const QString inForce = QStringLiteral("DSN=MillePS;UID=dba;PWD=Pw-s3greta;");
     const QString cfg = QStringLiteral("Config");
 
@@ -118,19 +120,19 @@ TEST(MillewinModes, TheExpertStringIsStoredForTheNextStartWithoutShowingThePassw
     for (const QVariant &typed : {QVariant(QStringLiteral("DSN=mille")), QVariant()}) {
         ScriptedPrompter prompter;
         prompter.answer(PromptAnswer::Yes).reply(typed);
-        MillewinModes::configura_stringa(settings, prompter, inForce);
+        MillewinModes::configura_stringa(settings, secrets, prompter, inForce);
         EXPECT_EQ(prompter.messages().size(), 2); // the question and the box, no message
     }
     ScriptedPrompter refused;
     refused.answer(PromptAnswer::No);
-    MillewinModes::configura_stringa(settings, refused, inForce);
+    MillewinModes::configura_stringa(settings, secrets, refused, inForce);
     EXPECT_FALSE(settings.contains(cfg, QStringLiteral("mw_connect")));
     EXPECT_FALSE(settings.contains(cfg, QStringLiteral("mw_connect_def")));
 
     // The box shows the password masked; left masked, it stays.
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer::Yes).reply(QStringLiteral("DSN=MillePS2;UID=dba;PWD=********;"));
-    MillewinModes::configura_stringa(settings, prompter, inForce);
+    MillewinModes::configura_stringa(settings, secrets, prompter, inForce);
     ASSERT_EQ(prompter.messages().size(), 3);
     EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("Connessione Database Millewin"));
     EXPECT_EQ(prompter.messages()[1].text, QStringLiteral("Inserire stringa"));
@@ -138,9 +140,65 @@ TEST(MillewinModes, TheExpertStringIsStoredForTheNextStartWithoutShowingThePassw
               QStringLiteral("Le modifiche saranno esecutive al riavvio del programma"));
     for (const PromptMessage &m : prompter.messages())
         EXPECT_FALSE(m.text.contains(QStringLiteral("s3greta")));
+    // The settings file holds the strings without their password; the store holds it.
+    settings.sync();
+    EXPECT_FALSE(folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("s3greta")));
     EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect")),
+              QStringLiteral("DSN=MillePS2;UID=dba;PWD=;"));
+    EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect_def")),
+              QStringLiteral("DSN=MillePS;UID=dba;PWD=;"));
+    EXPECT_EQ(secrets.read(MillewinModes::secretKey(QStringLiteral("mw_connect"))),
+              QStringLiteral("Pw-s3greta"));
+    EXPECT_EQ(secrets.read(MillewinModes::secretKey(QStringLiteral("mw_connect_def"))),
+              QStringLiteral("Pw-s3greta"));
+    EXPECT_EQ(MillewinModes::stringInForce(settings, {}, &secrets),
               QStringLiteral("DSN=MillePS2;UID=dba;PWD=Pw-s3greta;"));
-    EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect_def")), inForce);
+
+    // A new password typed in clear goes to the store as well.
+    ScriptedPrompter typedAgain;
+    typedAgain.answer(PromptAnswer::Yes).reply(QStringLiteral("DSN=MillePS2;UID=dba;PWD=Nuova-42;"));
+    MillewinModes::configura_stringa(settings, secrets, typedAgain,
+                                     MillewinModes::stringInForce(settings, {}, &secrets));
+    settings.sync();
+    EXPECT_FALSE(folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("Nuova-42")));
+    EXPECT_EQ(MillewinModes::stringInForce(settings, {}, &secrets),
+              QStringLiteral("DSN=MillePS2;UID=dba;PWD=Nuova-42;"));
+}
+
+// An older Velk left passwords in clear in Velk.ini and in the service database: they
+// move to the user's store once, each move logged, and stay usable.
+TEST(MillewinModes, PasswordsLeftInClearMoveToTheStoreOnce)
+{
+    ServiceFixture f;
+    ASSERT_TRUE(f.service);
+    QSqlQuery q(f.service->db());
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("INSERT INTO millewin (numero, userid, password) VALUES (1, 'dba', 'Tab-s3greta')")));
+    Settings settings(f.folder.file(QStringLiteral("Velk.ini")));
+    const QString cfg = QStringLiteral("Config");
+    settings.setValue(cfg, QStringLiteral("mw_connect"),
+                      QStringLiteral("DSN=MillePS;UID=dba;PWD=Ini-s3greta;"));
+    settings.setValue(cfg, QStringLiteral("mw_connect_def"),
+                      QStringLiteral("Provider=MSDASQL;Password=Def-s3greta;User ID=dba;Data Source=mille"));
+    DiagnosticLog log(f.folder.file(QStringLiteral("velklog.txt")), nullptr);
+
+    MillewinModes::moveClearPasswords(settings, f.secrets, f.service->db(), log);
+    EXPECT_FALSE(f.folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("s3greta")));
+    EXPECT_EQ(f.tableValue("password"), QString());
+    EXPECT_EQ(MillewinAccount::read(f.service->db(), f.secrets).password, QStringLiteral("Tab-s3greta"));
+    EXPECT_EQ(MillewinModes::stringInForce(settings, {}, &f.secrets),
+              QStringLiteral("DSN=MillePS;UID=dba;PWD=Ini-s3greta;"));
+    EXPECT_EQ(settings.value(cfg, QStringLiteral("mw_connect_def")),
+              QStringLiteral("Provider=MSDASQL;Password=;User ID=dba;Data Source=mille"));
+    const QString text = f.folder.read(QStringLiteral("velklog.txt"));
+    EXPECT_EQ(text.count(QStringLiteral("spostata dalle impostazioni nell'archivio delle password")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("password dell'account Millewin spostata dal database di servizio")),
+              1);
+    EXPECT_FALSE(text.contains(QStringLiteral("s3greta")));
+
+    // Once: the next start finds nothing to move.
+    MillewinModes::moveClearPasswords(settings, f.secrets, f.service->db(), log);
+    EXPECT_EQ(f.folder.read(QStringLiteral("velklog.txt")), text);
 }
 
 TEST(ExamCodes, EachCodeIsEditedFromItsStoredValueAndOnlyTheNtCodeAndOriginFollowAtOnce)

@@ -1,7 +1,11 @@
+#include "DiagnosticLog.h"
 #include "MillewinFixture.h"
+#include "MillewinOutbox.h"
 #include "MillewinState.h"
 #include "MillewinWriteBack.h"
 #include "ScriptedPrompter.h"
+#include "ServiceDb.h"
+#include "TempFolder.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -16,6 +20,10 @@ struct WriteBackTest : ::testing::Test {
     MillewinScratch mw;
     MillewinState state;
     ScriptedPrompter prompter;
+    TempFolder folder;
+    std::unique_ptr<ServiceDb> service = ServiceDb::create(QStringLiteral(":memory:"));
+    MillewinOutbox outbox{service->db()};
+    DiagnosticLog log{folder.file(QStringLiteral("velklog.txt")), nullptr};
     QStringList statuses;
     WriteBackReading reading;
     WriteBackOptions options;
@@ -38,6 +46,8 @@ struct WriteBackTest : ::testing::Test {
         ASSERT_TRUE(state.connection->open(mw.odbcString(), &error)) << error.toStdString();
         state.mw_attivo = true;
         reading.milleImport = true;
+        reading.patientId = QStringLiteral("DNGMRA50C44H501X");
+        reading.readingCodice = 41;
         reading.milleCodice = kCode;
         reading.milleProblemCode = QStringLiteral("PB7");
         reading.lastInr = 2.35f;
@@ -59,9 +69,11 @@ struct WriteBackTest : ::testing::Test {
 
     WriteBackResult write()
     {
-        return MillewinWriteBack::aggiorna_millewin(state, reading, options, prompter,
-                                                    [this](const QString &t) { statuses << t; });
+        return MillewinWriteBack::aggiorna_millewin(
+            state, &outbox, reading, options, prompter, [this](const QString &t) { statuses << t; }, &log);
     }
+
+    QString logText() const { return folder.read(QStringLiteral("velklog.txt")); }
 
     int count(const QString &table)
     {
@@ -143,6 +155,9 @@ TEST_F(WriteBackTest, TheThreeRowsCarryTheReading)
     EXPECT_FALSE(diary.next());
     // The diagnostic message shows the code the INR row carries from now on.
     EXPECT_EQ(inrMwCode, QStringLiteral("2631"));
+    // Sent at once: nothing waits.
+    EXPECT_EQ(outbox.count(), 0);
+    EXPECT_EQ(r.waiting, 0);
 }
 
 // What is written for a few readings and set-ups.
@@ -215,8 +230,6 @@ TEST_F(WriteBackTest, NothingDueWritesNothing)
          WriteBackResult::Outcome::NotDue, 0},
         {"calcolo abbandonato", true, true, true, true, true, true, PromptAnswer::Ok,
          WriteBackResult::Outcome::NotDue, 0},
-        {"connessione non aperta all'avvio", false, true, false, true, true, true, PromptAnswer::Ok,
-         WriteBackResult::Outcome::NotDue, 0},
         {"No alla domanda", true, true, false, true, true, true, PromptAnswer::No,
          WriteBackResult::Outcome::Declined, 1},
         {"nessuna tabella", true, true, false, false, false, false, PromptAnswer::Ok,
@@ -237,14 +250,49 @@ TEST_F(WriteBackTest, NothingDueWritesNothing)
         options.diary = c.diary;
         statuses.clear();
         const WriteBackResult r = MillewinWriteBack::aggiorna_millewin(
-            state, reading, options, p, [this](const QString &t) { statuses << t; });
+            state, &outbox, reading, options, p, [this](const QString &t) { statuses << t; }, &log);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(p.messages().size(), c.messages);
         EXPECT_TRUE(statuses.isEmpty());
         EXPECT_EQ(count(QStringLiteral("cart_accert")), 0);
         EXPECT_EQ(count(QStringLiteral("cart_descriz")), 0);
+        EXPECT_EQ(outbox.count(), 0);
     }
     ASSERT_EQ(statuses.size(), 0);
+}
+
+// Millewin did not open at start-up: the result is kept, the doctor sees that it waits,
+// and it reaches Millewin when the queue is sent.
+TEST_F(WriteBackTest, WithoutTheConnectionOfTheStartTheResultWaits)
+{
+    state.mw_attivo = false;
+    const WriteBackResult r = write();
+    EXPECT_EQ(r.outcome, WriteBackResult::Outcome::Unreachable);
+    EXPECT_EQ(statuses, QStringList{MillewinWriteBack::statusWaiting()});
+    EXPECT_EQ(statuses.last(),
+              QStringLiteral("Millewin non raggiungibile: il risultato verrà trascritto appena possibile"));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_EQ(r.waiting, 1);
+    EXPECT_EQ(count(QStringLiteral("cart_accert")), 0);
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("risultato in attesa per Millewin (rilievo 41 del 14/12/2026")))
+        << logText().toStdString();
+
+    // What waits holds no password, only the rows to write.
+    const std::optional<QList<PendingWriteBack>> waiting = outbox.pending();
+    ASSERT_TRUE(waiting && waiting->size() == 1);
+    EXPECT_EQ(waiting->first().readingCodice, 41);
+    EXPECT_EQ(waiting->first().inrPoint, QStringLiteral("2.35"));
+
+    const SendReport sent = MillewinWriteBack::trascrivi_in_attesa(*state.connection, outbox, &log);
+    EXPECT_EQ(sent.written, 1);
+    EXPECT_EQ(sent.remaining, 0);
+    EXPECT_EQ(count(QStringLiteral("cart_accert")), 2);
+    EXPECT_EQ(count(QStringLiteral("cart_descriz")), 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("risultato in attesa trascritto in Millewin: rilievo 41")));
+    // Sent once: a second sending finds nothing.
+    EXPECT_EQ(MillewinWriteBack::trascrivi_in_attesa(*state.connection, outbox, &log).written, 0);
+    EXPECT_EQ(count(QStringLiteral("cart_accert")), 2);
 }
 
 TEST_F(WriteBackTest, TheQuestionOfTheConfigurationGoesOnWithYes)
@@ -257,7 +305,7 @@ TEST_F(WriteBackTest, TheQuestionOfTheConfigurationGoesOnWithYes)
     EXPECT_EQ(count(QStringLiteral("cart_accert")), 2);
 }
 
-TEST_F(WriteBackTest, AFailingInsertLeavesNothingBehind)
+TEST_F(WriteBackTest, AFailingInsertLeavesNothingBehindAndTheResultWaits)
 {
     // The diary refuses its row: the two exam rows written before it go too.
     mw.exec(QStringLiteral("ALTER TABLE cart_descriz ADD CONSTRAINT no_rows CHECK (false) NOT VALID"));
@@ -270,26 +318,113 @@ TEST_F(WriteBackTest, AFailingInsertLeavesNothingBehind)
         QStringLiteral("tabella accertamenti non aggiornabile in questa versione di MilleWin®\r\n")));
     EXPECT_TRUE(prompter.messages()[0].text.contains(QStringLiteral("no_rows")))
         << prompter.messages()[0].text.toStdString();
-    EXPECT_EQ(statuses.last(), QString());
+    EXPECT_EQ(statuses.last(), MillewinWriteBack::statusHeld());
+    // The failure is in the log (and on standard error) too, and the result is kept.
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("[start:aggiorna_millewin]tabella accertamenti non aggiornabile")))
+        << logText().toStdString();
+    const std::optional<QList<PendingWriteBack>> waiting = outbox.pending();
+    ASSERT_TRUE(waiting && waiting->size() == 1);
+    EXPECT_EQ(waiting->first().attempts, 1);
+    EXPECT_TRUE(waiting->first().lastError.contains(QStringLiteral("no_rows")));
     // The connection is usable afterwards, out of the failed transaction.
     mw.exec(QStringLiteral("ALTER TABLE cart_descriz DROP CONSTRAINT no_rows"));
-    EXPECT_EQ(write().outcome, WriteBackResult::Outcome::Written);
+    EXPECT_EQ(MillewinWriteBack::trascrivi_in_attesa(*state.connection, outbox, &log).written, 1);
     EXPECT_EQ(count(QStringLiteral("cart_accert")), 2);
+    EXPECT_EQ(count(QStringLiteral("cart_descriz")), 1);
+    EXPECT_EQ(outbox.count(), 0);
 }
 
 TEST_F(WriteBackTest, RowIdentifiersAreDrawnAgainOnAClash)
 {
     mw.exec(QStringLiteral("INSERT INTO cart_accert (codice, rowid) VALUES ('ALTRO', 'aaaaaaa')"));
     mw.exec(QStringLiteral("INSERT INTO cart_descriz (codice, rowid) VALUES ('ALTRO', 'bbbbbbb')"));
-    // Taken in the exam table, taken in the diary, free; then the same again, then free.
-    QStringList draws{QStringLiteral("aaaaaaa"), QStringLiteral("bbbbbbb"), QStringLiteral("ccccccc"),
-                      QStringLiteral("ccccccc"), QStringLiteral("aaaaaaa"), QStringLiteral("ddddddd")};
+    // The master's taken in the exam table; then in the diary; then the INR row's in the
+    // exam table; then both free.
+    QStringList draws{QStringLiteral("aaaaaaa"), QStringLiteral("ccccccc"), QStringLiteral("bbbbbbb"),
+                      QStringLiteral("ddddddd"), QStringLiteral("eeeeeee"), QStringLiteral("aaaaaaa"),
+                      QStringLiteral("fffffff"), QStringLiteral("ggggggg")};
     options.drawRowId = [&draws] { return draws.takeFirst(); };
     const WriteBackResult r = write();
     ASSERT_EQ(r.outcome, WriteBackResult::Outcome::Written) << r.error.toStdString();
-    EXPECT_EQ(r.rowId1, QStringLiteral("ccccccc"));
-    EXPECT_EQ(r.rowId2, QStringLiteral("ddddddd"));
+    EXPECT_EQ(r.rowId1, QStringLiteral("fffffff"));
+    EXPECT_EQ(r.rowId2, QStringLiteral("ggggggg"));
     EXPECT_TRUE(draws.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("cart_accert")), 3);
+}
+
+// A look-up of the row identifiers that fails ends the write-back at once with its
+// reason: no drawing again and again against a table that cannot be read.
+TEST_F(WriteBackTest, ARowIdLookUpThatFailsEndsAtOnce)
+{
+    mw.exec(QStringLiteral("ALTER TABLE cart_descriz RENAME TO cart_descriz_altrove"));
+    int draws = 0;
+    options.drawRowId = [&draws] { return QStringLiteral("id%1").arg(++draws); };
+    QElapsedTimer timer;
+    timer.start();
+    const WriteBackResult r = write();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(r.outcome, WriteBackResult::Outcome::Failed);
+    EXPECT_EQ(draws, 2); // the two of the reading, none more
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("verifica degli identificativi di riga non riuscita: ")))
+        << r.error.toStdString();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].text.contains(QStringLiteral("cart_descriz")));
+    EXPECT_EQ(count(QStringLiteral("cart_accert")), 0);
+}
+
+// A sending whose commit reached Millewin but whose end did not reach Velk (the entry
+// stayed in the queue): the next sending finds its rows and writes nothing twice.
+TEST_F(WriteBackTest, AnEarlierSendingThatReachedMillewinIsNotWrittenAgain)
+{
+    PendingWriteBack entry = MillewinWriteBack::compose(reading, options);
+    ASSERT_EQ(MillewinWriteBack::deliver(*state.connection, entry).outcome,
+              WriteBackResult::Outcome::Written);
+    ASSERT_TRUE(outbox.enqueue(entry));
+    const SendReport sent = MillewinWriteBack::trascrivi_in_attesa(*state.connection, outbox, &log);
+    EXPECT_EQ(sent.written, 1);
+    EXPECT_EQ(sent.remaining, 0);
+    EXPECT_EQ(count(QStringLiteral("cart_accert")), 2);
+    EXPECT_EQ(count(QStringLiteral("cart_descriz")), 1);
+    EXPECT_TRUE(logText().contains(QStringLiteral("risultato già presente in Millewin, tolto dalla coda")));
+}
+
+// The queue goes in the order stored; a result Millewin refuses waits and holds back the
+// later ones of its patient, not those of others.
+TEST_F(WriteBackTest, TheQueueKeepsEachPatientsOrder)
+{
+    const QString other = QStringLiteral("PAZ0000000000000000002");
+    mw.exec(QStringLiteral("INSERT INTO pazienti (codice, cognome, nome, sesso, nascita, userid) VALUES "
+                           "(?, 'BIANCHI', 'ANNA', 'F', '1949-01-01', 'MED1')"),
+            {other});
+    mw.exec(QStringLiteral("ALTER TABLE cart_accert ADD CONSTRAINT no_99 CHECK (ac_val <> '9.9') NOT VALID"));
+    auto queue = [&](const QString &codice, float inr, int codiceRilievo) {
+        reading.milleCodice = codice;
+        reading.lastInr = inr;
+        reading.readingCodice = codiceRilievo;
+        ASSERT_TRUE(outbox.enqueue(MillewinWriteBack::compose(reading, options)));
+    };
+    queue(kCode, 9.9f, 1);
+    queue(kCode, 2.5f, 2);
+    queue(other, 2.5f, 3);
+    QList<QPair<int, WriteBackResult::Outcome>> seen;
+    auto record = [&seen](const PendingWriteBack &e, const WriteBackResult &r) {
+        seen.append({e.readingCodice, r.outcome});
+    };
+    SendReport sent = MillewinWriteBack::trascrivi_in_attesa(*state.connection, outbox, &log, {}, 0, record);
+    using O = WriteBackResult::Outcome;
+    EXPECT_EQ(seen, (QList<QPair<int, O>>{{1, O::Failed}, {2, O::Held}, {3, O::Written}}));
+    EXPECT_EQ(sent.written, 1);
+    EXPECT_EQ(sent.failed, 1);
+    EXPECT_EQ(sent.remaining, 2);
+    EXPECT_FALSE(sent.unreachable);
+
+    mw.exec(QStringLiteral("ALTER TABLE cart_accert DROP CONSTRAINT no_99"));
+    seen.clear();
+    sent = MillewinWriteBack::trascrivi_in_attesa(*state.connection, outbox, &log, {}, 0, record);
+    EXPECT_EQ(seen, (QList<QPair<int, O>>{{1, O::Written}, {2, O::Written}}));
+    EXPECT_EQ(sent.remaining, 0);
+    EXPECT_EQ(count(QStringLiteral("cart_accert")), 6);
 }
 
 TEST(MillewinRowId, SevenCharactersOfTheAlphabet)
@@ -321,6 +456,13 @@ TEST_F(WriteBackTest, APatientGoneFromMillewinIsReportedAndNothingWritten)
     EXPECT_EQ(statuses.last(), MillewinWriteBack::statusUnlinked());
     EXPECT_TRUE(prompter.messages().isEmpty());
     EXPECT_EQ(count(QStringLiteral("cart_accert")), 0);
+    // Dropped from the queue, with a line in the log; the caller removes the link.
+    EXPECT_EQ(outbox.count(), 0);
+    ASSERT_EQ(r.dropped.size(), 1);
+    EXPECT_EQ(r.dropped.first().patientId, QStringLiteral("DNGMRA50C44H501X"));
+    EXPECT_TRUE(
+        logText().contains(QStringLiteral("paziente non più presente in Millewin: risultato tolto dalla "
+                                          "coda senza trascriverlo")));
 }
 
 TEST_F(WriteBackTest, AMissingCatalogueRowIsExplained)
@@ -333,6 +475,7 @@ TEST_F(WriteBackTest, AMissingCatalogueRowIsExplained)
     EXPECT_TRUE(prompter.messages()[0].text.startsWith(
         QStringLiteral("Problemi con il codice dell'accertamento INR (non trovato)\r\n")));
     EXPECT_EQ(count(QStringLiteral("cart_accert")), 0);
+    EXPECT_EQ(outbox.count(), 1); // kept for when the codes are right
 }
 
 TEST_F(WriteBackTest, AClosedConnectionIsOpenedAgain)
@@ -352,6 +495,8 @@ TEST_F(WriteBackTest, ASlowStatementIsGivenUp)
     EXPECT_EQ(q, nullptr);
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_FALSE(error.isEmpty());
+    // A server that does not answer in time counts as out of reach: a result waits.
+    EXPECT_EQ(state.connection->lastFailure(), MillewinConnection::Failure::Unreachable);
 }
 
 TEST_F(WriteBackTest, TheDiagnosticModeShowsTheCodesInUse)

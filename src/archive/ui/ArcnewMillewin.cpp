@@ -92,7 +92,7 @@ void ArcnewWindow::fillPerson(const ArcnewPerson &p)
     set(m_text1[2], p.birth);
     set(m_text1[3], p.address);
     set(m_text1[4], p.email);
-    if (!p.postCode.isEmpty())
+    if (!p.postCode.isEmpty() || (p.emptyPostCodeToo && !p.postCode.isNull()))
         m_text1[5]->setText(p.postCode);
     set(m_text1[6], p.town);
     set(m_text1[7], p.province);

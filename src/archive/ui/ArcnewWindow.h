@@ -57,6 +57,9 @@ struct ArcnewPerson {
     QString surname, name, sex, birth, address, email, postCode, town, province, telephone, taxCode,
         indication;
     bool activate = false; ///< "status attivo"
+    /// The post code overwrites the box even when empty (a link's "uniformare anche dati
+    /// anagrafici"); otherwise only a post code that is there does (an import).
+    bool emptyPostCodeToo = false;
 };
 
 /// One problem of the patient's Millewin problem list.

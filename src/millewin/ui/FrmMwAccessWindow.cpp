@@ -1,5 +1,6 @@
 #include "FrmMwAccessWindow.h"
 
+#include "FailureReport.h"
 #include "MillewinLogin.h"
 #include "Prompter.h"
 
@@ -52,8 +53,9 @@ bool FrmMwAccessWindow::load()
     QString error;
     const std::optional<QStringList> users = m_login.users(&error);
     if (!users) {
-        m_prompter.inform(QStringLiteral("Impossibile leggere gli utenti di Millewin:\n") + error,
-                          QStringLiteral("Account MW"), PromptIcon::Critical);
+        FailureReport::show(m_prompter, m_log, QStringLiteral("frm_mw_access"),
+                            {QStringLiteral("Impossibile leggere gli utenti di Millewin:\n") + error,
+                             QStringLiteral("Account MW"), PromptButtons::Ok, PromptIcon::Critical});
         return false;
     }
     if (users->isEmpty()) {
@@ -76,7 +78,8 @@ void FrmMwAccessWindow::ok()
         return;
     }
     if (result == MillewinLogin::Result::Failed) {
-        m_prompter.inform(error, QStringLiteral("Account MW"), PromptIcon::Critical);
+        FailureReport::show(m_prompter, m_log, QStringLiteral("frm_mw_access"),
+                            {error, QStringLiteral("Account MW"), PromptButtons::Ok, PromptIcon::Critical});
         return;
     }
     m_prompter.inform(QStringLiteral("Utente non riconosciuto..."));
@@ -87,9 +90,10 @@ void FrmMwAccessWindow::ok()
 }
 
 bool FrmMwAccessWindow::login(MillewinLogin &login, Prompter &prompter, const QString &modeName,
-                              QWidget *parent)
+                              QWidget *parent, const DiagnosticLog *log)
 {
     FrmMwAccessWindow window(login, prompter, modeName, parent);
+    window.setLog(log);
     if (window.load())
         window.exec();
     return login.loggedIn();

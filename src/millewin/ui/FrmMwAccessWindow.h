@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class DiagnosticLog;
 class MillewinLogin;
 class Prompter;
 class QComboBox;
@@ -24,7 +25,10 @@ public:
     /// Loads the list and, when there is someone to log in, shows the window modally.
     /// True when the doctor is logged into Millewin afterwards.
     static bool login(MillewinLogin &login, Prompter &prompter, const QString &modeName,
-                      QWidget *parent = nullptr);
+                      QWidget *parent = nullptr, const DiagnosticLog *log = nullptr);
+
+    /// Where a failure to read Millewin's users is logged besides the message.
+    void setLog(const DiagnosticLog *log) { m_log = log; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -34,4 +38,5 @@ private:
     Prompter &m_prompter;
     QComboBox *m_users = nullptr;
     QLineEdit *m_password = nullptr;
+    const DiagnosticLog *m_log = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "MillewindbWindow.h"
 
 #include "DiagnosticLog.h"
+#include "FailureReport.h"
 #include "HelpDocuments.h"
 #include "HelpOpening.h"
 #include "MillewinConnection.h"
@@ -22,10 +23,23 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Every letter typed, pasted or set becomes a capital before the box reports a change:
+// the search only ever sees the text in capitals.
+class CapitalsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
 
 QTableWidget *grid(QWidget *parent, const char *name)
 {
@@ -63,6 +77,7 @@ MillewindbWindow::MillewindbWindow(MillewinConnection &connection, Prompter &pro
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("Text1"));
     m_search->setMaxLength(20);
+    m_search->setValidator(new CapitalsValidator(m_search));
     m_search->installEventFilter(this);
     searchRow->addWidget(m_search, 1);
     layout->addLayout(searchRow);
@@ -132,15 +147,6 @@ MillewindbWindow::MillewindbWindow(MillewinConnection &connection, Prompter &pro
             &QAction::triggered, this,
             [this] { openHelpDocument(this, QString::fromLatin1(HelpDocuments::Millewin), &m_prompter); });
 
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
-        // Every typed character becomes a capital.
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int at = m_search->cursorPosition();
-            m_search->setText(upper);
-            m_search->setCursorPosition(at);
-        }
-    });
     connect(m_search, &QLineEdit::textChanged, this, &MillewindbWindow::search);
     connect(m_dg1, &QTableWidget::cellClicked, this, [this](int row, int) { choosePatientRow(row); });
     connect(m_dg2, &QTableWidget::cellClicked, this, [this](int row, int) { chooseProblemRow(row); });
@@ -153,6 +159,7 @@ MillewindbWindow::MillewindbWindow(MillewinConnection &connection, Prompter &pro
 
 void MillewindbWindow::setLog(DiagnosticLog *log)
 {
+    m_log = log;
     if (log)
         log->write(QStringLiteral(">[millewindb:frm_load] apertura modulo importazione millewin"));
 }
@@ -177,16 +184,29 @@ void MillewindbWindow::search(const QString &text)
         return;
     QString error;
     const std::optional<QList<MillewinImport::PatientRow>> rows =
-        MillewinImport::searchPatients(m_connection, text, &error);
+        MillewinImport::searchPatients(m_connection, text.toUpper(), &error);
     m_hint->clear();
     m_problems.clear();
     emptyGrid(m_dg2);
     if (!rows) {
-        m_prompter.inform(QStringLiteral("collegamento a database esterno non riuscito") + kCrLf + error,
-                          QString(), PromptIcon::Critical);
+        emptyGrid(m_dg1);
+        m_patients.clear();
+        // One message while the failure lasts, not one per letter typed.
+        if (!m_searchFailed) {
+            m_searchFailed = true;
+            readFailure(error);
+        }
         return;
     }
+    m_searchFailed = false;
     showPatients(*rows);
+}
+
+void MillewindbWindow::readFailure(const QString &error)
+{
+    FailureReport::show(m_prompter, m_log, QStringLiteral("millewindb"),
+                        {QStringLiteral("collegamento a database esterno non riuscito") + kCrLf + error,
+                         QString(), PromptButtons::Ok, PromptIcon::Critical});
 }
 
 void MillewindbWindow::showPatients(const QList<MillewinImport::PatientRow> &rows)
@@ -244,8 +264,7 @@ void MillewindbWindow::choosePatientRow(int row)
     const std::optional<QList<MillewinImport::ProblemRow>> problems =
         MillewinImport::openProblems(m_connection, m_link.mille_codice, &error);
     if (!problems) {
-        m_prompter.inform(QStringLiteral("collegamento a database esterno non riuscito") + kCrLf + error,
-                          QString(), PromptIcon::Critical);
+        readFailure(error);
         return;
     }
     showProblems(*problems);
@@ -285,8 +304,7 @@ bool MillewindbWindow::importa()
     QString error;
     if (!MillewinImport::fetchAddress(m_connection, m_link, &error) ||
         !MillewinImport::fetchResults(m_connection, m_link, m_inrNtCode, &error)) {
-        m_prompter.inform(QStringLiteral("collegamento a database esterno non riuscito") + kCrLf + error,
-                          QString(), PromptIcon::Critical);
+        readFailure(error);
         return false;
     }
     m_link.mille_import = true;

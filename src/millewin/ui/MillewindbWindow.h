@@ -49,6 +49,8 @@ protected:
     void done(int result) override;
 
 private:
+    /// A statement failed: the doctor is told, the log keeps it.
+    void readFailure(const QString &error);
     void showPatients(const QList<MillewinImport::PatientRow> &rows);
     void showProblems(const QList<MillewinImport::ProblemRow> &rows);
     void emptyGrid(QTableWidget *grid);
@@ -57,6 +59,8 @@ private:
     Prompter &m_prompter;
     QString m_inrNtCode;
     Settings *m_settings = nullptr;
+    const DiagnosticLog *m_log = nullptr;
+    bool m_searchFailed = false; ///< the last search failed (and the doctor was told)
     MillewinLink m_link;
     bool m_patientChosen = false;
     bool m_imported = false;

@@ -62,6 +62,14 @@ void MainWindowUi::setup(QMainWindow *window)
     }
     panels[0]->setToolTip(QStringLiteral("indirizzo del database clienti e rilievi"));
     panels[1]->setToolTip(QStringLiteral("indica se il db per impostazioni è quello locale o remoto"));
+    millewinWaiting = new QLabel(window);
+    millewinWaiting->setObjectName(QStringLiteral("mw_in_attesa"));
+    millewinWaiting->setToolTip(
+        QStringLiteral("risultati non ancora trascritti in Millewin: partono appena Millewin risponde "
+                       "(Configurazione > Allacciamento Mw > trascrivi risultati in attesa)"));
+    millewinWaiting->setStyleSheet(QStringLiteral("QLabel { color: #b01c1c; font-weight: bold; }"));
+    millewinWaiting->hide();
+    window->statusBar()->addPermanentWidget(millewinWaiting);
 }
 
 void MainWindowUi::buildMenus(QMainWindow *window)
@@ -98,12 +106,15 @@ void MainWindowUi::buildMenus(QMainWindow *window)
         true);
     QMenu *mw = config->addMenu(QStringLiteral("Allacciamento Mw"));
     mw->setObjectName(QStringLiteral("allacciamento_mw"));
-    add(mw, QStringLiteral("mw_accertamenti"), QStringLiteral("scrivi risultati in accertamenti"), {}, true)
+    QMenu *tables = mw->addMenu(QStringLiteral("Tabelle da aggiornare"));
+    tables->setObjectName(QStringLiteral("tabelle_da_aggiornare"));
+    add(tables, QStringLiteral("mw_accertamenti"), QStringLiteral("Accertamenti"), {}, true)
         ->setCheckable(true);
-    add(mw, QStringLiteral("mw_diario"), QStringLiteral("scrivi referto completo nel diario"), {}, true)
+    add(tables, QStringLiteral("mw_diario"), QStringLiteral("Diario (prospetto completo)"), {}, true)
         ->setCheckable(true);
-    add(mw, QStringLiteral("mw_sintetico"), QStringLiteral("scrivi referto sintetico nel diario"), {}, true)
+    add(tables, QStringLiteral("mw_sintetico"), QStringLiteral("Diario (sintetico)"), {}, true)
         ->setCheckable(true);
+    add(mw, QStringLiteral("mw_trascrivi_in_attesa"), QStringLiteral("trascrivi risultati in attesa"));
     mw->addSeparator();
     for (const ConnectionString::Mode &mode : ConnectionString::modes())
         add(mw, mode.objectName, mode.caption);

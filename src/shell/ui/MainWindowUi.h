@@ -66,6 +66,7 @@ struct MainWindowUi {
     QPushButton *preview = nullptr;    ///< Command5, print preview of the page view
     QComboBox *printers = nullptr;     ///< Combo1
     QLabel *panels[3] = {};            ///< StatusBar1
+    QLabel *millewinWaiting = nullptr; ///< results waiting for Millewin (hidden when none)
 
 private:
     void buildMenus(QMainWindow *window);

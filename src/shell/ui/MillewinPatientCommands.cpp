@@ -2,6 +2,7 @@
 
 #include "ArchiveDb.h"
 #include "ArcnewWindow.h"
+#include "FailureReport.h"
 #include "MillewinCommands.h"
 #include "MillewinImport.h"
 #include "MillewindbWindow.h"
@@ -11,6 +12,7 @@
 #include "Settings.h"
 
 #include <QAction>
+#include <QSet>
 #include <QSqlDatabase>
 
 namespace {
@@ -25,13 +27,21 @@ QList<ArcnewProblem> problemRows(const QList<MillewinImport::PatientProblem> &ro
     return out;
 }
 
+void readFailure(Session &s, Prompter &prompter, const QString &error)
+{
+    FailureReport::show(
+        prompter, &s.log(), QStringLiteral("arcnew:millewin"),
+        {kReadFailure + QStringLiteral("\r\n") + error, QString(), PromptButtons::Ok, PromptIcon::Critical});
+}
+
 } // namespace
 
 MillewinPatientCommands::MillewinPatientCommands(Session &session, Prompter &prompter, ArcnewWindow &window)
     : QObject(&window), m_session(session), m_prompter(prompter), m_window(window)
 {
     const MillewinState &mw = session.millewin;
-    window.setMillewinAvailable(mw.mw_attivo, mw.mw_login_ok);
+    // Without this account's password the commands stay at hand to say so.
+    window.setMillewinAvailable(mw.mw_attivo || mw.passwordMissing, mw.mw_login_ok);
     connect(window.millewinCommand(QStringLiteral("millewin")), &QAction::triggered, this,
             &MillewinPatientCommands::importa_mw);
     window.millewinCommand(QStringLiteral("millewin"))->setShortcut(Qt::Key_F7);
@@ -45,9 +55,15 @@ void MillewinPatientCommands::importa_mw()
 {
     Session &s = m_session;
     MillewinState &mw = s.millewin;
-    if (!mw.mw_attivo || !MillewinCommands::ensureLogin(s, m_prompter, &m_window))
+    if (!MillewinCommands::ensureLogin(s, m_prompter, &m_window))
         return;
     m_window.setMillewinAvailable(mw.mw_attivo, mw.mw_login_ok);
+    // A link that dropped since the last command is made again before the window opens.
+    QString error;
+    if (!mw.connection->ensureOpen(&error)) {
+        readFailure(s, m_prompter, error);
+        return;
+    }
     MillewindbWindow window(*mw.connection, m_prompter,
                             s.settings().value(QStringLiteral("Config"), QStringLiteral("millemode")),
                             s.inrNtCode, &m_window);
@@ -73,11 +89,10 @@ void MillewinPatientCommands::importa_mw()
     p.indication = link->problemName;
     p.activate = true;
     m_window.fillPerson(p);
-    QString error;
     const std::optional<QList<MillewinImport::PatientProblem>> problems = MillewinImport::patientProblems(
         *mw.connection, link->mille_codice, MillewinImport::ProblemSet::OpenNamed, &error);
     if (!problems) {
-        m_prompter.inform(kReadFailure + QStringLiteral("\r\n") + error, QString(), PromptIcon::Critical);
+        readFailure(m_session, m_prompter, error);
         return;
     }
     s.log().write(QStringLiteral(">[arcnew:importa_mw] query 1 eseguita"));
@@ -88,7 +103,7 @@ void MillewinPatientCommands::collega()
 {
     Session &s = m_session;
     MillewinState &mw = s.millewin;
-    if (!mw.mw_attivo)
+    if (MillewinCommands::refuseWithoutPassword(s, m_prompter) || !mw.mw_attivo)
         return;
     const PatientForm f = m_window.form();
     const QDate birth = QDate::fromString(f.nascita.trimmed(), QStringLiteral("dd-MM-yyyy"));
@@ -105,7 +120,7 @@ void MillewinPatientCommands::collega()
         *mw.connection, f.cognome, f.nome, birth,
         f.sesso == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("F"), &error);
     if (!found) {
-        m_prompter.inform(kReadFailure + QStringLiteral("\r\n") + error, QString(), PromptIcon::Critical);
+        readFailure(m_session, m_prompter, error);
         return;
     }
     if (found->isEmpty()) {
@@ -133,16 +148,25 @@ void MillewinPatientCommands::collega()
         return;
     MillewinLink address;
     address.mille_codice = chosen->codice;
-    if (!MillewinImport::fetchAddress(*mw.connection, address, &error)) {
-        m_prompter.inform(kReadFailure + QStringLiteral("\r\n") + error, QString(), PromptIcon::Critical);
+    bool hasAddress = false;
+    if (!MillewinImport::fetchAddress(*mw.connection, address, &error, &hasAddress)) {
+        readFailure(m_session, m_prompter, error);
+        return;
+    }
+    if (!hasAddress) {
+        // Millewin has nothing to give: what the record holds stays.
+        m_prompter.inform(QStringLiteral("Millewin non ha indirizzo, telefono ed e-mail di questo paziente: "
+                                         "i dati della scheda restano invariati"));
         return;
     }
     ArcnewPerson p;
-    // Null reads as empty: every field is overwritten.
+    // The row is there: its fields overwrite the record's, a null one as empty text, the
+    // post code too.
     auto text = [](const QString &v) { return v.isNull() ? QStringLiteral("") : v; };
     p.address = text(address.address);
     p.email = text(address.email);
-    p.postCode = address.postCode;
+    p.postCode = text(address.postCode);
+    p.emptyPostCodeToo = true;
     p.town = text(address.town);
     p.province = text(address.province);
     p.telephone = text(address.telephone);
@@ -168,7 +192,7 @@ void MillewinPatientCommands::showLinkedProblems()
     if (problems)
         m_window.setProblems(problemRows(*problems));
     else
-        m_prompter.inform(kReadFailure + QStringLiteral("\r\n") + error, QString(), PromptIcon::Critical);
+        readFailure(m_session, m_prompter, error);
 }
 
 void MillewinPatientCommands::offerReadings(Session &s, Prompter &prompter, const ArcnewResult &saved)
@@ -182,11 +206,29 @@ void MillewinPatientCommands::offerReadings(Session &s, Prompter &prompter, cons
     }
     const QList<FetchedResult> results = link.results;
     link.results.clear();
-    if (!prompter.confirm(MillewinImport::readingsQuestion(int(results.size()))))
-        return;
-    const QList<MillewinImport::ImportedReading> readings = MillewinImport::importable(results);
     QSqlDatabase db = s.archive()->db();
     QString error;
+    // Only dates the archive has no reading on: a second import, or the results Velk
+    // itself wrote into Millewin, come back as nothing.
+    const QList<Reading> archived = Readings::forPatient(db, saved.id, std::nullopt, &error);
+    if (!error.isEmpty()) {
+        FailureReport::show(prompter, &s.log(), QStringLiteral("arcnew:importa_rilievi"),
+                            {QStringLiteral("I rilievi di Millewin non sono stati importati:\r\n") + error,
+                             QString(), PromptButtons::Ok, PromptIcon::Critical});
+        return;
+    }
+    QSet<QDate> dates;
+    for (const Reading &r : archived)
+        dates.insert(r.data);
+    const MillewinImport::Offer offer = MillewinImport::offer(results, dates);
+    if (offer.readings.isEmpty()) {
+        if (offer.skipped > 0)
+            prompter.inform(MillewinImport::nothingNewMessage(offer.skipped));
+        return;
+    }
+    if (!prompter.confirm(MillewinImport::readingsQuestion(int(offer.readings.size()), offer.skipped)))
+        return;
+    const QList<MillewinImport::ImportedReading> &readings = offer.readings;
     bool ok = db.transaction();
     for (const MillewinImport::ImportedReading &r : readings) {
         if (!ok)
@@ -195,10 +237,12 @@ void MillewinPatientCommands::offerReadings(Session &s, Prompter &prompter, cons
     }
     if (ok && db.commit()) {
         s.log().write(QStringLiteral(">[arcnew:importa_rilievi]rilievi importati da Millewin: ") +
-                      QString::number(readings.size()));
+                      QString::number(readings.size()) + QStringLiteral(", già in archivio: ") +
+                      QString::number(offer.skipped));
         return;
     }
     db.rollback();
-    prompter.inform(QStringLiteral("I rilievi di Millewin non sono stati importati:\r\n") + error, QString(),
-                    PromptIcon::Critical);
+    FailureReport::show(prompter, &s.log(), QStringLiteral("arcnew:importa_rilievi"),
+                        {QStringLiteral("I rilievi di Millewin non sono stati importati:\r\n") + error,
+                         QString(), PromptButtons::Ok, PromptIcon::Critical});
 }

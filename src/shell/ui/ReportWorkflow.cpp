@@ -376,7 +376,7 @@ bool ReportWorkflow::salva_rilievo()
                 QStringLiteral("Il rilievo è stato salvato; la copertura mostrata non è aggiornata."));
         }
     }
-    Q_EMIT readingSaved();
+    Q_EMIT readingSaved(saved.codice);
     return true;
 }
 

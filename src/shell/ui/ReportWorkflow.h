@@ -96,8 +96,8 @@ public:
     QMenu *formatMenu() const;
 
 Q_SIGNALS:
-    /// A reading was stored for the patient in hand.
-    void readingSaved();
+    /// A reading was stored for the patient in hand: its `codice` in the archive.
+    void readingSaved(int codice);
 
 private:
     /// The report page of a composed report; false (the reason in `error`) when it

@@ -1,5 +1,6 @@
 #include "ArcnewWindow.h"
 #include "MillewinFixture.h"
+#include "MillewinPractice.h"
 #include "MillewinState.h"
 #include "MillewindbWindow.h"
 #include "ModalDriver.h"
@@ -28,41 +29,6 @@ void screenshot(QWidget &window, const QString &name)
     const QString dir = qEnvironmentVariable("VELK_SCREENSHOT_DIR");
     if (!dir.isEmpty() && QDir().mkpath(dir))
         window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-const QString kVerdi = QStringLiteral("MW00000000000000000011");
-const QString kVerde = QStringLiteral("MW00000000000000000012");
-
-/// A practice of our own: a user, two patients named VERDI, one with a mechanical valve and
-/// three past INR results, and the prothrombin-time exam in the catalogue.
-void fillPractice(MillewinScratch &mw)
-{
-    mw.exec(QStringLiteral("INSERT INTO users (nomepass, parola, time_accesso) VALUES ('BIANCHI ANNA', "
-                           "'BIANCHI1', '2026-01-01 08:00:00')"));
-    mw.exec(QStringLiteral("INSERT INTO ut_story (userid, nomeuser) VALUES ('MED1', 'Dott.ssa Bianchi')"));
-    const QString taxCode = TaxCode::compose(QStringLiteral("VERDI"), QStringLiteral("GIUSEPPE"),
-                                             QDate(1948, 10, 10), false, QStringLiteral("H501"));
-    mw.exec(
-        QStringLiteral("INSERT INTO pazienti (codice, cognome, nome, sesso, nascita, userid, codice_fiscale) "
-                       "VALUES (?, 'VERDI', 'GIUSEPPE', 'M', '1948-10-10', 'MED1', ?), "
-                       "(?, 'VERDINI', 'LUCIA', 'F', '1955-01-01', 'MED1', 'VRDLCU55A41H501X')"),
-        {kVerdi, taxCode, kVerde});
-    mw.exec(QStringLiteral(
-                "INSERT INTO nos_002 (codice, userid, pa_ind, resid_civico, pa_cit, pa_pro, pa_cap, "
-                "pa_tel, email) VALUES (?, 'MED1', 'VIA DEI MILLE', '3', 'VERONA', 'VR', '37100', "
-                "'045998877', 'verdi@example.org'), (?, 'MED1', NULL, NULL, NULL, NULL, NULL, NULL, NULL)"),
-            {kVerdi, kVerde});
-    mw.exec(
-        QStringLiteral("INSERT INTO cart_pazpbl (codice, pb_code, nome_pbl, pb_status, data_open, data_upd, "
-                       "time_last) VALUES (?, 'PB9', 'PROTESI VALVOLARE MECCANICA', 'A', '2015-05-05', "
-                       "'2025-05-05', '2025-05-05')"),
-        {kVerdi});
-    mw.exec(QStringLiteral("INSERT INTO cart_accert (codice, data_open, ac_nt_code, ac_val) VALUES "
-                           "(?, '2026-10-01', '90.75.4', '2.35'), (?, '2026-10-15', '90.75.4', '0'), "
-                           "(?, '2026-11-02', '90.75.4', '3,1')"),
-            {kVerdi, kVerdi, kVerdi});
-    mw.exec(QStringLiteral("INSERT INTO tab_acc (rowid, acc_descr, acc_orig, acc_nt_code, data_upd) VALUES "
-                           "(' 961', 'TEMPO DI PROTROMBINA', 'catalogo', '90.75.4', '2026-01-01 10:00:00')"));
 }
 
 struct ImportWindowTest : ::testing::Test {
@@ -130,6 +96,57 @@ TEST_F(ImportWindowTest, SearchChooseAndConfirm)
     EXPECT_EQ(window.link().address, QStringLiteral("VIA DEI MILLE 3"));
     ASSERT_EQ(window.link().results.size(), 3);
     EXPECT_EQ(window.link().results.first().value, QStringLiteral("2,35"));
+}
+
+// Small letters typed, pasted or set list the same patients as capitals: the box turns
+// them into capitals and only they are searched.
+TEST_F(ImportWindowTest, SmallLettersListTheSamePatientsAsCapitals)
+{
+    MillewindbWindow window(*state.connection, prompter, QString(), QStringLiteral("90.75.4"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *dg1 = window.findChild<QTableWidget *>(QStringLiteral("dg1"));
+    auto listed = [&] {
+        QStringList names;
+        for (int r = 0; dg1->columnCount() > 2 && r < dg1->rowCount(); ++r)
+            names << dg1->item(r, 1)->text() + QLatin1Char(' ') + dg1->item(r, 2)->text();
+        return names;
+    };
+    const QStringList capitals = {QStringLiteral("VERDI GIUSEPPE"), QStringLiteral("VERDINI LUCIA")};
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("verdi"));
+    EXPECT_EQ(search->text(), QStringLiteral("VERDI"));
+    EXPECT_EQ(listed(), capitals);
+    search->clear();
+    search->setText(QStringLiteral("verdi g")); // as a paste
+    EXPECT_EQ(search->text(), QStringLiteral("VERDI G"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("VERDI GIUSEPPE")});
+    window.search(QStringLiteral("verdin"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("VERDINI LUCIA")});
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+// While Millewin cannot answer the search, the doctor is told once, not at every letter.
+TEST_F(ImportWindowTest, AFailingSearchIsToldOnce)
+{
+    MillewindbWindow window(*state.connection, prompter, QString(), QStringLiteral("90.75.4"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *search = window.findChild<QLineEdit *>(QStringLiteral("Text1"));
+    mw.exec(QStringLiteral("ALTER TABLE pazienti RENAME TO pazienti_altrove"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("verdin"));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages()[0].text.startsWith(
+        QStringLiteral("collegamento a database esterno non riuscito")));
+    // Back: the search lists again, and a new failure is told again.
+    mw.exec(QStringLiteral("ALTER TABLE pazienti_altrove RENAME TO pazienti"));
+    QTest::keyClick(search, Qt::Key_I);
+    EXPECT_EQ(window.findChild<QTableWidget *>(QStringLiteral("dg1"))->rowCount(), 1);
+    mw.exec(QStringLiteral("ALTER TABLE pazienti RENAME TO pazienti_altrove"));
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(prompter.messages().size(), 2);
 }
 
 TEST_F(ImportWindowTest, ImportingWithoutAProblemAfterConfirming)
@@ -207,15 +224,18 @@ TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
     f.child<QAction>(QStringLiteral("importa_mw"))->trigger();
     ASSERT_TRUE(imported);
     ASSERT_TRUE(saved) << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
+    // Offered: the two that are imported ("0" is not).
     EXPECT_TRUE(
-        f.prompter.texts().contains(QStringLiteral("Nel database di origine sono presenti  3 rilievi INR\r\n"
-                                                   "Si desidera importarli nell'archivio di Velk?")));
+        f.prompter.texts().contains(QStringLiteral("Nel database di origine sono presenti  2 rilievi INR\r\n"
+                                                   "Si desidera importarli nell'archivio di Velk?")))
+        << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
     // The loaded patient carries his link; two results became readings ("0" did not).
     Session &s = *f.session;
     ASSERT_TRUE(s.pazienteCaricato);
     EXPECT_TRUE(s.patient.milleImport);
     EXPECT_EQ(s.patient.milleCodice, kVerdi);
     EXPECT_EQ(s.patient.milleProblemCode, QStringLiteral("PB9"));
+    const QString id = s.patient.currentId;
     QSqlQuery q(s.archive()->db());
     q.prepare(QStringLiteral("SELECT valore FROM rilievi WHERE id = ? ORDER BY data"));
     q.addBindValue(s.patient.currentId);
@@ -252,6 +272,42 @@ TEST(MillewinRoad, ImportCalculateAndTheResultReachesMillewin)
     ASSERT_TRUE(diary.exec(QStringLiteral("SELECT count(*) FROM cart_descriz")));
     ASSERT_TRUE(diary.next());
     EXPECT_EQ(diary.value(0).toInt(), 1);
+    // The string's password left in clear in Velk.ini went to the user's store at start-up.
+    EXPECT_FALSE(f.folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("segreta")));
+    EXPECT_EQ(
+        f.logLines(QStringLiteral("(mw_connect) spostata dalle impostazioni nell'archivio delle password")),
+        1);
+
+    // Imported again (F7 in his window) and saved: every result of Millewin, the one Velk
+    // wrote among them, has a reading on its date already; nothing is added.
+    auto readings = [&] {
+        QSqlQuery count(s.archive()->db());
+        count.prepare(QStringLiteral("SELECT count(*) FROM rilievi WHERE id = ?"));
+        count.addBindValue(id);
+        return count.exec() && count.next() ? count.value(0).toInt() : -1;
+    };
+    ASSERT_EQ(readings(), 3);
+    bool again = false;
+    driver.on(QStringLiteral("arcnew"), [&](QWidget *w) {
+        auto *window = qobject_cast<ArcnewWindow *>(w);
+        if (!again) {
+            again = true;
+            QTimer::singleShot(0, window->millewinCommand(QStringLiteral("millewin")), &QAction::trigger);
+            return false;
+        }
+        if (!imported)
+            return false;
+        EXPECT_TRUE(window->salvaEdEsci());
+        return true;
+    });
+    imported = false;
+    f.window->findChild<PatientCommands *>()->editPatient(id);
+    EXPECT_TRUE(imported);
+    EXPECT_TRUE(f.prompter.texts().contains(QStringLiteral(
+        "I rilievi INR del database di origine (3) sono già tutti nell'archivio di Velk: nessun "
+        "rilievo importato")))
+        << qPrintable(f.prompter.texts().join(QLatin1Char('|')));
+    EXPECT_EQ(readings(), 3);
 }
 
 // A patient removed from Millewin loses his link, and the status line says so.
