@@ -113,6 +113,7 @@ TEST_F(HeparinTest, TheFirstFactoryTableIsCorrectedAndAPracticesOwnIsKept)
             QSqlQuery q(db);
             ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM new_eparina")));
             ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE new_eparina DROP COLUMN regime")));
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS mw_outbox")));
             ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM velk_schema WHERE version > 1")));
             ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = 1")));
             QList<HeparinProduct> first;

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,11 +15,13 @@ void useSmallScreen()
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
         return;
     const QString config = QDir::temp().filePath(QStringLiteral("velk-test-screen.json"));
-    QFile file(config);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written aside and renamed: the test processes running side by side read it whole.
+    QSaveFile file(config);
+    if (file.open(QIODevice::WriteOnly)) {
         file.write(R"({"screens":[{"name":"prova","x":0,"y":0,"width":1280,"height":720,)"
                    R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    file.close();
+        file.commit();
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
 }
 
