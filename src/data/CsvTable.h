@@ -11,7 +11,7 @@ struct CsvTable {
     QStringList columns;
     QList<QStringList> rows;
 
-    QList<int> rowLines; ///< the line each row starts on (the first line is 1), by parseStrict
+    QList<int> rowLines; ///< the line each row starts on (the first line is 1)
 
     static CsvTable parse(const QString &text);
     /// As parse, for a file from outside: a quote left open, a quote inside an unquoted

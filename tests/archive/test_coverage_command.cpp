@@ -1,3 +1,4 @@
+#include "CommandRun.h"
 #include "CoverageCommand.h"
 #include "TempFolder.h"
 
@@ -8,12 +9,6 @@
 
 namespace {
 
-struct CommandRun {
-    int status = 0;
-    QString out;
-    QString err;
-};
-
 CommandRun run(const QString &readings, QStringList args)
 {
     TempFolder folder;
@@ -22,12 +17,8 @@ CommandRun run(const QString &readings, QStringList args)
     file.open(QIODevice::WriteOnly);
     file.write(readings.toUtf8());
     file.close();
-    CommandRun r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
     args << path;
-    r.status = runCoverageCommand(args, out, err);
-    return r;
+    return runCommand(runCoverageCommand, args);
 }
 
 QJsonObject json(const QString &readings, const QString &min, const QString &max)

@@ -1,3 +1,4 @@
+#include "CommandRun.h"
 #include "Database.h"
 #include "DistributionTableUpdate.h"
 #include "PreviousTables.h"
@@ -14,19 +15,9 @@ namespace {
 
 using State = DistributionTableUpdate::State;
 
-struct CommandRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CommandRun tables(const QStringList &args)
 {
-    CommandRun r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.status = runTablesCommand(args, out, err);
-    return r;
+    return runCommand(runTablesCommand, args);
 }
 
 TEST(DistributionTableUpdate, TellsFactoryTablesOfEveryVersionFromThePracticesOwn)

@@ -1,4 +1,5 @@
 #include "CalcCommand.h"
+#include "CommandRun.h"
 #include "DistributionTables.h"
 #include "QtPrinters.h"
 #include "ServiceDb.h"
@@ -13,19 +14,9 @@
 
 namespace {
 
-struct CommandRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 CommandRun calc(const QString &commandLine)
 {
-    CommandRun r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.status = runCalcCommand(commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts), out, err);
-    return r;
+    return runCommand(runCalcCommand, commandLine.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 const QString doneWhen =

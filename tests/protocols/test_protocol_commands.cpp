@@ -7,19 +7,14 @@
 #include "SurgeryPlanCommand.h"
 #include "TempFolder.h"
 
+#include "CommandRun.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct CommandRun {
-    int status = -1;
-    QString out;
-    QString err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
-};
 
 struct ProtocolCommandTest : ::testing::Test {
     void SetUp() override
@@ -31,11 +26,7 @@ struct ProtocolCommandTest : ::testing::Test {
 
     CommandRun run(int (*command)(const QStringList &, QTextStream &, QTextStream &), const QStringList &args)
     {
-        CommandRun r;
-        QTextStream out(&r.out);
-        QTextStream err(&r.err);
-        r.status = command(QStringList{QStringLiteral("--service"), service()} + args, out, err);
-        return r;
+        return runCommand(command, QStringList{QStringLiteral("--service"), service()} + args);
     }
 
     // A man of 80 kg and 1.75 m, Clexane T 6000, surgery on Monday 9 March 2026.
