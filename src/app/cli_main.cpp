@@ -1,4 +1,5 @@
 #include "CalcCommand.h"
+#include "CommandOptions.h"
 #include "CoverageCommand.h"
 #include "GenerateCommand.h"
 #include "HelpDocuments.h"
@@ -45,8 +46,13 @@ QString checkInstallUsage()
         "i suoni e ogni documento di aiuto. Esce con 1 se manca qualcosa.\n");
 }
 
-int runCheckInstall(const QStringList &, QTextStream &out, QTextStream &err)
+int runCheckInstall(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    QString error;
+    if (!readCommandOptions(args, {}, {}, false, &error)) {
+        err << "velk-cli check-install: " << error << "\n" << checkInstallUsage();
+        return 2;
+    }
     const QString folder = Paths::resourceFolder();
     out << "risorse: " << folder << "\n";
     QStringList missing;
