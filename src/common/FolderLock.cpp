@@ -1,6 +1,7 @@
 #include "FolderLock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 FolderLock::Outcome FolderLock::take(bool create)
@@ -23,6 +24,17 @@ FolderLock::Outcome FolderLock::take(bool create)
         return lock->error() == QLockFile::LockFailedError ? Outcome::InUse : Outcome::NotWritable;
     m_lock = std::move(lock);
     return Outcome::Taken;
+}
+
+void FolderLock::abandon()
+{
+    m_lock.reset();
+    if (!m_madeFolder)
+        return;
+    const QDir dir(m_folder);
+    for (const char *name : {"velk.lock", "velklog.txt"})
+        QFile::remove(dir.filePath(QString::fromLatin1(name)));
+    QDir().rmdir(m_folder);
 }
 
 QString FolderLock::message(Outcome outcome, const QString &folder)

@@ -24,6 +24,9 @@ public:
     bool held() const { return m_lock != nullptr; }
     /// True when `take` made the folder.
     bool madeFolder() const { return m_madeFolder; }
+    /// A command that failed leaves nothing behind: the lock goes and a folder `take`
+    /// made goes too, with the log the command wrote there (if nothing else is in it).
+    void abandon();
 
     /// What a command says of an outcome other than Taken, in Italian.
     static QString message(Outcome outcome, const QString &folder);

@@ -108,14 +108,6 @@ bool parse(const QStringList &args, Options &o, QString &error)
     return true;
 }
 
-// A folder this run made goes again when the run fails: nothing is left behind.
-void removeMadeFolder(const QString &folder)
-{
-    for (const char *name : {"velk.lock", "velklog.txt"})
-        QFile::remove(QDir(folder).filePath(QString::fromLatin1(name)));
-    QDir().rmdir(folder);
-}
-
 } // namespace
 
 QString generateCommandUsage()
@@ -160,8 +152,7 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     auto failed = [&](const QString &why) {
         err << "velk-cli generate: " << why << "\n";
         err.flush();
-        if (lock.madeFolder())
-            removeMadeFolder(home);
+        lock.abandon();
         return 1;
     };
     if (locked != FolderLock::Outcome::Taken) {
