@@ -9,6 +9,7 @@
 #include "DistributionTableUpdate.h"
 #include "FailureReport.h"
 #include "FirstStart.h"
+#include "LeftoverFiles.h"
 #include "MillewinAccount.h"
 #include "MillewinModes.h"
 #include "Paths.h"
@@ -72,6 +73,12 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
                                  QString(), PromptButtons::Ok, PromptIcon::None});
         return Outcome::End;
     }
+
+    // The folder is ours: what a run killed in the middle of a copy or an import left
+    // beside the archive and in the backup folder goes.
+    for (const QString &removed : LeftoverFiles::remove(s.dataFolder()))
+        s.log().write(QStringLiteral(">[start:frm_load]rimosso il file temporaneo di un'operazione interrotta: ") +
+                      removed);
 
     // 8: the users and the doctor code live in the service database and are read as
     // soon as that is open (step 18).
