@@ -6,6 +6,7 @@
 #include "ImportMdbCommand.h"
 #include "MillewinDemoCommand.h"
 #include "Paths.h"
+#include "RestoreCommand.h"
 #include "SimulateCommand.h"
 #include "StatsCommand.h"
 #include "TablesCommand.h"
@@ -28,6 +29,7 @@ QString usage()
         "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
         "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n"
+        "  restore    rimette una copia di backup al posto dell'archivio (velk-cli restore --help)\n"
         "  simulate   ambulatorio virtuale: il modello di dose su pazienti virtuali (velk-cli simulate --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
         "  tables     tabelle di distribuzione: stato e aggiornamento (velk-cli tables --help)\n"
@@ -103,6 +105,7 @@ int main(int argc, char **argv)
                     {"generate", generateCommandUsage, runGenerateCommand},
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
                     {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand},
+                    {"restore", restoreCommandUsage, runRestoreCommand},
                     {"simulate", simulateCommandUsage, runSimulateCommand},
                     {"stats", statsCommandUsage, runStatsCommand},
                     {"tables", tablesCommandUsage, runTablesCommand},

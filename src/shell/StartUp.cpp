@@ -17,6 +17,7 @@
 #include "ServiceDb.h"
 #include "Session.h"
 #include "Settings.h"
+#include "StaleJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,6 +147,7 @@ bool StartUp::openDatabases(bool firstStart)
     if (!service)
         return false;
     s.setService(std::move(service));
+    setAsideForeignJournals();
     auto archive = location.openArchive(firstStart);
     if (!archive)
         return false;
@@ -167,6 +169,28 @@ bool StartUp::openDatabases(bool firstStart)
         }
     });
     return true;
+}
+
+void StartUp::setAsideForeignJournals()
+{
+    Session &s = m_session;
+    QStringList archives{s.location.localArchivePath};
+    const QString remote = s.settings().value(kStart, QStringLiteral("arc_remote_path"));
+    if (s.settings().value(kStart, QStringLiteral("arc_remote")).trimmed() == QLatin1String("1") &&
+        !remote.trimmed().isEmpty() && !Database::isPostgresUrl(remote))
+        archives << remote;
+    for (const QString &archive : archives) {
+        const QStringList foreign = StaleJournal::foreign(archive);
+        if (foreign.isEmpty())
+            continue;
+        QString error;
+        const QStringList moved = StaleJournal::setAside(foreign, s.clock().now(), &error);
+        QString text = StaleJournal::message(foreign.mid(0, moved.size()), moved);
+        if (!error.isEmpty())
+            text += QStringLiteral("\n") + error;
+        FailureReport::show(m_prompter, &s.log(), kWhere,
+                            {text, QStringLiteral("Archivio"), PromptButtons::Ok, PromptIcon::Warning});
+    }
 }
 
 bool StartUp::establishUsers()

@@ -1,3 +1,4 @@
+#include "ArchiveBackup.h"
 #include "ArchiveFixture.h"
 #include "AutoBackup.h"
 #include "JetFixtures.h"
@@ -5,6 +6,7 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
@@ -138,4 +140,39 @@ TEST(MainWindowMaintenance, AnnullaStopsTheImportOfAJetFile)
     EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("importazione interrotta: l'archivio è rimasto com'era"));
     f.window->activate();
     EXPECT_EQ(listed(f), 2);
+}
+
+TEST(MainWindowMaintenance, ABackupCopyIsRestoredFromTheMenu)
+{
+    WindowFixture f;
+    twoPatients(f);
+    ASSERT_TRUE(f.open());
+    QAction *restore = f.window->action(QStringLiteral("ripristina_backup"));
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->text(), QStringLiteral("ripristina da copia di backup"));
+    EXPECT_TRUE(restore->isEnabled());
+    const QString copy = f.folder.file(QStringLiteral("copia.db"));
+    ASSERT_TRUE(ArchiveBackup::copySqlite(f.folder.file(QStringLiteral("arc2003.db")), copy));
+    ASSERT_TRUE(addPatient(*f.session->archive(), {QStringLiteral("VRDLCU70A41H501C"), QStringLiteral("VERDI"),
+                                                   QStringLiteral("LUCIA")}));
+    f.window->activate();
+    EXPECT_EQ(listed(f), 3);
+
+    // No: nothing changes.
+    f.prompter.reply(copy).answer(PromptAnswer::No);
+    restore->trigger();
+    f.window->activate();
+    EXPECT_EQ(listed(f), 3);
+
+    f.prompter.reply(copy).answer(PromptAnswer::Yes);
+    restore->trigger();
+    ASSERT_TRUE(f.session->archive());
+    EXPECT_TRUE(f.prompter.texts().last().startsWith(QStringLiteral("Archivio ripristinato dalla copia ") + copy))
+        << f.prompter.texts().last().toStdString();
+    f.window->activate();
+    EXPECT_EQ(listed(f), 2);
+    const QStringList kept =
+        QDir(f.folder.path()).entryList({QStringLiteral("arc2003-prima-del-ripristino-*.db")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(f.logLines(QStringLiteral("archivio ripristinato; l'archivio sostituito è ")), 1);
 }
