@@ -6,6 +6,7 @@
 #include "ImportMdbCommand.h"
 #include "MillewinDemoCommand.h"
 #include "Paths.h"
+#include "ResetPasswordCommand.h"
 #include "RestoreCommand.h"
 #include "SimulateCommand.h"
 #include "StatsCommand.h"
@@ -29,6 +30,7 @@ QString usage()
         "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
         "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n"
+        "  reset-password  per l'amministratore: azzera la password di un utente (velk-cli reset-password --help)\n"
         "  restore    rimette una copia di backup al posto dell'archivio (velk-cli restore --help)\n"
         "  simulate   ambulatorio virtuale: il modello di dose su pazienti virtuali (velk-cli simulate --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
@@ -105,6 +107,7 @@ int main(int argc, char **argv)
                     {"generate", generateCommandUsage, runGenerateCommand},
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
                     {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand},
+                    {"reset-password", resetPasswordCommandUsage, runResetPasswordCommand},
                     {"restore", restoreCommandUsage, runRestoreCommand},
                     {"simulate", simulateCommandUsage, runSimulateCommand},
                     {"stats", statsCommandUsage, runStatsCommand},

@@ -200,8 +200,9 @@ bool StartUp::establishUsers()
     AccessDialogs &dialogs = m_accessDialogs ? *m_accessDialogs : questions;
     if (m_cues)
         m_cues->setEnabled(s.service()->record(3).switchOn);
-    const std::optional<AccessGranted> granted =
-        AccessControl(*s.service(), s.settings(), m_prompter, dialogs, m_cues).startUp(s.passwordSkip);
+    AccessControl access(*s.service(), s.settings(), m_prompter, dialogs, m_cues);
+    access.setLog(&s.log());
+    const std::optional<AccessGranted> granted = access.startUp(s.passwordSkip);
     if (!granted)
         return false;
     s.currentUser = granted->user;

@@ -48,6 +48,13 @@ TEST(CliBadValues, EachRefusalSaysItsCauseAndLeavesNothingBehind)
         {{"generate", "--home", fresh, "--patients", "5", "--patients", "6"}, 2, "opzione ripetuta: --patients"},
         {{"check-install", "--bogus"}, 2, "opzione sconosciuta: --bogus"},
         {{"stats", "--home", fresh}, 1, "archivio non trovato"},
+        {{"restore", "--home", file, archive}, 1, "è un file, non una cartella"},
+        {{"restore", "--home", fresh, archive}, 1, "non è un database"},
+        {{"restore", "--home", fresh, folder.file(QStringLiteral("manca.db"))}, 1, "file non trovato"},
+        {{"restore", "--home", fresh}, 2, "servono --home CARTELLA e la copia"},
+        {{"reset-password", "--home", fresh, "--user", "1"}, 1, "non esiste"},
+        {{"reset-password", "--home", file, "--user", "1"}, 1, "è un file, non una cartella"},
+        {{"reset-password", "--home", fresh, "--user", "9"}, 2, "--user deve essere un numero tra 1 e 3"},
     };
     const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const Case &c : cases) {
