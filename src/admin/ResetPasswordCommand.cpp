@@ -76,7 +76,8 @@ int runResetPasswordCommand(const QStringList &args, QTextStream &out, QTextStre
     }
     const QStringList names = UserStore(*service).names();
     // With one doctor his number is 1, whatever place his name has.
-    const QString name = UserStore::count(names) < 2 ? UserStore(*service).firstName() : names.value(user - 1);
+    const QString name =
+        UserStore::count(names) < 2 ? UserStore(*service).firstName() : names.value(user - 1);
     if (name.isEmpty() || (UserStore::count(names) < 2 && user != 1)) {
         err << "velk-cli reset-password: la cartella non ha un utente " << user << "\n";
         return 1;
@@ -88,14 +89,17 @@ int runResetPasswordCommand(const QStringList &args, QTextStream &out, QTextStre
         return 1;
     }
     const DiagnosticLog log(Paths::logFile(folder), nullptr);
-    log.write(QStringLiteral(">[velk-cli:reset-password]password dell'utente %1 (%2) azzerata dall'amministratore: "
-                             "utente di sistema %3")
-                  .arg(user)
-                  .arg(name, systemUser()));
-    out << (had ? QStringLiteral("La password dell'utente %1 (%2) è stata azzerata: al prossimo avvio Velk chiederà di "
-                                 "impostarne una nuova.\n")
-                : QStringLiteral("Per l'utente %1 (%2) la cartella non registrava una password: nulla da azzerare; al "
-                                 "prossimo avvio vale la password delle impostazioni, se c'è.\n"))
+    log.write(
+        QStringLiteral(">[velk-cli:reset-password]password dell'utente %1 (%2) azzerata dall'amministratore: "
+                       "utente di sistema %3")
+            .arg(user)
+            .arg(name, systemUser()));
+    out << (had ? QStringLiteral(
+                      "La password dell'utente %1 (%2) è stata azzerata: al prossimo avvio Velk chiederà di "
+                      "impostarne una nuova.\n")
+                : QStringLiteral(
+                      "Per l'utente %1 (%2) la cartella non registrava una password: nulla da azzerare; al "
+                      "prossimo avvio vale la password delle impostazioni, se c'è.\n"))
                .arg(user)
                .arg(name);
     return 0;

@@ -40,8 +40,9 @@ const QStringList kBeside = {QStringLiteral("-journal"), QStringLiteral("-wal"),
 QString ArchiveRestore::keptName(const QString &archive, const QDateTime &now)
 {
     const QFileInfo info(archive);
-    const QString base = info.dir().filePath(info.completeBaseName() + QStringLiteral("-prima-del-ripristino-") +
-                                             now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+    const QString base =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral("-prima-del-ripristino-") +
+                            now.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
     QString name = base + QStringLiteral(".db");
     for (int n = 2; QFileInfo::exists(name); ++n)
         name = base + QStringLiteral("-%1.db").arg(n);
@@ -106,7 +107,8 @@ std::optional<ArchiveRestore::Outcome> ArchiveRestore::restore(const QString &ba
     if (QFileInfo::exists(archive)) {
         if (::link(QFile::encodeName(archive).constData(), QFile::encodeName(kept).constData()) != 0 &&
             !QFile::copy(archive, kept))
-            return fail(QStringLiteral("impossibile conservare l'archivio attuale come %1: %2").arg(kept, systemError()));
+            return fail(QStringLiteral("impossibile conservare l'archivio attuale come %1: %2")
+                            .arg(kept, systemError()));
         out.keptAs = kept;
     }
     for (const QString &suffix : kBeside) {
@@ -138,8 +140,9 @@ QString ArchiveRestore::Outcome::text() const
     if (!keptAs.isEmpty())
         t += QStringLiteral("L'archivio sostituito è conservato come ") + keptAs + QStringLiteral("\n");
     if (!keptFiles.isEmpty())
-        t += QStringLiteral("I file di una scrittura interrotta che gli erano accanto sono conservati con lui (non "
-                            "sono stati applicati alla copia): ") +
+        t += QStringLiteral(
+                 "I file di una scrittura interrotta che gli erano accanto sono conservati con lui (non "
+                 "sono stati applicati alla copia): ") +
              keptFiles.join(QStringLiteral(", ")) + QStringLiteral("\n");
     t += QStringLiteral("L'archivio in uso è ora ") + archive;
     return t;

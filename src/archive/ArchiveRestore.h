@@ -15,10 +15,10 @@
 class ArchiveRestore {
 public:
     struct Outcome {
-        QString backup;         ///< the copy restored
-        QString archive;        ///< the archive it became
-        QString keptAs;         ///< the former archive, kept (empty when there was none)
-        QStringList keptFiles;  ///< its journal and WAL files, kept beside it
+        QString backup;        ///< the copy restored
+        QString archive;       ///< the archive it became
+        QString keptAs;        ///< the former archive, kept (empty when there was none)
+        QStringList keptFiles; ///< its journal and WAL files, kept beside it
         qint64 patients = 0;
         qint64 readings = 0;
         /// What was done, for the doctor.

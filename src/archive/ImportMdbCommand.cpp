@@ -47,7 +47,8 @@ int runImportMdbCommand(const QStringList &args, QTextStream &out, QTextStream &
             return 1;
         }
     }
-    if (options->values.contains(QStringLiteral("--home")) && options->value(QStringLiteral("--home")).isEmpty()) {
+    if (options->values.contains(QStringLiteral("--home")) &&
+        options->value(QStringLiteral("--home")).isEmpty()) {
         err << "velk-cli import-mdb: --home vuole il nome di una cartella\n";
         return 2;
     }
@@ -61,30 +62,30 @@ int runImportMdbCommand(const QStringList &args, QTextStream &out, QTextStream &
     }
 
     const DiagnosticLog log(Paths::logFile(folder), nullptr);
-    JetFileImport import({files[0], files.value(1), folder, options->flags.contains(QStringLiteral("--merge"))},
-                         &log);
+    JetFileImport import(
+        {files[0], files.value(1), folder, options->flags.contains(QStringLiteral("--merge"))}, &log);
     import.setProgress([&err](const QString &table, qint64 done, qint64 total) {
         err << "\r" << table << ": " << done << " / " << total << Qt::flush;
-        if (done >= total)
-            err << "\n";
-    });
-    log.write(QStringLiteral(">[importa_mdb]importazione di ") + files.join(QStringLiteral(", ")) +
-              QStringLiteral(" in ") + folder);
-    const std::optional<JetImport::Report> report = import.run(&error);
-    if (!report) {
-        err << "\nimportazione non eseguita: " << error << "\n";
-        if (error.contains(QLatin1String("contiene già pazienti")))
-            err << "Ripetere con --merge per unirli ai dati del file con le regole della sincronizzazione.\n";
-        log.write(QStringLiteral(">[importa_mdb]importazione non eseguita: ") + error);
-        lock.abandon();
-        return 1;
-    }
-    out << report->text() << "\n";
-    if (!report->serviceError.isEmpty()) {
-        log.write(QStringLiteral(">[importa_mdb]file di servizio non importato: ") + report->serviceError);
-        err << "file di servizio non importato: " << report->serviceError << "\n";
-        return 1;
-    }
-    log.write(QStringLiteral(">[importa_mdb]importazione eseguita"));
-    return 0;
+    if (done >= total)
+        err << "\n";
+});
+log.write(QStringLiteral(">[importa_mdb]importazione di ") + files.join(QStringLiteral(", ")) +
+          QStringLiteral(" in ") + folder);
+const std::optional<JetImport::Report> report = import.run(&error);
+if (!report) {
+    err << "\nimportazione non eseguita: " << error << "\n";
+    if (error.contains(QLatin1String("contiene già pazienti")))
+        err << "Ripetere con --merge per unirli ai dati del file con le regole della sincronizzazione.\n";
+    log.write(QStringLiteral(">[importa_mdb]importazione non eseguita: ") + error);
+    lock.abandon();
+    return 1;
+}
+out << report->text() << "\n";
+if (!report->serviceError.isEmpty()) {
+    log.write(QStringLiteral(">[importa_mdb]file di servizio non importato: ") + report->serviceError);
+    err << "file di servizio non importato: " << report->serviceError << "\n";
+    return 1;
+}
+log.write(QStringLiteral(">[importa_mdb]importazione eseguita"));
+return 0;
 }

@@ -85,7 +85,9 @@ QString findTable(const QStringList &tables, const QString &name)
 
 } // namespace
 
-JetCopy::JetCopy(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
+JetCopy::JetCopy(std::unique_ptr<Database> db) : m_db(std::move(db))
+{
+}
 
 JetCopy::~JetCopy() = default;
 
@@ -124,8 +126,10 @@ bool JetCopy::write(const JetSource &source, const QStringList &wanted, const QS
         const QString storedAs = n < 0 ? QString() : QStringLiteral("t%1").arg(n);
         // Rows are counted only in the tables read: the others are not opened at all.
         const qint64 rows = n < 0 ? 0 : source.rowCount(name);
-        if (!db->exec(QStringLiteral("INSERT INTO velk_jet_tables (position, name, copied, rows) VALUES (?, ?, ?, ?)"),
-                      {i, name, storedAs.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(storedAs),
+        if (!db->exec(QStringLiteral(
+                          "INSERT INTO velk_jet_tables (position, name, copied, rows) VALUES (?, ?, ?, ?)"),
+                      {i, name,
+                       storedAs.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(storedAs),
                        rows},
                       error))
             return fail(error ? *error : QString());
@@ -137,8 +141,10 @@ bool JetCopy::write(const JetSource &source, const QStringList &wanted, const QS
         QStringList names;
         for (int c = 0; c < columns->size(); ++c) {
             names << QStringLiteral("c%1").arg(c);
-            if (!db->exec(QStringLiteral("INSERT INTO velk_jet_columns (tabella, position, name, type) VALUES (?, ?, ?, ?)"),
-                          {storedAs, c, columns->at(c).name, int(columns->at(c).type)}, error))
+            if (!db->exec(
+                    QStringLiteral(
+                        "INSERT INTO velk_jet_columns (tabella, position, name, type) VALUES (?, ?, ?, ?)"),
+                    {storedAs, c, columns->at(c).name, int(columns->at(c).type)}, error))
                 return fail(error ? *error : QString());
         }
         if (names.isEmpty())
@@ -199,7 +205,8 @@ std::unique_ptr<JetCopy> JetCopy::open(const QString &path, QString *error)
         copy->m_copied.insert(name, t);
         byStoredName.insert(t.storedAs, name);
     }
-    if (!q.exec(QStringLiteral("SELECT tabella, name, type FROM velk_jet_columns ORDER BY tabella, position"))) {
+    if (!q.exec(
+            QStringLiteral("SELECT tabella, name, type FROM velk_jet_columns ORDER BY tabella, position"))) {
         setError(error, QStringLiteral("copia delle tabelle non leggibile: ") + q.lastError().text());
         return nullptr;
     }
@@ -231,7 +238,8 @@ qint64 JetCopy::rowCount(const QString &table) const
     return m_copied.value(table).rows;
 }
 
-bool JetCopy::read(const QString &table, const std::function<bool(const QVariantList &)> &row, QString *error) const
+bool JetCopy::read(const QString &table, const std::function<bool(const QVariantList &)> &row,
+                   QString *error) const
 {
     const auto it = m_copied.constFind(table);
     if (it == m_copied.cend())

@@ -70,9 +70,10 @@ std::optional<JetImport::Report> JetFileImport::run(QString *error, bool *stoppe
     if (DataFolderCreation::resume(folder, error) == DataFolderCreation::Resumed::Failed)
         return std::nullopt;
     if (!m_request.merge && JetImport::rowsIn(target) > 0) {
-        setError(error, QStringLiteral("l'archivio %1 contiene già pazienti, rilievi o eventi: l'importazione li "
-                                       "unirebbe ai dati del file")
-                            .arg(target));
+        setError(error,
+                 QStringLiteral("l'archivio %1 contiene già pazienti, rilievi o eventi: l'importazione li "
+                                "unirebbe ai dati del file")
+                     .arg(target));
         return std::nullopt;
     }
 
@@ -139,8 +140,8 @@ std::optional<JetImport::Report> JetFileImport::run(QString *error, bool *stoppe
             return std::nullopt;
         report = made;
     } else {
-        report = JetImport::importArchive(*archiveSource, m_request.archiveFile, target, m_request.merge, m_progress,
-                                          error);
+        report = JetImport::importArchive(*archiveSource, m_request.archiveFile, target, m_request.merge,
+                                          m_progress, error);
         if (!report)
             return std::nullopt;
     }
@@ -153,11 +154,13 @@ std::optional<JetImport::Report> JetFileImport::run(QString *error, bool *stoppe
     }
     if (serviceSource && !serviceDone) {
         QString why;
-        std::unique_ptr<ServiceDb> service = QFileInfo::exists(servicePath) ? ServiceDb::open(servicePath, &why)
-                                                                            : ServiceDb::create(servicePath, &why);
+        std::unique_ptr<ServiceDb> service = QFileInfo::exists(servicePath)
+                                                 ? ServiceDb::open(servicePath, &why)
+                                                 : ServiceDb::create(servicePath, &why);
         report->serviceFile = m_request.serviceFile;
         if (!service || !JetImport::readService(*serviceSource, *service, *report, m_progress, &why))
-            report->serviceError = why.isEmpty() ? QStringLiteral("database di servizio non accessibile") : why;
+            report->serviceError =
+                why.isEmpty() ? QStringLiteral("database di servizio non accessibile") : why;
     }
     return report;
 }

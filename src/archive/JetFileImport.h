@@ -20,10 +20,10 @@ class DiagnosticLog;
 class JetFileImport {
 public:
     struct Request {
-        QString archiveFile;     ///< the Jet archive
-        QString serviceFile;     ///< the Jet service file, or empty
-        QString dataFolder;      ///< the archive is its "arc2003.db"
-        bool merge = false;      ///< join an archive that has patients (else it is refused)
+        QString archiveFile; ///< the Jet archive
+        QString serviceFile; ///< the Jet service file, or empty
+        QString dataFolder;  ///< the archive is its "arc2003.db"
+        bool merge = false;  ///< join an archive that has patients (else it is refused)
     };
 
     JetFileImport(const Request &request, const DiagnosticLog *log) : m_request(request), m_log(log) {}

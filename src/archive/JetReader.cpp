@@ -76,7 +76,8 @@ JetReader::Result JetReader::read(const QString &mdb, const QStringList &tables,
     Result result;
     const QString reader = program();
     if (reader.isEmpty()) {
-        result.error = QStringLiteral("il programma che legge i file .mdb (velk-jet-reader) non è installato");
+        result.error =
+            QStringLiteral("il programma che legge i file .mdb (velk-jet-reader) non è installato");
         logLine(result.error);
         return result;
     }
@@ -101,7 +102,8 @@ JetReader::Result JetReader::read(const QString &mdb, const QStringList &tables,
     });
     process.start();
     if (!process.waitForStarted(30000)) {
-        result.error = QStringLiteral("impossibile avviare il lettore dei file .mdb: ") + process.errorString();
+        result.error =
+            QStringLiteral("impossibile avviare il lettore dei file .mdb: ") + process.errorString();
         logLine(result.error);
         return result;
     }
@@ -173,12 +175,13 @@ JetReader::Result JetReader::read(const QString &mdb, const QStringList &tables,
         result.outcome = Outcome::LimitReached;
         result.error = limitMessage();
         logLine(QStringLiteral("lettura di %1 interrotta: %2")
-                    .arg(mdb, overtime  ? QStringLiteral("tempo massimo superato")
-                              : crashed ? QStringLiteral("processo terminato dal segnale %1 (limiti: %2 MB, %3 s)")
-                                              .arg(process.exitCode())
-                                              .arg(m_limits.memoryMb)
-                                              .arg(m_limits.cpuSeconds)
-                                        : QStringLiteral("uscita con stato %1").arg(process.exitCode())));
+                    .arg(mdb, overtime ? QStringLiteral("tempo massimo superato")
+                              : crashed
+                                  ? QStringLiteral("processo terminato dal segnale %1 (limiti: %2 MB, %3 s)")
+                                        .arg(process.exitCode())
+                                        .arg(m_limits.memoryMb)
+                                        .arg(m_limits.cpuSeconds)
+                                  : QStringLiteral("uscita con stato %1").arg(process.exitCode())));
     }
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-journal"));

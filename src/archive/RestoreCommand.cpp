@@ -32,8 +32,8 @@ int runRestoreCommand(const QStringList &args, QTextStream &out, QTextStream &er
     const std::optional<CommandOptions> options =
         readCommandOptions(args, {QStringLiteral("--home")}, {}, true, &error);
     if (!options || options->positional.size() != 1 || options->value(QStringLiteral("--home")).isEmpty()) {
-        err << "velk-cli restore: " << (error.isEmpty() ? QStringLiteral("servono --home CARTELLA e la copia") : error)
-            << "\n"
+        err << "velk-cli restore: "
+            << (error.isEmpty() ? QStringLiteral("servono --home CARTELLA e la copia") : error) << "\n"
             << restoreCommandUsage();
         return 2;
     }
@@ -61,8 +61,9 @@ int runRestoreCommand(const QStringList &args, QTextStream &out, QTextStream &er
             log.write(QStringLiteral(">[velk-cli:restore]ripristino non eseguito: ") + error);
         return 1;
     }
-    log.write(QStringLiteral(">[velk-cli:restore]archivio ripristinato dalla copia ") + backup +
-              (done->keptAs.isEmpty() ? QString() : QStringLiteral("; l'archivio sostituito è ") + done->keptAs));
+    log.write(
+        QStringLiteral(">[velk-cli:restore]archivio ripristinato dalla copia ") + backup +
+        (done->keptAs.isEmpty() ? QString() : QStringLiteral("; l'archivio sostituito è ") + done->keptAs));
     // A folder with no service database (a new computer) gets one, as at a first start.
     const QString service = Paths::serviceFile(folder);
     if (!QFileInfo::exists(service) && !ServiceDb::create(service, &error)) {

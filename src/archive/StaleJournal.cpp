@@ -102,7 +102,8 @@ QStringList StaleJournal::foreign(const QString &database)
     if (nonEmpty(journal))
         if (const auto kept = journalFirstPage(journal)) {
             const quint32 n = kept->first;
-            const bool same = kept->second == db->pageSize && (db->changeCounter == n || db->changeCounter == n + 1);
+            const bool same =
+                kept->second == db->pageSize && (db->changeCounter == n || db->changeCounter == n + 1);
             if (!same)
                 out << journal;
         }
@@ -125,7 +126,8 @@ QStringList StaleJournal::setAside(const QStringList &files, const QDateTime &no
             target = f + QStringLiteral(".scartato-%1-%2").arg(stamp).arg(n);
         if (std::rename(QFile::encodeName(f).constData(), QFile::encodeName(target).constData()) != 0) {
             if (error)
-                *error = QStringLiteral("impossibile spostare %1: %2").arg(f, QString::fromLocal8Bit(std::strerror(errno)));
+                *error = QStringLiteral("impossibile spostare %1: %2")
+                             .arg(f, QString::fromLocal8Bit(std::strerror(errno)));
             continue;
         }
         moved << target;
@@ -138,9 +140,10 @@ QString StaleJournal::message(const QStringList &files, const QStringList &newNa
     QStringList lines;
     for (qsizetype i = 0; i < files.size() && i < newNames.size(); ++i)
         lines << QStringLiteral("  ") + files[i] + QStringLiteral("\n  spostato in ") + newNames[i];
-    return QStringLiteral("Accanto all'archivio c'erano file lasciati da una scrittura interrotta, ma scritti per "
-                          "un altro archivio (per esempio prima che una copia di backup fosse rimessa al suo "
-                          "posto a mano). Applicarli avrebbe danneggiato l'archivio: Velk non li ha applicati "
-                          "e li ha messi da parte.\n") +
+    return QStringLiteral(
+               "Accanto all'archivio c'erano file lasciati da una scrittura interrotta, ma scritti per "
+               "un altro archivio (per esempio prima che una copia di backup fosse rimessa al suo "
+               "posto a mano). Applicarli avrebbe danneggiato l'archivio: Velk non li ha applicati "
+               "e li ha messi da parte.\n") +
            lines.join(QLatin1Char('\n'));
 }

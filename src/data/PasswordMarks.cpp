@@ -23,13 +23,14 @@ bool PasswordMarks::isSet(int user) const
 
 bool PasswordMarks::set(int user, QString *error)
 {
-    return m_service.database().exec(QStringLiteral("INSERT INTO installazione (chiave, valore) VALUES (?, '1') "
-                                                    "ON CONFLICT(chiave) DO UPDATE SET valore = excluded.valore"),
-                                     {keyOf(user)}, error);
+    return m_service.database().exec(
+        QStringLiteral("INSERT INTO installazione (chiave, valore) VALUES (?, '1') "
+                       "ON CONFLICT(chiave) DO UPDATE SET valore = excluded.valore"),
+        {keyOf(user)}, error);
 }
 
 bool PasswordMarks::clear(int user, QString *error)
 {
-    return m_service.database().exec(QStringLiteral("DELETE FROM installazione WHERE chiave = ?"), {keyOf(user)},
-                                     error);
+    return m_service.database().exec(QStringLiteral("DELETE FROM installazione WHERE chiave = ?"),
+                                     {keyOf(user)}, error);
 }

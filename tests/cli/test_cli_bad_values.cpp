@@ -44,8 +44,12 @@ TEST(CliBadValues, EachRefusalSaysItsCauseAndLeavesNothingBehind)
         {{"generate", "--home", fresh, "--archive", folder.file(QStringLiteral("altro.db"))},
          2,
          "--archive deve essere un indirizzo postgresql://"},
-        {{"generate", "--home", fresh, "--today", "0001-01-01"}, 2, "--today deve essere una data AAAA-MM-GG tra"},
-        {{"generate", "--home", fresh, "--patients", "5", "--patients", "6"}, 2, "opzione ripetuta: --patients"},
+        {{"generate", "--home", fresh, "--today", "0001-01-01"},
+         2,
+         "--today deve essere una data AAAA-MM-GG tra"},
+        {{"generate", "--home", fresh, "--patients", "5", "--patients", "6"},
+         2,
+         "opzione ripetuta: --patients"},
         {{"check-install", "--bogus"}, 2, "opzione sconosciuta: --bogus"},
         {{"stats", "--home", fresh}, 1, "archivio non trovato"},
         {{"restore", "--home", file, archive}, 1, "è un file, non una cartella"},
@@ -56,7 +60,8 @@ TEST(CliBadValues, EachRefusalSaysItsCauseAndLeavesNothingBehind)
         {{"reset-password", "--home", file, "--user", "1"}, 1, "è un file, non una cartella"},
         {{"reset-password", "--home", fresh, "--user", "9"}, 2, "--user deve essere un numero tra 1 e 3"},
     };
-    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const Case &c : cases) {
         const QString what = c.args.join(QLatin1Char(' '));
         SCOPED_TRACE(what.toStdString());
@@ -67,7 +72,8 @@ TEST(CliBadValues, EachRefusalSaysItsCauseAndLeavesNothingBehind)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         // Qt's and the driver's English texts are no cause for the doctor.
         EXPECT_FALSE(r.err.contains(QStringLiteral("unable to open database file"))) << r.err.toStdString();
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  before);
     }
 }
 

@@ -33,10 +33,10 @@ std::pair<ChildRun, ChildRun> together(const QStringList &first, const QStringLi
 
 QStringList generate(const QString &home, int patients, const QString &archive = {})
 {
-    QStringList args = {QStringLiteral("generate"), QStringLiteral("--home"), home,
-                        QStringLiteral("--patients"), QString::number(patients), QStringLiteral("--years"),
-                        QStringLiteral("2"), QStringLiteral("--seed"), QStringLiteral("5"),
-                        QStringLiteral("--today"), QStringLiteral("2026-03-02")};
+    QStringList args = {QStringLiteral("generate"),   QStringLiteral("--home"),    home,
+                        QStringLiteral("--patients"), QString::number(patients),   QStringLiteral("--years"),
+                        QStringLiteral("2"),          QStringLiteral("--seed"),    QStringLiteral("5"),
+                        QStringLiteral("--today"),    QStringLiteral("2026-03-02")};
     if (!archive.isEmpty())
         args << QStringLiteral("--archive") << archive;
     return args;
@@ -52,10 +52,11 @@ void expectOneWinner(const std::pair<ChildRun, ChildRun> &runs, const QStringLis
     EXPECT_EQ((a.status == 0) + (b.status == 0), 1) << a.err.toStdString() << "\n" << b.err.toStdString();
     const ChildRun &loser = a.status == 0 ? b : a;
     EXPECT_EQ(loser.status, 1) << loser.err.toStdString();
-    EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(),
-                            [&loser](const QString &r) { return loser.err.contains(r); }))
-        << loser.err.toStdString();
-    for (const char *raw : {"ERROR", "duplicate key", "already exists", "unable to open", "database is locked"})
+    EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&loser](const QString &r) {
+        return loser.err.contains(r);
+    })) << loser.err.toStdString();
+    for (const char *raw :
+         {"ERROR", "duplicate key", "already exists", "unable to open", "database is locked"})
         EXPECT_FALSE(loser.err.contains(QString::fromLatin1(raw))) << loser.err.toStdString();
 }
 

@@ -21,14 +21,17 @@ QStringList entries(const QString &folder)
 
 QStringList scratchFiles(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*velk-tmp*"), QStringLiteral("*.tmp"), QStringLiteral("*.tmp-*")},
-                                  QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList(
+        {QStringLiteral("*velk-tmp*"), QStringLiteral("*.tmp"), QStringLiteral("*.tmp-*")},
+        QDir::Files | QDir::Hidden);
 }
 
 qint64 count(const QString &archive, const char *table)
 {
     auto db = ArchiveDb::open(archive);
-    return db ? db->database().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toLongLong()
+    return db ? db->database()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table))
+                    .toLongLong()
               : -1;
 }
 
@@ -46,13 +49,15 @@ TEST(JetImportProcess, ADamagedFileStopsAtALimitWithNothingImported)
         const char *limit;
         QList<std::pair<QString, QString>> environment;
     } limits[] = {{"memoria", {{QStringLiteral("VELK_JET_MEMORY_MB"), QStringLiteral("512")}}},
-                  {"tempo", {{QStringLiteral("VELK_JET_MEMORY_MB"), QStringLiteral("8192")},
-                             {QStringLiteral("VELK_JET_CPU_SECONDS"), QStringLiteral("2")}}}};
+                  {"tempo",
+                   {{QStringLiteral("VELK_JET_MEMORY_MB"), QStringLiteral("8192")},
+                    {QStringLiteral("VELK_JET_CPU_SECONDS"), QStringLiteral("2")}}}};
     for (const auto &l : limits) {
         SCOPED_TRACE(l.limit);
         // A new folder: not made at all.
         const QString fresh = folder.file(QStringLiteral("nuova-") + QString::fromLatin1(l.limit));
-        ChildRun r = cli({QStringLiteral("import-mdb"), QStringLiteral("--home"), fresh, damaged}, {}, l.environment);
+        ChildRun r =
+            cli({QStringLiteral("import-mdb"), QStringLiteral("--home"), fresh, damaged}, {}, l.environment);
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.status, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(JetReader::limitMessage())) << r.err.toStdString();
@@ -69,7 +74,8 @@ TEST(JetImportProcess, ADamagedFileStopsAtALimitWithNothingImported)
         QFile log(QDir(used).filePath(QStringLiteral("velklog.txt")));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
-        EXPECT_TRUE(text.contains(QStringLiteral("mdbtools: Warning: mdb_col_to_string"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("mdbtools: Warning: mdb_col_to_string")))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(JetReader::limitMessage())) << text.toStdString();
     }
 }
@@ -89,13 +95,14 @@ TEST(JetImportProcess, AStopAskedForEndsTheReadingWithNothingImported)
     import.setLimits(generous);
     QElapsedTimer clock;
     clock.start();
-    import.setStopRequest([&clock] { return clock.elapsed() > 500; });
-    QString error;
-    bool stopped = false;
-    EXPECT_FALSE(import.run(&error, &stopped));
-    EXPECT_TRUE(stopped) << error.toStdString();
-    EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_TRUE(entries(home).isEmpty()) << entries(home).join(QLatin1Char(' ')).toStdString();
+    import.setStopRequest([&clock] { return clock.elapsed() > 500;
+});
+QString error;
+bool stopped = false;
+EXPECT_FALSE(import.run(&error, &stopped));
+EXPECT_TRUE(stopped) << error.toStdString();
+EXPECT_LT(clock.elapsed(), 10000);
+EXPECT_TRUE(entries(home).isEmpty()) << entries(home).join(QLatin1Char(' ')).toStdString();
 }
 
 // An import into a new folder killed at any moment leaves nothing, or a whole archive whose
@@ -106,8 +113,8 @@ TEST(JetImportProcess, AnImportKilledAtAnyMomentLeavesNothingOrAWholeFolder)
     TempFolder folder;
     const QString mdb = folder.file(QStringLiteral("arc2003.mdb"));
     ASSERT_TRUE(JetFixtures::writeArchive(mdb, false));
-    const char *points[] = {"importazione:file-letti",   "servizio:transazione",
-                            "creazione:servizio-pronto", "archivio:transazione",
+    const char *points[] = {"importazione:file-letti",     "servizio:transazione",
+                            "creazione:servizio-pronto",   "archivio:transazione",
                             "importazione:archivio-pieno", "creazione:archivio-pronto",
                             "creazione:archivio-spostato"};
     int n = 0;

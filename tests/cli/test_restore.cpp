@@ -41,7 +41,8 @@ struct CrashedFolder {
         {
             auto db = ArchiveDb::open(archive);
             for (int i = 0; db && i < 30; ++i)
-                if (!addPatient(*db, {QStringLiteral("NUOVO%1").arg(i), QStringLiteral("VERDI"), QStringLiteral("ADA")}))
+                if (!addPatient(*db, {QStringLiteral("NUOVO%1").arg(i), QStringLiteral("VERDI"),
+                                      QStringLiteral("ADA")}))
                     return false;
         }
         const ChildRun cut = runChild(QStringLiteral(VELK_HOT_JOURNAL_CHILD), {archive});
@@ -67,8 +68,9 @@ TEST(Restore, AJournalWrittenForTheOldArchiveIsNotAppliedToACopyPutInPlaceByHand
 
     const ChildRun start = runChild(QStringLiteral(VELK_START_CHILD), {f.home});
     EXPECT_EQ(start.status, 0) << start.err.toStdString();
-    EXPECT_TRUE(start.err.contains(QStringLiteral("messaggio: Accanto all'archivio c'erano file lasciati da una "
-                                                  "scrittura interrotta")))
+    EXPECT_TRUE(
+        start.err.contains(QStringLiteral("messaggio: Accanto all'archivio c'erano file lasciati da una "
+                                          "scrittura interrotta")))
         << start.err.toStdString();
     EXPECT_TRUE(start.err.contains(f.journal)) << start.err.toStdString();
     EXPECT_FALSE(QFile::exists(f.journal));
@@ -91,7 +93,11 @@ TEST(Restore, TheArchivesOwnJournalIsStillApplied)
     EXPECT_TRUE(ArchiveBackup::checkSqliteFile(f.archive));
     EXPECT_EQ(patients(f.archive), 50);
     auto db = ArchiveDb::open(f.archive);
-    EXPECT_EQ(db->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti WHERE cognome = 'SCRITTURA INTERROTTA'")).toInt(), 0);
+    EXPECT_EQ(
+        db->database()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM clienti WHERE cognome = 'SCRITTURA INTERROTTA'"))
+            .toInt(),
+        0);
 }
 
 // velk-cli restore checks the copy, keeps the archive it replaces with its journal, and
@@ -130,7 +136,8 @@ TEST(Restore, TheCommandPutsACheckedCopyInPlaceAndKeepsTheArchiveItReplaces)
     const QStringList kept = named(f.home, QStringLiteral("arc2003-prima-del-ripristino-*.db"));
     ASSERT_EQ(kept.size(), 1);
     const QString keptPath = QDir(f.home).filePath(kept.first());
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Archivio ripristinato dalla copia ") + f.backup)) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Archivio ripristinato dalla copia ") + f.backup))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("20 pazienti"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("conservato come ") + keptPath)) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(keptPath + QStringLiteral("-journal"))) << r.out.toStdString();

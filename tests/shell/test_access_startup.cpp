@@ -286,7 +286,8 @@ TEST(AccessAtStartUp, SettingsThatLostAPasswordLeadToTheAdministratorsRecovery)
             if (QByteArray(loss) == "hash removed")
                 settings.setValue(QStringLiteral("pw"), QStringLiteral("p1"), QString());
             else if (QByteArray(loss) == "hash damaged")
-                settings.setValue(QStringLiteral("pw"), QStringLiteral("p1"), QStringLiteral("$argon2id$v=19$rotto"));
+                settings.setValue(QStringLiteral("pw"), QStringLiteral("p1"),
+                                  QStringLiteral("$argon2id$v=19$rotto"));
         }
         if (QByteArray(loss) == "another settings file") {
             ASSERT_TRUE(QFile::remove(f.folder.file(QStringLiteral("Velk.ini"))));
@@ -298,14 +299,16 @@ TEST(AccessAtStartUp, SettingsThatLostAPasswordLeadToTheAdministratorsRecovery)
         EXPECT_FALSE(f.start());
         const QStringList shown = f.prompter.texts().mid(asked);
         ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("Per l'utente 1 (Dott. Uno) è impostata una password di "
-                                                           "accesso, ma le impostazioni di Velk in uso (") +
-                                             f.folder.file(QStringLiteral("Velk.ini"))))
+        EXPECT_TRUE(
+            shown.first().startsWith(QStringLiteral("Per l'utente 1 (Dott. Uno) è impostata una password di "
+                                                    "accesso, ma le impostazioni di Velk in uso (") +
+                                     f.folder.file(QStringLiteral("Velk.ini"))))
             << shown.first().toStdString();
-        EXPECT_TRUE(shown.first().contains(QStringLiteral("velk-cli reset-password --home ") + f.folder.path() +
-                                           QStringLiteral(" --user 1")));
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("velk-cli reset-password --home ") +
+                                           f.folder.path() + QStringLiteral(" --user 1")));
         EXPECT_EQ(f.settings().value(QStringLiteral("pw"), QStringLiteral("p1")), before);
-        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("Per l'utente 1 (Dott. Uno)")));
+        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt"))
+                        .contains(QStringLiteral("Per l'utente 1 (Dott. Uno)")));
 
         // The administrator's recovery: not while Velk holds the folder, then logged.
         QString outText, errText;
@@ -317,15 +320,17 @@ TEST(AccessAtStartUp, SettingsThatLostAPasswordLeadToTheAdministratorsRecovery)
             ASSERT_TRUE(running->lockInstance());
             EXPECT_EQ(runResetPasswordCommand(reset, out, err), 1);
         }
-        EXPECT_EQ(runResetPasswordCommand({QStringLiteral("--home"), f.folder.path(), QStringLiteral("--user"),
-                                           QStringLiteral("2")},
+        EXPECT_EQ(runResetPasswordCommand({QStringLiteral("--home"), f.folder.path(),
+                                           QStringLiteral("--user"), QStringLiteral("2")},
                                           out, err),
                   1);
         EXPECT_EQ(runResetPasswordCommand(reset, out, err), 0) << errText.toStdString();
         out.flush();
-        EXPECT_TRUE(outText.contains(QStringLiteral("La password dell'utente 1 (Dott. Uno) è stata azzerata")));
-        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt"))
-                        .contains(QStringLiteral("password dell'utente 1 (Dott. Uno) azzerata dall'amministratore")));
+        EXPECT_TRUE(
+            outText.contains(QStringLiteral("La password dell'utente 1 (Dott. Uno) è stata azzerata")));
+        EXPECT_TRUE(
+            f.folder.read(QStringLiteral("velklog.txt"))
+                .contains(QStringLiteral("password dell'utente 1 (Dott. Uno) azzerata dall'amministratore")));
 
         // The next start asks for a new one, as for a folder that never had one.
         f.settings().setValue(QStringLiteral("pw"), QStringLiteral("p1"), QString());

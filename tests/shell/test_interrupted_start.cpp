@@ -147,7 +147,8 @@ TEST(InterruptedStart, TheScratchFilesOfAnInterruptedCopyOrImportGoAtTheNextStar
     ShellFixture f;
     ASSERT_TRUE(f.start());
     ASSERT_TRUE(QDir().mkpath(f.folder.file(QStringLiteral("backup"))));
-    const QStringList leftovers = {QStringLiteral(".arc2003.db.0.velk-tmp"), QStringLiteral(".arc2003.db.0.velk-tmp-journal"),
+    const QStringList leftovers = {QStringLiteral(".arc2003.db.0.velk-tmp"),
+                                   QStringLiteral(".arc2003.db.0.velk-tmp-journal"),
                                    QStringLiteral("backup/.arc2003-auto-2026-03-01.db.0.velk-tmp")};
     for (const QString &name : leftovers) {
         QFile file(f.folder.file(name));
@@ -161,7 +162,9 @@ TEST(InterruptedStart, TheScratchFilesOfAnInterruptedCopyOrImportGoAtTheNextStar
     ASSERT_TRUE(f.start());
     for (const QString &name : leftovers) {
         EXPECT_FALSE(QFile::exists(f.folder.file(name))) << name.toStdString();
-        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("rimosso il file temporaneo di un'operazione interrotta: ") + f.folder.file(name)));
+        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt"))
+                        .contains(QStringLiteral("rimosso il file temporaneo di un'operazione interrotta: ") +
+                                  f.folder.file(name)));
     }
     EXPECT_TRUE(QFile::exists(f.folder.file(QStringLiteral("backup/arc2003-2026-03-01.db"))));
 }

@@ -137,7 +137,8 @@ TEST(MainWindowMaintenance, AnnullaStopsTheImportOfAJetFile)
     });
     qunsetenv("VELK_JET_MEMORY_MB");
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(f.prompter.texts().last(), QStringLiteral("importazione interrotta: l'archivio è rimasto com'era"));
+    EXPECT_EQ(f.prompter.texts().last(),
+              QStringLiteral("importazione interrotta: l'archivio è rimasto com'era"));
     f.window->activate();
     EXPECT_EQ(listed(f), 2);
 }
@@ -153,8 +154,8 @@ TEST(MainWindowMaintenance, ABackupCopyIsRestoredFromTheMenu)
     EXPECT_TRUE(restore->isEnabled());
     const QString copy = f.folder.file(QStringLiteral("copia.db"));
     ASSERT_TRUE(ArchiveBackup::copySqlite(f.folder.file(QStringLiteral("arc2003.db")), copy));
-    ASSERT_TRUE(addPatient(*f.session->archive(), {QStringLiteral("VRDLCU70A41H501C"), QStringLiteral("VERDI"),
-                                                   QStringLiteral("LUCIA")}));
+    ASSERT_TRUE(addPatient(*f.session->archive(), {QStringLiteral("VRDLCU70A41H501C"),
+                                                   QStringLiteral("VERDI"), QStringLiteral("LUCIA")}));
     f.window->activate();
     EXPECT_EQ(listed(f), 3);
 
@@ -167,7 +168,8 @@ TEST(MainWindowMaintenance, ABackupCopyIsRestoredFromTheMenu)
     f.prompter.reply(copy).answer(PromptAnswer::Yes);
     restore->trigger();
     ASSERT_TRUE(f.session->archive());
-    EXPECT_TRUE(f.prompter.texts().last().startsWith(QStringLiteral("Archivio ripristinato dalla copia ") + copy))
+    EXPECT_TRUE(
+        f.prompter.texts().last().startsWith(QStringLiteral("Archivio ripristinato dalla copia ") + copy))
         << f.prompter.texts().last().toStdString();
     f.window->activate();
     EXPECT_EQ(listed(f), 2);

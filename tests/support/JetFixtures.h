@@ -10,7 +10,8 @@ namespace JetFixtures {
 
 inline QString sample(const char *name)
 {
-    return qEnvironmentVariable("VELK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/jet/") + QString::fromLatin1(name);
+    return qEnvironmentVariable("VELK_SOURCE_DIR") + QStringLiteral("/tests/fixtures/jet/") +
+           QString::fromLatin1(name);
 }
 
 /// Writes to `path` nwind.mdb with the table "Employees" named "clienti", "Orders" named

@@ -18,8 +18,8 @@ const QString kWhere = QStringLiteral("start:ripristina_backup");
 } // namespace
 
 RestoreArchiveCommand::RestoreArchiveCommand(Session &session, Prompter &prompter, MainWindowUi &ui,
-                                             std::function<bool()> leavePatient, std::function<void()> reloadList,
-                                             QObject *parent)
+                                             std::function<bool()> leavePatient,
+                                             std::function<void()> reloadList, QObject *parent)
     : QObject(parent), m_session(session), m_prompter(prompter), m_leavePatient(std::move(leavePatient)),
       m_reloadList(std::move(reloadList))
 {
@@ -33,8 +33,9 @@ void RestoreArchiveCommand::ripristina()
 {
     Session &s = m_session;
     const QString archive = s.location.localArchivePath;
-    const std::optional<QString> chosen = m_prompter.chooseFile(
-        kTitle, QStringLiteral("archivio Velk (*.db);;tutti i file (*)"), false, ArchiveBackup::folder(s.dataFolder()));
+    const std::optional<QString> chosen =
+        m_prompter.chooseFile(kTitle, QStringLiteral("archivio Velk (*.db);;tutti i file (*)"), false,
+                              ArchiveBackup::folder(s.dataFolder()));
     if (!chosen || chosen->trimmed().isEmpty())
         return;
     const QString kept = ArchiveRestore::keptName(archive, s.clock().now());
@@ -67,9 +68,10 @@ void RestoreArchiveCommand::ripristina()
             s.setArchive(std::move(reopened));
     }
     if (!done) {
-        FailureReport::show(m_prompter, &s.log(), kWhere,
-                            {QStringLiteral("ripristino non eseguito: l'archivio è rimasto com'era\n") + error, kTitle,
-                             PromptButtons::Ok, PromptIcon::Critical});
+        FailureReport::show(
+            m_prompter, &s.log(), kWhere,
+            {QStringLiteral("ripristino non eseguito: l'archivio è rimasto com'era\n") + error, kTitle,
+             PromptButtons::Ok, PromptIcon::Critical});
     } else {
         s.log().write(QStringLiteral(">[") + kWhere + QStringLiteral("]archivio ripristinato") +
                       (done->keptAs.isEmpty() ? QString()

@@ -15,8 +15,9 @@ class RestoreArchiveCommand : public QObject {
 public:
     /// `leavePatient` empties the main window first (after the unprinted-report question;
     /// false when the doctor cancels); `reloadList` lists the patients again afterwards.
-    RestoreArchiveCommand(Session &session, Prompter &prompter, MainWindowUi &ui, std::function<bool()> leavePatient,
-                          std::function<void()> reloadList, QObject *parent);
+    RestoreArchiveCommand(Session &session, Prompter &prompter, MainWindowUi &ui,
+                          std::function<bool()> leavePatient, std::function<void()> reloadList,
+                          QObject *parent);
 
     void ripristina();
 
