@@ -13,6 +13,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +33,31 @@ void setLimit(int resource, rlim_t value)
 {
     const rlimit limit{value, value};
     ::setrlimit(resource, &limit);
+}
+
+// A build with AddressSanitizer reserves terabytes of address space for its shadow
+// memory: a limit on the address space would stop the reader before it starts. The
+// resident memory the parent watches is the limit there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimit = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceLimit = false;
+#else
+constexpr bool kAddressSpaceLimit = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimit = true;
+#endif
+
+// The memory the process `pid` holds in RAM, in bytes (0 when it cannot be read).
+qint64 residentBytes(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
 } // namespace
@@ -93,7 +119,8 @@ JetReader::Result JetReader::read(const QString &mdb, const QStringList &tables,
     const qint64 mdbSize = QFileInfo(mdb).size();
     const rlim_t written = rlim_t(std::max<qint64>(256LL << 20, 16 * mdbSize));
     process.setChildProcessModifier([memory, cpu, written] {
-        setLimit(RLIMIT_AS, memory);
+        if (kAddressSpaceLimit)
+            setLimit(RLIMIT_AS, memory);
         setLimit(RLIMIT_CPU, cpu);
         setLimit(RLIMIT_FSIZE, written);
         setLimit(RLIMIT_CORE, 0);
@@ -143,13 +170,17 @@ JetReader::Result JetReader::read(const QString &mdb, const QStringList &tables,
     };
     bool stopped = false;
     bool overtime = false;
+    bool overMemory = false;
     while (!process.waitForFinished(100)) {
         if (process.state() == QProcess::NotRunning)
             break;
         drain(false);
         stopped = m_stop && m_stop();
         overtime = deadline.hasExpired();
-        if (stopped || overtime) {
+        // Watched from here as well: the address space limit stops a reader that asks for
+        // more at once, this one a reader that fills what it has.
+        overMemory = residentBytes(process.processId()) > qint64(memory);
+        if (stopped || overtime || overMemory) {
             process.kill();
             process.waitForFinished(-1);
             break;
@@ -175,7 +206,8 @@ JetReader::Result JetReader::read(const QString &mdb, const QStringList &tables,
         result.outcome = Outcome::LimitReached;
         result.error = limitMessage();
         logLine(QStringLiteral("lettura di %1 interrotta: %2")
-                    .arg(mdb, overtime ? QStringLiteral("tempo massimo superato")
+                    .arg(mdb, overtime     ? QStringLiteral("tempo massimo superato")
+                              : overMemory ? QStringLiteral("memoria oltre %1 MB").arg(m_limits.memoryMb)
                               : crashed
                                   ? QStringLiteral("processo terminato dal segnale %1 (limiti: %2 MB, %3 s)")
                                         .arg(process.exitCode())
