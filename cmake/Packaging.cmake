@@ -2,6 +2,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS velk velk-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The reader of Jet files runs only as Velk's child process (JetReader finds it in
+# ../libexec/velk from the program's folder).
+install(TARGETS velk-jet-reader RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velk)
 # Velk finds its resources in ../share/velk from its own folder, as beside the build.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/sounds ${PROJECT_SOURCE_DIR}/resources/images
                   ${PROJECT_SOURCE_DIR}/resources/graphics ${PROJECT_SOURCE_DIR}/resources/help

@@ -22,7 +22,7 @@ fail() { echo "package-check: $*" >&2; exit 1; }
 
 # The files a desktop program needs, in their places.
 listing=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/velk ./usr/bin/velk-cli \
+for f in ./usr/bin/velk ./usr/bin/velk-cli ./usr/libexec/velk/velk-jet-reader \
          ./usr/share/applications/velk.desktop \
          ./usr/share/icons/hicolor/scalable/apps/velk.svg \
          ./usr/share/icons/hicolor/48x48/apps/velk.png \

@@ -6,6 +6,7 @@
 
 class AccessDialogs;
 class CuePlayer;
+class DiagnosticLog;
 class Prompter;
 class ServiceDb;
 class Settings;
@@ -31,10 +32,20 @@ public:
     /// The user number of the `index`-th name (0-based) when `names` hold `count` users.
     static int userNumber(int index, int count) { return count < 2 ? 0 : index + 1; }
 
+    /// Where the refusal of a user whose password the settings have lost is logged.
+    void setLog(const DiagnosticLog *log) { m_log = log; }
+
+    /// The settings (`settingsPath`) lost the password of a user who has one: what the
+    /// doctor reads, with the administrator's way to a new one for `dataFolder`.
+    static QString recoveryMessage(int user, const QString &name, const QString &settingsPath,
+                                   const QString &dataFolder);
+
 private:
+
     ServiceDb &m_service;
     Settings &m_settings;
     Prompter &m_prompter;
     AccessDialogs &m_dialogs;
     CuePlayer *m_cues;
+    const DiagnosticLog *m_log = nullptr;
 };

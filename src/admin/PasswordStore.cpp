@@ -1,5 +1,6 @@
 #include "PasswordStore.h"
 
+#include "PasswordMarks.h"
 #include "Settings.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ bool sodiumReady()
 
 } // namespace
 
-PasswordStore::PasswordStore(Settings &settings) : m_settings(settings)
+PasswordStore::PasswordStore(Settings &settings, ServiceDb *service) : m_settings(settings), m_service(service)
 {
     sodiumReady();
 }
@@ -48,6 +49,21 @@ QString PasswordStore::hash(const QString &password)
 bool PasswordStore::hasPassword(int user) const
 {
     return !m_settings.value(kSection, keyFor(user)).trimmed().isEmpty();
+}
+
+bool PasswordStore::hasValidHash(int user) const
+{
+    const QString stored = m_settings.value(kSection, keyFor(user)).trimmed();
+    if (stored.isEmpty())
+        return false;
+    if (!isHash(stored))
+        return true;
+    if (!sodiumReady())
+        return false;
+    const QByteArray hashed = stored.toLatin1();
+    // -1: not a hash libsodium can read (a damaged value).
+    return crypto_pwhash_str_needs_rehash(hashed.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
 bool PasswordStore::verify(int user, const QString &typed)
@@ -94,7 +110,8 @@ bool PasswordStore::store(int user, const QString &hashed, QString *error)
             *error = QStringLiteral("impossibile scrivere le impostazioni: ") + m_settings.path();
         return false;
     }
-    return true;
+    // The data folder knows from now on that this user has a password.
+    return !m_service || PasswordMarks(*m_service).set(user, error);
 }
 
 int PasswordStore::upgradeClearValues()

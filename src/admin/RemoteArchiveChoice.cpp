@@ -67,9 +67,9 @@ bool RemoteArchiveChoice::addressTyped(const QString &address)
             QStringLiteral("Attenzione"), PromptIcon::Warning);
         return false;
     }
-    if (!url.password().isEmpty()) {
-        // The password would stay in the settings and in the log: libpq takes it from
-        // the user's ~/.pgpass instead.
+    if (Database::hasPassword(text)) {
+        // The password would stay in the settings and in the log (in the user part or in
+        // the query alike): libpq takes it from the user's ~/.pgpass instead.
         m_prompter.inform(
             QStringLiteral("La password non va scritta nell'indirizzo: indicarla nel file ~/.pgpass "
                            "dell'utente (server:porta:database:utente:password)."),

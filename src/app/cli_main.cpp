@@ -1,11 +1,14 @@
 #include "ArchiveMaintenanceCommands.h"
 #include "CalcCommand.h"
+#include "CommandOptions.h"
 #include "CoverageCommand.h"
 #include "GenerateCommand.h"
 #include "HelpDocuments.h"
 #include "ImportMdbCommand.h"
 #include "MillewinDemoCommand.h"
 #include "Paths.h"
+#include "ResetPasswordCommand.h"
+#include "RestoreCommand.h"
 #include "SimulateCommand.h"
 #include "StartPlanCommand.h"
 #include "StatsCommand.h"
@@ -32,6 +35,8 @@ QString usage()
         "  generate   archivio sintetico per prove e misure (velk-cli generate --help)\n"
         "  import-mdb importa un archivio Jet (.mdb) esistente (velk-cli import-mdb --help)\n"
         "  millewin-demo  crea il database Millewin di prova in PostgreSQL (velk-cli millewin-demo --help)\n"
+        "  reset-password  per l'amministratore: azzera la password di un utente (velk-cli reset-password --help)\n"
+        "  restore    rimette una copia di backup al posto dell'archivio (velk-cli restore --help)\n"
         "  simulate   ambulatorio virtuale: il modello di dose su pazienti virtuali (velk-cli simulate --help)\n"
         "  start-plan schema di avvio della terapia (velk-cli start-plan --help)\n"
         "  stats      statistiche della terapia dei pazienti attivi (velk-cli stats --help)\n"
@@ -53,8 +58,13 @@ QString checkInstallUsage()
         "i suoni e ogni documento di aiuto. Esce con 1 se manca qualcosa.\n");
 }
 
-int runCheckInstall(const QStringList &, QTextStream &out, QTextStream &err)
+int runCheckInstall(const QStringList &args, QTextStream &out, QTextStream &err)
 {
+    QString error;
+    if (!readCommandOptions(args, {}, {}, false, &error)) {
+        err << "velk-cli check-install: " << error << "\n" << checkInstallUsage();
+        return 2;
+    }
     const QString folder = Paths::resourceFolder();
     out << "risorse: " << folder << "\n";
     QStringList missing;
@@ -107,6 +117,8 @@ int main(int argc, char **argv)
                     {"generate", generateCommandUsage, runGenerateCommand},
                     {"import-mdb", importMdbCommandUsage, runImportMdbCommand},
                     {"millewin-demo", millewinDemoCommandUsage, runMillewinDemoCommand},
+                    {"reset-password", resetPasswordCommandUsage, runResetPasswordCommand},
+                    {"restore", restoreCommandUsage, runRestoreCommand},
                     {"simulate", simulateCommandUsage, runSimulateCommand},
                     {"start-plan", startPlanCommandUsage, runStartPlanCommand},
                     {"stats", statsCommandUsage, runStatsCommand},

@@ -139,6 +139,13 @@ bool copyTable(const JetSource &source, const QSqlDatabase &db, const QString &t
     for (const QString &v : velk)
         if (!targets.contains(v))
             report.missingColumns << v;
+    if (targets.isEmpty()) {
+        // Not one column in common: no row can be taken, and there is nothing to write.
+        report.read = source.rowCount(from);
+        if (report.read > 0)
+            report.skipped.insert(QStringLiteral("senza colonne in comune con Velk"), int(report.read));
+        return true;
+    }
 
     BatchInsert insert(db, table, targets);
     if (!insert.isValid(error))
@@ -464,17 +471,6 @@ bool JetImport::readService(const JetSource &source, ServiceDb &service, Report 
     return true;
 }
 
-std::optional<QString> JetImport::archiveRefusal(const QString &mdb)
-{
-    QString error;
-    std::unique_ptr<JetFile> file = JetFile::open(mdb, &error);
-    if (!file)
-        return error;
-    if (findTable(*file, QStringLiteral("clienti")).isEmpty())
-        return QStringLiteral("il file non contiene la tabella clienti: non è un archivio arc2003");
-    return std::nullopt;
-}
-
 qint64 JetImport::rowsIn(const QString &target)
 {
     if (!QFileInfo(target).isFile())
@@ -482,17 +478,11 @@ qint64 JetImport::rowsIn(const QString &target)
     auto db = Database::openSqlite(target, true);
     if (!db)
         return 0;
-    return db->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM clienti) + (SELECT COUNT(*) FROM rilievi)"))
+    // Events count too: an archive that has any would get them twice.
+    const bool events = db->hasTable(QStringLiteral("eventi"));
+    return db->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM clienti) + (SELECT COUNT(*) FROM rilievi)") +
+                      (events ? QStringLiteral(" + (SELECT COUNT(*) FROM eventi)") : QString()))
         .toLongLong();
-}
-
-std::optional<JetImport::Report> JetImport::importArchive(const QString &mdb, const QString &target, bool merge,
-                                                          const Progress &progress, QString *error)
-{
-    std::unique_ptr<JetFile> file = JetFile::open(mdb, error);
-    if (!file)
-        return std::nullopt;
-    return importArchive(*file, mdb, target, merge, progress, error);
 }
 
 std::optional<JetImport::Report> JetImport::importArchive(const JetSource &source, const QString &name,
@@ -582,16 +572,6 @@ std::optional<JetImport::Report> JetImport::importArchive(const JetSource &sourc
     return report;
 }
 
-bool JetImport::importService(const QString &mdb, ServiceDb &service, Report &report, const Progress &progress,
-                              QString *error)
-{
-    std::unique_ptr<JetFile> file = JetFile::open(mdb, error);
-    if (!file)
-        return false;
-    report.serviceFile = mdb;
-    return readService(*file, service, report, progress, error);
-}
-
 QString JetImport::Report::text() const
 {
     QStringList lines;
@@ -613,6 +593,8 @@ QString JetImport::Report::text() const
     }
     for (const QString &n : notes)
         lines << n;
+    if (!serviceError.isEmpty())
+        lines << QStringLiteral("file di servizio non importato: ") + serviceError;
     if (merged)
         lines << QStringLiteral("Unione con i dati già presenti: %1 pazienti aggiunti, %2 aggiornati, %3 rilievi "
                                 "aggiunti, %4 eventi aggiunti")

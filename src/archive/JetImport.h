@@ -34,6 +34,7 @@ public:
         QString serviceFile;
         QList<TableReport> tables;
         QStringList notes;
+        QString serviceError;               ///< why the service file was not imported
         bool merged = false;                ///< joined to an archive that had patients
         ArchiveSync::Counts mergeCounts;    ///< what the existing archive received
         /// The report in words, for the doctor.
@@ -54,24 +55,17 @@ public:
     static bool readService(const JetSource &source, ServiceDb &service, Report &report,
                             const Progress &progress = {}, QString *error = nullptr);
 
-    /// Why `mdb` cannot be imported as an archive (not a Jet file, no `clienti`), or nothing.
-    static std::optional<QString> archiveRefusal(const QString &mdb);
-    /// Patients and readings already in the SQLite archive `target` (0 when missing).
+    /// Patients, readings and events already in the SQLite archive `target` (0 when missing).
     static qint64 rowsIn(const QString &target);
 
-    /// The whole import of `mdb` into the SQLite archive `target` (made when missing): into
-    /// a new or empty archive as it is, readings keeping their numbers; into one that has
-    /// patients or readings only with `merge`, by the synchronisation's rules. Both go
-    /// through a scratch copy beside `target`, so the archive changes in one step or not
-    /// at all.
-    static std::optional<Report> importArchive(const QString &mdb, const QString &target, bool merge,
-                                               const Progress &progress = {}, QString *error = nullptr);
-    /// The same from tables read elsewhere; `name` is what the report calls them.
+    /// The whole import of the tables of `source` into the SQLite archive `target` (made
+    /// when missing): into a new or empty archive as it is, readings keeping their
+    /// numbers; into one that has patients or readings only with `merge`, by the
+    /// synchronisation's rules. Both go through a scratch copy beside `target`, so the
+    /// archive changes in one step or not at all. `name` is what the report calls the
+    /// tables. A Jet file itself is read only through JetFileImport.
     static std::optional<Report> importArchive(const JetSource &source, const QString &name, const QString &target,
                                                bool merge, const Progress &progress = {}, QString *error = nullptr);
-    /// The import of a service file into the service database at `service`.
-    static bool importService(const QString &mdb, ServiceDb &service, Report &report,
-                              const Progress &progress = {}, QString *error = nullptr);
 
     /// Converts a value read from a Jet file into what Velk's column `table`.`column`
     /// keeps; false (and a null value) when it cannot.

@@ -20,6 +20,38 @@ void DiagnosticLog::write(const QString &text, const QString &value) const
     write(text + QLatin1Char(' ') + value);
 }
 
+QString DiagnosticLog::escaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+        if (!control) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case 0:
+            out += QStringLiteral("\\0");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += u > 0xff ? QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'))
+                            : QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 void DiagnosticLog::writeRaw(const QString &text) const
 {
     if (m_path.isEmpty())
@@ -31,6 +63,6 @@ void DiagnosticLog::writeRaw(const QString &text) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return;
-    file.write(text.toUtf8());
+    file.write(escaped(text).toUtf8());
     file.write("\n");
 }

@@ -22,6 +22,10 @@ public:
     /// Appends `text` without the time.
     void writeRaw(const QString &text) const;
 
+    /// `text` with its control characters written out ("\\n", "\\0", "\\x1B"...), so that
+    /// a name or a file's content never breaks a line of the log nor steers a terminal.
+    static QString escaped(const QString &text);
+
 private:
     QString m_path;
     const Clock *m_clock = nullptr;

@@ -21,7 +21,7 @@ void trace(const DiagnosticLog *log, const QString &where, const QString &text)
     if (log)
         log->write(line);
     // Standard error too: the log may be the very file that cannot be written.
-    std::fprintf(stderr, "velk: %s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "velk: %s\n", DiagnosticLog::escaped(line).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

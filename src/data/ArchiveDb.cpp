@@ -41,6 +41,31 @@ bool fill(Database &db, QString *error)
     return true;
 }
 
+// The key of the lock every Velk takes while it makes or changes the tables of a
+// PostgreSQL archive ("VELK" and 1).
+const qlonglong kSchemaLockKey = 0x56454C4B0001LL;
+
+// The same lock for the length of an opening, let go at its end (or with the connection).
+class SchemaLock {
+public:
+    SchemaLock(Database &db, bool postgres) : m_db(db), m_postgres(postgres) {}
+    ~SchemaLock()
+    {
+        if (m_held)
+            m_db.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kSchemaLockKey});
+    }
+    bool take(QString *error)
+    {
+        m_held = m_postgres && m_db.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kSchemaLockKey}, error);
+        return m_held || !m_postgres;
+    }
+
+private:
+    Database &m_db;
+    bool m_postgres;
+    bool m_held = false;
+};
+
 // An empty PostgreSQL database (no table in its schema) is made into an archive.
 bool isEmptyPostgres(Database &db, QString *error, bool *empty)
 {
@@ -81,6 +106,17 @@ ArchiveDb::~ArchiveDb() = default;
 
 std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *error, DataFileProblem *problem)
 {
+    return openArchive(location, true, error, problem);
+}
+
+std::unique_ptr<ArchiveDb> ArchiveDb::openForReading(const QString &location, QString *error)
+{
+    return openArchive(location, false, error, nullptr);
+}
+
+std::unique_ptr<ArchiveDb> ArchiveDb::openArchive(const QString &location, bool makeTables, QString *error,
+                                                  DataFileProblem *problem)
+{
     auto fail = [&](DataFileProblem p, const QString &text) {
         setError(error, text);
         if (problem)
@@ -103,10 +139,19 @@ std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *err
         return fail(postgres ? DataFileProblem::Unreadable : DataFileProblem::Damaged,
                     error ? *error : QString());
     QString why;
+    // Two workstations starting on a new shared archive make its tables once, one after
+    // the other; the lock goes with the connection should the program die meanwhile.
+    SchemaLock lock(*db, postgres);
+    if (postgres && !lock.take(&why))
+        return fail(DataFileProblem::Unreadable, why);
     bool empty = false;
     if (postgres && !isEmptyPostgres(*db, &why, &empty))
         return fail(DataFileProblem::Unreadable, why);
     if (empty) {
+        if (!makeTables)
+            return fail(DataFileProblem::Unreadable,
+                        QStringLiteral("il database %1 non contiene un archivio di Velk (nessuna tabella)")
+                            .arg(Database::withoutPassword(location)));
         // A new PostgreSQL archive: Velk makes its tables the first time.
         if (!fill(*db, &why))
             return fail(DataFileProblem::Unreadable, why);
@@ -117,14 +162,60 @@ std::unique_ptr<ArchiveDb> ArchiveDb::open(const QString &location, QString *err
         return fail(tables.problem, tables.detail);
     // Velk's archive: from here on others know it is open here. A file that is not is
     // left alone, with nothing beside it either.
-    std::unique_ptr<CompanionLock> lock;
+    std::unique_ptr<CompanionLock> companion;
     if (!postgres && location != QLatin1String(":memory:"))
-        lock = sharedLock(location);
+        companion = sharedLock(location);
     if (!SchemaManager::migrate(*db, SchemaManager::Kind::Archive, &why))
         return fail(DataFileProblem::Damaged, QStringLiteral("è danneggiato: ") + why);
     // Best effort: a file we may only read is searched all the same.
     SchemaManager::refreshSearchKeys(*db);
-    return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db), std::move(lock)));
+    return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db), std::move(companion)));
+}
+
+std::unique_ptr<ArchiveDb> ArchiveDb::claimEmpty(const QString &address, QString *error)
+{
+    if (!Database::isPostgresUrl(address)) {
+        setError(error, QStringLiteral("non è un indirizzo postgresql://: %1").arg(address));
+        return nullptr;
+    }
+    auto db = Database::openPostgres(address, error);
+    if (!db)
+        return nullptr;
+    QSqlDatabase sql = db->db();
+    auto fail = [&](const QString &text) {
+        setError(error, text);
+        sql.rollback();
+        return nullptr;
+    };
+    if (!sql.transaction())
+        return fail(sql.lastError().text());
+    // Held to the end of the caller's transaction: a second program waits here, then finds
+    // the rows of the first.
+    QString why;
+    if (!db->exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kSchemaLockKey}, &why))
+        return fail(why);
+    bool empty = false;
+    if (!isEmptyPostgres(*db, &why, &empty))
+        return fail(why);
+    if (empty) {
+        if (!SchemaManager::createSchema(*db, SchemaManager::Kind::Archive, &why) ||
+            (!SchemaManager::ensureEventi(*db, &why) && !db->hasTable(QStringLiteral("eventi"))))
+            return fail(why);
+    } else {
+        const DataFileVerdict tables = DataFileCheck::checkTables(*db, DataFileKind::Archive);
+        if (tables.problem != DataFileProblem::None)
+            return fail(tables.detail);
+        if (!SchemaManager::migrate(*db, SchemaManager::Kind::Archive, &why, true))
+            return fail(why);
+        SchemaManager::ensureEventi(*db);
+        const QVariant rows = db->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM clienti) + (SELECT COUNT(*) "
+                                                        "FROM rilievi) + (SELECT COUNT(*) FROM eventi)"));
+        if (!rows.isValid())
+            return fail(db->db().lastError().text());
+        if (rows.toLongLong() > 0)
+            return fail(QStringLiteral("l'archivio non è vuoto: %1").arg(Database::withoutPassword(address)));
+    }
+    return std::unique_ptr<ArchiveDb>(new ArchiveDb(std::move(db)));
 }
 
 bool ArchiveDb::build(const QString &path, QString *error)

@@ -24,6 +24,15 @@ public:
     /// the shared companion lock (CompanionLock) for as long as the object lives.
     static std::unique_ptr<ArchiveDb> open(const QString &location, QString *error = nullptr,
                                            DataFileProblem *problem = nullptr);
+    /// As `open`, for a command that only reads: an empty PostgreSQL database is refused
+    /// and gets no table.
+    static std::unique_ptr<ArchiveDb> openForReading(const QString &location, QString *error = nullptr);
+    /// A PostgreSQL archive to be filled in one transaction, left open for the caller to
+    /// commit: the tables are made (or brought up to date) and found empty inside that
+    /// transaction, under the lock every Velk takes on the archive's tables, so that two
+    /// programs never both fill one "empty" archive. Nothing, with the reason, when the
+    /// server cannot be reached or the archive holds patients, readings or events.
+    static std::unique_ptr<ArchiveDb> claimEmpty(const QString &address, QString *error = nullptr);
     /// Creates a new, empty archive (also `eventi`); a file is made aside and moved into
     /// place complete.
     static std::unique_ptr<ArchiveDb> create(const QString &location, QString *error = nullptr);
@@ -47,6 +56,8 @@ public:
 
 private:
     explicit ArchiveDb(std::unique_ptr<Database> db, std::unique_ptr<CompanionLock> lock = nullptr);
+    static std::unique_ptr<ArchiveDb> openArchive(const QString &location, bool makeTables, QString *error,
+                                                  DataFileProblem *problem);
     std::unique_ptr<CompanionLock> m_lock; // released after the connection closes
     std::unique_ptr<Database> m_db;
 };

@@ -9,6 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 #include <QFile>
 
@@ -59,9 +62,28 @@ bool Database::isPostgresUrl(const QString &location)
         || location.startsWith(QLatin1String("postgres://"));
 }
 
+namespace {
+
+// A parameter of the address that carries a secret or says where one is kept:
+// "password", "sslpassword", "passfile" and the like.
+bool isSecretParameter(const QString &name)
+{
+    const QString key = name.toLower();
+    return key.contains(QLatin1String("pass")) || key.contains(QLatin1String("pwd")) ||
+           key.contains(QLatin1String("secret"));
+}
+
+} // namespace
+
 bool Database::hasPassword(const QString &location)
 {
-    return isPostgresUrl(location) && !QUrl(location).password().isEmpty();
+    if (!isPostgresUrl(location))
+        return false;
+    const QUrl url(location);
+    if (!url.password().isEmpty())
+        return true;
+    const QList<std::pair<QString, QString>> items = QUrlQuery(url).queryItems();
+    return std::any_of(items.begin(), items.end(), [](const auto &item) { return isSecretParameter(item.first); });
 }
 
 QString Database::withoutPassword(const QString &location)
@@ -70,6 +92,11 @@ QString Database::withoutPassword(const QString &location)
         return location;
     QUrl url(location);
     url.setPassword(QString());
+    QUrlQuery query(url);
+    for (const auto &item : query.queryItems())
+        if (isSecretParameter(item.first))
+            query.removeAllQueryItems(item.first);
+    url.setQuery(query);
     return url.toString();
 }
 
@@ -118,12 +145,10 @@ std::unique_ptr<Database> Database::openPostgres(const QString &address, QString
 {
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2) {
-        setError(
-            error,
-            QStringLiteral("indirizzo PostgreSQL non valido: %1").arg(url.toString(QUrl::RemovePassword)));
+        setError(error, QStringLiteral("indirizzo PostgreSQL non valido: %1").arg(withoutPassword(address)));
         return nullptr;
     }
-    if (!url.password().isEmpty()) {
+    if (hasPassword(address)) {
         // A password in the address would end up in the settings and the log.
         setError(error, QStringLiteral("l'indirizzo non deve contenere la password: usare ~/.pgpass"));
         return nullptr;

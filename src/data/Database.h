@@ -28,9 +28,12 @@ public:
     static std::unique_ptr<Database> openLocation(const QString &location, bool mustExist,
                                                   QString *error = nullptr);
     static bool isPostgresUrl(const QString &location);
-    /// True for a postgresql:// address that carries a password.
+    /// True for a postgresql:// address that carries a password: in its user part, or as a
+    /// parameter of its query that holds a secret or names where one is kept
+    /// ("?password=", "sslpassword", "passfile"...).
     static bool hasPassword(const QString &location);
-    /// The address without its password (other locations as they are).
+    /// The address without its password and without those parameters (other locations
+    /// as they are): what may be stored, shown or logged.
     static QString withoutPassword(const QString &location);
 
     QSqlDatabase db() const;

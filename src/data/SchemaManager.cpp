@@ -363,7 +363,7 @@ bool runMigrations(Database &db, SchemaManager::Kind kind, int from, bool ownTra
 
 } // namespace
 
-bool SchemaManager::migrate(Database &db, Kind kind, QString *error)
+bool SchemaManager::migrate(Database &db, Kind kind, QString *error, bool callerTransaction)
 {
     if (!db.hasTable(QStringLiteral("velk_schema"))
         && !db.exec(QStringLiteral("CREATE TABLE velk_schema (version INTEGER NOT NULL)"), {}, error))
@@ -374,7 +374,7 @@ bool SchemaManager::migrate(Database &db, Kind kind, QString *error)
     const QString baseline = kind == Kind::Archive ? QStringLiteral("clienti") : QStringLiteral("messaggi");
     if (current == 0 && db.hasTable(baseline))
         current = 1;
-    if (!runMigrations(db, kind, current, true, error))
+    if (!runMigrations(db, kind, current, !callerTransaction, error))
         return false;
     if (version(db) < current)
         db.exec(QStringLiteral("INSERT INTO velk_schema (version) VALUES (?)"), {current});

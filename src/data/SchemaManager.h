@@ -19,8 +19,9 @@ public:
     static const std::vector<Migration> &migrations(Kind kind);
 
     /// Brings `db` up to the last migration of its kind, each migration in a transaction
-    /// of its own, and gives a SQLite file Velk's mark.
-    static bool migrate(Database &db, Kind kind, QString *error = nullptr);
+    /// of its own (or all in the caller's, with `callerTransaction`), and gives a SQLite
+    /// file Velk's mark.
+    static bool migrate(Database &db, Kind kind, QString *error = nullptr, bool callerTransaction = false);
     /// Makes every table of a new, empty database and its mark, inside the transaction
     /// the caller holds: a new file is all there or not at all.
     static bool createSchema(Database &db, Kind kind, QString *error = nullptr);

@@ -51,6 +51,12 @@ QString dayCode(const QStringList &days, int column)
     return days.value(column - 1);
 }
 
+// A weekly dose at one decimal (single precision, as the engine keeps it).
+float toOneDecimal(float dose)
+{
+    return float(std::round(double(dose) * 10.0) / 10.0);
+}
+
 } // namespace
 
 QString DoseEngine::lineEnd() const
@@ -187,7 +193,7 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         request.no_quarters = s.no_quarters;
         request.always_available = patient.always_available;
         request.patient_name = s.patient_name;
-        float lookupDose = s.new_dose;
+        float lookupDose = toOneDecimal(s.new_dose);
         if (warfarin)
             lookupDose = s.no_quarters ? arrotonda_dose_senza_quarti(lookupDose, s.drug, s.stored_dose)
                                        : arrotonda_dose(lookupDose, s.drug, s.stored_dose);
@@ -273,6 +279,9 @@ bool DoseEngine::distribute(const PatientFacts &patient)
         log(QStringLiteral(">[start:tr_dose] chiamata della funzione distribuzione manuale"));
     } else {
         log(QStringLiteral(">[start:tr_dose] chiamata della funzione distribuzione auto"));
+        // The computed dose goes to the tables at one decimal, as the summary line states
+        // it: 33.2 less 1.25 is 32.0 there, which the quarter rounding takes up to 32.5.
+        s.new_dose = toOneDecimal(s.new_dose);
         if (s.unchanged) {
             s.table_selector = QStringLiteral("S");
             s.new_dose = s.current_dose;

@@ -82,7 +82,8 @@ int runStatsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             return 1;
         }
     }
-    std::unique_ptr<ArchiveDb> archive = ArchiveDb::open(archiveLocation, &error);
+    // Only read: an empty server database stays without tables.
+    std::unique_ptr<ArchiveDb> archive = ArchiveDb::openForReading(archiveLocation, &error);
     if (!archive) {
         err << "velk-cli stats: " << error << "\n";
         return 1;

@@ -48,17 +48,16 @@ void Session::closeArchive()
 
 bool Session::lockInstance()
 {
-    m_folderNotWritable = false;
     if (!FilePermissions::makePrivateFolder(m_dataFolder)) {
         m_folderNotWritable = true;
         return false;
     }
-    m_lock = std::make_unique<QLockFile>(m_dataFolder + QStringLiteral("/velk.lock"));
-    m_lock->setStaleLockTime(0); // a lock left by a crashed run is recognised by its process id
-    if (!m_lock->tryLock(0)) {
-        // Only a lock held by a running Velk is another instance; a lock that cannot be
-        // written is a folder Velk cannot work in.
-        m_folderNotWritable = m_lock->error() != QLockFile::LockFailedError;
+    m_lock = std::make_unique<FolderLock>(m_dataFolder);
+    const FolderLock::Outcome outcome = m_lock->take(true);
+    // Only a lock held by a running Velk is another instance; anything else is a folder
+    // Velk cannot work in.
+    m_folderNotWritable = outcome != FolderLock::Outcome::Taken && outcome != FolderLock::Outcome::InUse;
+    if (outcome != FolderLock::Outcome::Taken) {
         m_lock.reset();
         return false;
     }

@@ -6,12 +6,12 @@
 #include "Clock.h"
 #include "DiagnosticLog.h"
 #include "DoseModel.h"
+#include "FolderLock.h"
 #include "HtmlLayout.h"
 #include "MillewinState.h"
 #include "PatientInHand.h"
 
 #include <QDate>
-#include <QLockFile>
 #include <QString>
 #include <memory>
 
@@ -103,7 +103,7 @@ private:
     DiagnosticLog m_log;
     std::unique_ptr<ServiceDb> m_service;
     std::unique_ptr<ArchiveDb> m_archive;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<FolderLock> m_lock;
     std::unique_ptr<SecretStore> m_secrets;
     bool m_folderNotWritable = false;
 };

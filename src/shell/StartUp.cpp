@@ -10,6 +10,7 @@
 #include "FailureReport.h"
 #include "FilePermissions.h"
 #include "FirstStart.h"
+#include "LeftoverFiles.h"
 #include "MillewinAccount.h"
 #include "MillewinDelivery.h"
 #include "MillewinModes.h"
@@ -18,6 +19,7 @@
 #include "ServiceDb.h"
 #include "Session.h"
 #include "Settings.h"
+#include "StaleJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +83,12 @@ StartUp::Outcome StartUp::run(const QString &commandLine)
         s.log().write(QStringLiteral(">[start:frm_load]permessi ristretti al solo proprietario: ") + c.path +
                       QStringLiteral(" (") + FilePermissions::octal(c.before) + QStringLiteral(" -> ") +
                       FilePermissions::octal(c.after) + QStringLiteral(")"));
+
+    // The folder is ours: what a run killed in the middle of a copy or an import left
+    // beside the archive and in the backup folder goes.
+    for (const QString &removed : LeftoverFiles::remove(s.dataFolder()))
+        s.log().write(QStringLiteral(">[start:frm_load]rimosso il file temporaneo di un'operazione interrotta: ") +
+                      removed);
 
     // 8: the users and the doctor code live in the service database and are read as
     // soon as that is open (step 18).
@@ -159,6 +167,7 @@ bool StartUp::openDatabases(bool firstStart)
     if (!service)
         return false;
     s.setService(std::move(service));
+    setAsideForeignJournals();
     auto archive = location.openArchive(firstStart);
     if (!archive)
         return false;
@@ -182,6 +191,28 @@ bool StartUp::openDatabases(bool firstStart)
     return true;
 }
 
+void StartUp::setAsideForeignJournals()
+{
+    Session &s = m_session;
+    QStringList archives{s.location.localArchivePath};
+    const QString remote = s.settings().value(kStart, QStringLiteral("arc_remote_path"));
+    if (s.settings().value(kStart, QStringLiteral("arc_remote")).trimmed() == QLatin1String("1") &&
+        !remote.trimmed().isEmpty() && !Database::isPostgresUrl(remote))
+        archives << remote;
+    for (const QString &archive : archives) {
+        const QStringList foreign = StaleJournal::foreign(archive);
+        if (foreign.isEmpty())
+            continue;
+        QString error;
+        const QStringList moved = StaleJournal::setAside(foreign, s.clock().now(), &error);
+        QString text = StaleJournal::message(foreign.mid(0, moved.size()), moved);
+        if (!error.isEmpty())
+            text += QStringLiteral("\n") + error;
+        FailureReport::show(m_prompter, &s.log(), kWhere,
+                            {text, QStringLiteral("Archivio"), PromptButtons::Ok, PromptIcon::Warning});
+    }
+}
+
 bool StartUp::establishUsers()
 {
     Session &s = m_session;
@@ -189,8 +220,9 @@ bool StartUp::establishUsers()
     AccessDialogs &dialogs = m_accessDialogs ? *m_accessDialogs : questions;
     if (m_cues)
         m_cues->setEnabled(s.service()->record(3).switchOn);
-    const std::optional<AccessGranted> granted =
-        AccessControl(*s.service(), s.settings(), m_prompter, dialogs, m_cues).startUp(s.passwordSkip);
+    AccessControl access(*s.service(), s.settings(), m_prompter, dialogs, m_cues);
+    access.setLog(&s.log());
+    const std::optional<AccessGranted> granted = access.startUp(s.passwordSkip);
     if (!granted)
         return false;
     s.currentUser = granted->user;

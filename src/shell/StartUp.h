@@ -32,6 +32,9 @@ private:
     void readConfiguration();
     /// The users and the access password; false when the program must end.
     bool establishUsers();
+    /// Journal and WAL files beside the archive that were written for another file (a
+    /// backup copy put in its place by hand) are set aside before SQLite would apply them.
+    void setAsideForeignJournals();
     /// Offers the current factory distribution tables to a practice that still has an
     /// earlier version of them, untouched.
     void offerTableUpdate();

@@ -441,7 +441,11 @@ std::optional<GeneratedCounts> ArchiveGenerator::write(ArchiveDb &archive, const
             return std::nullopt;
 
     GeneratedCounts counts;
-    if (o.oneTransaction && !db.transaction()) {
+    // The caller's transaction (a claimed server archive) stands for our one transaction.
+    const bool own = o.oneTransaction && !o.callerTransaction;
+    if (o.callerTransaction)
+        o.oneTransaction = true;
+    if (own && !db.transaction()) {
         fail(error, db.lastError().text());
         return std::nullopt;
     }
@@ -478,7 +482,7 @@ std::optional<GeneratedCounts> ArchiveGenerator::write(ArchiveDb &archive, const
             db.rollback();
         return std::nullopt;
     }
-    if (o.oneTransaction && !db.commit()) {
+    if (own && !db.commit()) {
         fail(error, db.lastError().text());
         db.rollback();
         return std::nullopt;

@@ -20,6 +20,8 @@ struct GeneratorOptions {
     /// Everything in one transaction: an archive that other programs see (PostgreSQL)
     /// is then filled all or nothing. Otherwise each batch of patients is committed.
     bool oneTransaction = false;
+    /// The caller holds the one transaction (ArchiveDb::claimEmpty) and commits it.
+    bool callerTransaction = false;
 };
 
 /// What was written.

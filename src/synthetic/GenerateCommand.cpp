@@ -7,6 +7,7 @@
 #include "CrashPoint.h"
 #include "DataFolderCreation.h"
 #include "Database.h"
+#include "FolderLock.h"
 #include "Paths.h"
 #include "ServiceDb.h"
 #include "UserStore.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSqlError>
 
 namespace {
 
@@ -29,6 +31,8 @@ struct Options {
 };
 
 const QString kDemoDoctor = QStringLiteral("Dott. Demo Velk");
+const QDate kEarliestToday(1950, 1, 1);
+const QDate kLatestToday(2199, 12, 31);
 
 bool wholeNumber(const QString &text, qint64 low, qint64 high, qint64 *value)
 {
@@ -78,6 +82,11 @@ bool parse(const QStringList &args, Options &o, QString &error)
         return false;
     }
     o.archive = values.value(QStringLiteral("--archive"));
+    if (values.contains(QStringLiteral("--archive")) && !Database::isPostgresUrl(o.archive)) {
+        error = QStringLiteral("--archive deve essere un indirizzo postgresql://utente@host:porta/db (l'archivio "
+                               "della cartella si scrive senza --archive)");
+        return false;
+    }
     if (values.contains(QStringLiteral("--doctor"))) {
         o.doctor = values.value(QStringLiteral("--doctor")).trimmed();
         if (o.doctor.isEmpty() || o.doctor.size() > UserStore::MaxNameLength) {
@@ -88,25 +97,15 @@ bool parse(const QStringList &args, Options &o, QString &error)
     }
     if (values.contains(QStringLiteral("--today"))) {
         o.today = QDate::fromString(values.value(QStringLiteral("--today")), Qt::ISODate);
-        if (!o.today.isValid()) {
-            error = QStringLiteral("--today deve essere una data AAAA-MM-GG");
+        // The archive reaches a century before (births) and weeks after (controls): dates
+        // far out would leave no date the archive can hold.
+        if (!o.today.isValid() || o.today < kEarliestToday || o.today > kLatestToday) {
+            error = QStringLiteral("--today deve essere una data AAAA-MM-GG tra %1 e %2")
+                        .arg(kEarliestToday.toString(Qt::ISODate), kLatestToday.toString(Qt::ISODate));
             return false;
         }
     }
     return true;
-}
-
-// An empty PostgreSQL database made into an archive; nothing for one that already holds
-// patients.
-std::unique_ptr<ArchiveDb> emptyPostgresArchive(const QString &location, QString &error)
-{
-    auto archive = ArchiveDb::create(location, &error);
-    if (archive &&
-        archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toLongLong() > 0) {
-        error = QStringLiteral("l'archivio non è vuoto: %1").arg(Database::withoutPassword(location));
-        return nullptr;
-    }
-    return archive;
 }
 
 } // namespace
@@ -134,7 +133,6 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
         return 2;
     }
     const QString home = QDir(o.home).absolutePath();
-    QDir().mkpath(home);
     GeneratorOptions options;
     options.patients = o.patients;
     options.years = o.years;
@@ -147,11 +145,21 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
         if (done % 10000 == 0)
             err << "pazienti: " << done << "\n" << Qt::flush;
     };
-    auto failed = [&err](const QString &why) {
+
+    // The folder as Velk takes it: one program at a time.
+    FolderLock lock(home);
+    const FolderLock::Outcome locked = lock.take(true);
+    auto failed = [&](const QString &why) {
         err << "velk-cli generate: " << why << "\n";
         err.flush();
+        lock.abandon();
         return 1;
     };
+    if (locked != FolderLock::Outcome::Taken) {
+        err << "velk-cli generate: " << FolderLock::message(locked, home) << "\n";
+        err.flush();
+        return 1;
+    }
 
     // The folder names its doctor, so that Velk starts on it without asking.
     auto nameDoctor = [&o](ServiceDb &service, QString *why) {
@@ -167,15 +175,32 @@ int runGenerateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     QString written;
     const QString servicePath = Paths::serviceFile(home);
     if (!o.archive.isEmpty()) {
-        // A PostgreSQL archive is filled in one transaction: all of it or nothing.
-        std::unique_ptr<ServiceDb> service = QFile::exists(servicePath)
-                                                 ? ServiceDb::open(servicePath, &error)
-                                                 : ServiceDb::create(servicePath, &error);
-        std::unique_ptr<ArchiveDb> archive = service ? emptyPostgresArchive(o.archive, error) : nullptr;
-        if (!archive || !nameDoctor(*service, &error))
+        // The server first: when it cannot be reached, nothing is made in the folder. The
+        // archive's tables, the check that it is empty and every row go in one
+        // transaction under the lock of the archive's tables: all of it or nothing, and
+        // one of two runs on the same archive.
+        std::unique_ptr<ArchiveDb> archive = ArchiveDb::claimEmpty(o.archive, &error);
+        if (!archive)
             return failed(error);
-        options.oneTransaction = true;
+        const bool madeService = !QFile::exists(servicePath);
+        auto failedWithService = [&](const QString &why) {
+            archive.reset();
+            if (madeService)
+                QFile::remove(servicePath);
+            return failed(why);
+        };
+        if (madeService && DataFolderCreation::resume(home, &error) == DataFolderCreation::Resumed::Failed)
+            return failed(error);
+        std::unique_ptr<ServiceDb> service =
+            madeService ? ServiceDb::create(servicePath, &error) : ServiceDb::open(servicePath, &error);
+        if (!service || !nameDoctor(*service, &error))
+            return failedWithService(error);
+        options.callerTransaction = true;
         counts = ArchiveGenerator(*service, service->doctorCode()).write(*archive, options, &error, progress);
+        if (!counts)
+            return failedWithService(error);
+        if (!archive->db().commit())
+            return failedWithService(archive->db().lastError().text());
         written = Database::withoutPassword(o.archive);
     } else {
         // The folder's archive is made aside and moved into place when complete, with the

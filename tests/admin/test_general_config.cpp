@@ -117,6 +117,9 @@ TEST(RemoteArchiveChoice, APostgresAddressIsRemoteAndCarriesNoPassword)
     f.network = false;
     EXPECT_FALSE(f.choice.addressTyped(QStringLiteral("postgresql://medico:segreto@server:5432/velk")));
     EXPECT_TRUE(f.prompter.texts().last().contains(QStringLiteral("~/.pgpass")));
+    EXPECT_FALSE(f.choice.addressTyped(QStringLiteral("postgresql://medico@server:5432/velk?password=segreto")));
+    EXPECT_TRUE(f.prompter.texts().last().contains(QStringLiteral("~/.pgpass")));
+    EXPECT_TRUE(f.choice.path().isEmpty());
     EXPECT_FALSE(f.choice.addressTyped(QStringLiteral("server/velk")));
     EXPECT_TRUE(f.choice.path().isEmpty());
     ASSERT_TRUE(f.choice.addressTyped(QStringLiteral(" postgresql://medico@server:5432/velk ")));

@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 #include "ImportMdbCommand.h"
+#include "JetCopy.h"
 #include "JetFile.h"
 #include "JetImport.h"
 #include "ServiceDb.h"
@@ -216,9 +217,34 @@ TEST(JetFile, ReadsTheTypesAndCodePageOfAJet3File)
     EXPECT_FALSE(employees[0].value(14).isValid());           // OLE pictures are not read
 
     EXPECT_FALSE(JetFile::open(sample("README.md"), &error));
-    EXPECT_EQ(JetImport::archiveRefusal(sample("nwind.mdb")),
-              QStringLiteral("il file non contiene la tabella clienti: non è un archivio arc2003"));
-    EXPECT_TRUE(JetImport::archiveRefusal(sample("README.md")));
+
+    // The copy the reader process writes gives back every value as the reader gave it:
+    // singles, dates, memos, nulls, booleans, decimals.
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("copia.db"));
+    ASSERT_TRUE(JetCopy::write(*file, {QStringLiteral("employees"), QStringLiteral("Products")}, path, {}, &error))
+        << qPrintable(error);
+    std::unique_ptr<JetCopy> copy = JetCopy::open(path, &error);
+    ASSERT_TRUE(copy) << qPrintable(error);
+    EXPECT_EQ(copy->tables(), file->tables());
+    for (const char *table : {"Employees", "Products"}) {
+        const QString name = QString::fromLatin1(table);
+        EXPECT_EQ(copy->columns(name)->size(), file->columns(name)->size());
+        EXPECT_EQ(copy->rowCount(name), file->rowCount(name));
+        QList<QVariantList> copied;
+        ASSERT_TRUE(copy->read(name, [&copied](const QVariantList &row) {
+            copied << row;
+            return true;
+        }));
+        const QList<QVariantList> original = rowsOf(*file, name);
+        ASSERT_EQ(copied.size(), original.size()) << table;
+        for (qsizetype r = 0; r < original.size(); ++r)
+            for (qsizetype c = 0; c < original[r].size(); ++c) {
+                EXPECT_EQ(copied[r][c].typeId(), original[r][c].typeId()) << table << r << " " << c;
+                EXPECT_EQ(copied[r][c], original[r][c]) << table << r << " " << c;
+            }
+    }
+    EXPECT_FALSE(copy->columns(QStringLiteral("Orders"))); // listed, not copied
 }
 
 TEST(JetImport, ValuesBecomeWhatVelkColumnsKeep)
@@ -393,6 +419,9 @@ TEST(JetImport, TheCommandRefusesWhatIsNotAnArchiveAndBadArguments)
     EXPECT_EQ(runImportMdbCommand({QStringLiteral("--home"), folder.path(), sample("nwind.mdb")}, out, err), 1);
     err.flush();
     EXPECT_TRUE(errText.contains(QStringLiteral("il file non contiene la tabella clienti"))) << qPrintable(errText);
+    EXPECT_EQ(runImportMdbCommand({QStringLiteral("--home"), folder.path(), sample("README.md")}, out, err), 1);
+    err.flush();
+    EXPECT_TRUE(errText.contains(QStringLiteral("non è un archivio Jet"))) << qPrintable(errText);
     // Nothing is left half made: Velk's next start finds the folder as it was.
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("arc2003.db"))));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("service.db"))));

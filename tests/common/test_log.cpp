@@ -37,3 +37,19 @@ TEST(DiagnosticLog, AppendsToWhatIsThereAndFailsSilently)
     DiagnosticLog(folder.file(QStringLiteral("missing/velklog.txt")), &clock).write(QStringLiteral("y"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("missing/velklog.txt"))));
 }
+
+TEST(DiagnosticLog, ControlCharactersOfANameAreWrittenOut)
+{
+    TempFolder folder;
+    FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(8, 0, 0)));
+    DiagnosticLog log(folder.file(QStringLiteral("velklog.txt")), &clock);
+    // A name read from a file: a line break that would forge an entry, a NUL, a
+    // terminal escape and a tab.
+    QString name = QStringLiteral("ROSSI\n08:00:00>[start:frm_load]programma terminato");
+    name += QChar(0);
+    name += QStringLiteral("\x1b[2J\tMARIA");
+    log.write(QStringLiteral(">[start:carica_cliente]paziente caricato:"), name);
+    EXPECT_EQ(folder.read(QStringLiteral("velklog.txt")),
+              QStringLiteral("08:00:00>[start:carica_cliente]paziente caricato: ROSSI\\n08:00:00>[start:frm_load]"
+                             "programma terminato\\0\\x1b[2J\\tMARIA\n"));
+}

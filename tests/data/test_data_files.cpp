@@ -147,12 +147,30 @@ TEST(DataFiles, ACreationCutShortBetweenTheTwoMovesIsCompleted)
 
 TEST(DataFiles, PasswordsAreTakenOutOfAddresses)
 {
-    EXPECT_TRUE(Database::hasPassword(QStringLiteral("postgresql://medico:segreta@server:5432/velk")));
-    EXPECT_EQ(Database::withoutPassword(QStringLiteral("postgresql://medico:segreta@server:5432/velk")),
-              QStringLiteral("postgresql://medico@server:5432/velk"));
-    EXPECT_FALSE(Database::hasPassword(QStringLiteral("postgresql://medico@server:5432/velk")));
-    EXPECT_FALSE(Database::hasPassword(QStringLiteral("/srv/velk/arc2003.db")));
-    QString error;
-    EXPECT_FALSE(Database::openPostgres(QStringLiteral("postgresql://medico:segreta@:5432/velk"), &error));
-    EXPECT_FALSE(error.contains(QStringLiteral("segreta")));
+    const struct {
+        const char *address;
+        const char *without; // empty: no password in it
+    } cases[] = {
+        {"postgresql://medico:segreta@server:5432/velk", "postgresql://medico@server:5432/velk"},
+        {"postgresql://medico@server/velk?password=segreta", "postgresql://medico@server/velk"},
+        {"postgres://medico@server/velk?sslmode=require&PassWord=segreta&connect_timeout=3",
+         "postgres://medico@server/velk?sslmode=require&connect_timeout=3"},
+        {"postgresql://medico@server/velk?passfile=/tmp/segreta", "postgresql://medico@server/velk"},
+        {"postgresql://medico@server/velk?sslpassword=segreta", "postgresql://medico@server/velk"},
+        {"postgresql://medico@server:5432/velk", ""},
+        {"postgresql://medico@server:5432/velk?sslmode=require", ""},
+        {"/srv/velk/arc2003.db?password=x", ""}, // a file's name is no address
+    };
+    for (const auto &c : cases) {
+        const QString address = QString::fromLatin1(c.address);
+        const bool has = *c.without != '\0';
+        EXPECT_EQ(Database::hasPassword(address), has) << c.address;
+        EXPECT_EQ(Database::withoutPassword(address), has ? QString::fromLatin1(c.without) : address) << c.address;
+        if (!has || !Database::isPostgresUrl(address))
+            continue;
+        // Refused before any connection is tried, and not repeated in the reason.
+        QString error;
+        EXPECT_FALSE(Database::openPostgres(address, &error)) << c.address;
+        EXPECT_FALSE(error.contains(QStringLiteral("segreta"))) << error.toStdString();
+    }
 }

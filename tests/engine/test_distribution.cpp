@@ -222,6 +222,25 @@ TEST_F(DistributionTest, ControlDateWithoutItsWindowIsTheDayTheScheduleWasBuiltF
     EXPECT_EQ(report().schedule.size(), 31);
 }
 
+TEST_F(DistributionTest, TheNewDoseGoesToTheTablesAtOneDecimal)
+{
+    // 33.2 less a quarter tablet a day is 31.95: at one decimal 32.0, which the quarter
+    // rounding takes to 32.5 (31.95 itself would give 31.25).
+    struct Case {
+        float current;
+        float variation;
+        float given;
+    };
+    const Case cases[] = {{33.2f, -1.25f, 32.5f}, {35.0f, -1.25f, 33.75f}, {30.0f, 1.25f, 31.25f}};
+    for (const Case &c : cases) {
+        prepare(1.8f, false, 1);
+        state.current_dose = c.current;
+        state.new_dose = c.current + c.variation;
+        ASSERT_TRUE(engine().tr_dose({}));
+        EXPECT_FLOAT_EQ(state.new_dose, c.given) << c.current << " " << c.variation;
+    }
+}
+
 TEST_F(DistributionTest, NoTableRowEndsTheCalculation)
 {
     prepare(2.5f, true, 1);

@@ -134,6 +134,15 @@ TEST_F(DoseVariationTest, NoDoseLineWhenTheInrIsOnTarget)
         QStringLiteral("L'attuale INR è nel range desiderato, con scostamento dal target di  0,0\r\n")));
 }
 
+TEST_F(DoseVariationTest, AWholeDoseIsWrittenWithoutADanglingSeparator)
+{
+    // Acenocoumarol 3.5 mg/week with a low INR: half a milligram more, 4 mg/week.
+    const float v = varcalc(DrugKind::Acenocoumarol, 3.5f, 1.8f, 1.8f);
+    EXPECT_FLOAT_EQ(v, 0.5f);
+    EXPECT_TRUE(state.explanation.contains(QStringLiteral("La dose calcolata è 4 mg/settimana -salvo arrotondamento-")))
+        << state.explanation.toStdString();
+}
+
 TEST_F(DoseVariationTest, TrendAndStability)
 {
     struct Case {

@@ -169,9 +169,9 @@ TEST_F(DriverTest, MinimumStepAppliesToTheComputedVariationOnly)
     BrainOutcome out =
         engine().brain(inputs(QStringLiteral("4"), QStringLiteral("1,8"), QStringLiteral("1,8")));
     EXPECT_FLOAT_EQ(state.variation, 0.5f);
-    // 5.25 mg/week is no week of whole milligrams: the calendar gives 5, and so says
-    // the status line.
-    EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 5, (1, mg)"));
+    // 5.25 mg/week goes to the tables at one decimal, 5.3, which the half-milligram
+    // rounding of a low acenocoumarol dose gives as 5.5; so says the status line.
+    EXPECT_EQ(out.status_line, QStringLiteral("nuova dose > 5,5 (1,5 mg)"));
 
     // A variation the doctor types stands as typed.
     FixedConfirmation typed({Choice::UserVariation, 0.5f, false});

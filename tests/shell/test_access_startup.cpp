@@ -1,10 +1,14 @@
 #include "AppConfig.h"
 #include "GeneralConfig.h"
+#include "PasswordMarks.h"
 #include "PasswordStore.h"
+#include "ResetPasswordCommand.h"
 #include "ServiceDb.h"
 #include "ShellFixture.h"
 #include "UserStore.h"
 
+#include <QFile>
+#include <QTextStream>
 #include <gtest/gtest.h>
 #include <variant>
 
@@ -257,4 +261,89 @@ TEST(GeneralConfiguration, SavedValuesAreReadBackAtTheNextStart)
     EXPECT_EQ(back.minimiseReentry, v.minimiseReentry);
     EXPECT_EQ(back.htmlReport, v.htmlReport);
     EXPECT_EQ(back.drawTablets, v.drawTablets);
+}
+
+// The data folder knows that a user has a password: settings that lost it (the hash
+// removed, damaged, or another settings file) do not lead to "set a new password" but to
+// the administrator's recovery, which is logged; after it a new password is set as usual.
+TEST(AccessAtStartUp, SettingsThatLostAPasswordLeadToTheAdministratorsRecovery)
+{
+    const QStringList one = {QStringLiteral("Dott. Uno"), QString(), QString()};
+    const QString missing =
+        QStringLiteral("Attenzione\nNessuna password attualmente impostata.\n"
+                       "In ossequio alla normativa vigente è indispensabile settare una password "
+                       "valida");
+    for (const char *loss : {"hash removed", "hash damaged", "another settings file"}) {
+        SCOPED_TRACE(loss);
+        ShellFixture f;
+        prepare(f, one, {{0, QStringLiteral("primo111")}}, "0");
+        // A start with the right password: the folder records that user 1 has one (the
+        // password was set by an earlier Velk, which did not).
+        f.prompter.reply(QStringLiteral("primo111"));
+        ASSERT_TRUE(f.start());
+        {
+            Settings settings = f.settings();
+            if (QByteArray(loss) == "hash removed")
+                settings.setValue(QStringLiteral("pw"), QStringLiteral("p1"), QString());
+            else if (QByteArray(loss) == "hash damaged")
+                settings.setValue(QStringLiteral("pw"), QStringLiteral("p1"),
+                                  QStringLiteral("$argon2id$v=19$rotto"));
+        }
+        if (QByteArray(loss) == "another settings file") {
+            ASSERT_TRUE(QFile::remove(f.folder.file(QStringLiteral("Velk.ini"))));
+            f.settings().setValue(QStringLiteral("start"), QStringLiteral("nopass"), QStringLiteral("0"));
+        }
+        const QString before = f.settings().value(QStringLiteral("pw"), QStringLiteral("p1"));
+
+        const qsizetype asked = f.prompter.messages().size();
+        EXPECT_FALSE(f.start());
+        const QStringList shown = f.prompter.texts().mid(asked);
+        ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(
+            shown.first().startsWith(QStringLiteral("Per l'utente 1 (Dott. Uno) è impostata una password di "
+                                                    "accesso, ma le impostazioni di Velk in uso (") +
+                                     f.folder.file(QStringLiteral("Velk.ini"))))
+            << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("velk-cli reset-password --home ") +
+                                           f.folder.path() + QStringLiteral(" --user 1")));
+        EXPECT_EQ(f.settings().value(QStringLiteral("pw"), QStringLiteral("p1")), before);
+        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt"))
+                        .contains(QStringLiteral("Per l'utente 1 (Dott. Uno)")));
+
+        // The administrator's recovery: not while Velk holds the folder, then logged.
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        const QStringList reset = {QStringLiteral("--home"), f.folder.path(), QStringLiteral("--user"),
+                                   QStringLiteral("1")};
+        {
+            auto running = f.makeSession();
+            ASSERT_TRUE(running->lockInstance());
+            EXPECT_EQ(runResetPasswordCommand(reset, out, err), 1);
+        }
+        EXPECT_EQ(runResetPasswordCommand({QStringLiteral("--home"), f.folder.path(),
+                                           QStringLiteral("--user"), QStringLiteral("2")},
+                                          out, err),
+                  1);
+        EXPECT_EQ(runResetPasswordCommand(reset, out, err), 0) << errText.toStdString();
+        out.flush();
+        EXPECT_TRUE(
+            outText.contains(QStringLiteral("La password dell'utente 1 (Dott. Uno) è stata azzerata")));
+        EXPECT_TRUE(
+            f.folder.read(QStringLiteral("velklog.txt"))
+                .contains(QStringLiteral("password dell'utente 1 (Dott. Uno) azzerata dall'amministratore")));
+
+        // The next start asks for a new one, as for a folder that never had one.
+        f.settings().setValue(QStringLiteral("pw"), QStringLiteral("p1"), QString());
+        f.prompter.answer(PromptAnswer::Ok)
+            .reply(QStringLiteral("nuova123"))
+            .reply(QStringLiteral("nuova123"))
+            .answer(PromptAnswer::Yes);
+        const qsizetype now = f.prompter.messages().size();
+        EXPECT_TRUE(f.start());
+        EXPECT_EQ(f.prompter.texts().value(now), missing);
+        EXPECT_EQ(f.prompter.pending(), 0);
+        // And the folder knows it again.
+        auto service = ServiceDb::open(f.folder.file(QStringLiteral("service.db")));
+        EXPECT_TRUE(PasswordMarks(*service).isSet(1));
+    }
 }

@@ -141,3 +141,30 @@ TEST(InterruptedStart, GenerateKilledAtAnyMomentLeavesAFolderThatGeneratesAndSta
         EXPECT_EQ(archive->database().scalar(QStringLiteral("SELECT COUNT(*) FROM clienti")).toInt(), 1200);
     }
 }
+
+TEST(InterruptedStart, TheScratchFilesOfAnInterruptedCopyOrImportGoAtTheNextStart)
+{
+    ShellFixture f;
+    ASSERT_TRUE(f.start());
+    ASSERT_TRUE(QDir().mkpath(f.folder.file(QStringLiteral("backup"))));
+    const QStringList leftovers = {QStringLiteral(".arc2003.db.0.velk-tmp"),
+                                   QStringLiteral(".arc2003.db.0.velk-tmp-journal"),
+                                   QStringLiteral("backup/.arc2003-auto-2026-03-01.db.0.velk-tmp")};
+    for (const QString &name : leftovers) {
+        QFile file(f.folder.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("copia interrotta");
+    }
+    // A copy the doctor keeps in the backup folder is his: only the hidden scratch files go.
+    QFile kept(f.folder.file(QStringLiteral("backup/arc2003-2026-03-01.db")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(f.start());
+    for (const QString &name : leftovers) {
+        EXPECT_FALSE(QFile::exists(f.folder.file(name))) << name.toStdString();
+        EXPECT_TRUE(f.folder.read(QStringLiteral("velklog.txt"))
+                        .contains(QStringLiteral("rimosso il file temporaneo di un'operazione interrotta: ") +
+                                  f.folder.file(name)));
+    }
+    EXPECT_TRUE(QFile::exists(f.folder.file(QStringLiteral("backup/arc2003-2026-03-01.db"))));
+}

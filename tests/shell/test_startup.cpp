@@ -163,38 +163,43 @@ TEST(StartUp, UnreachableRemoteArchiveAsksBeforeOpeningTheLocalOne)
 
 TEST(StartUp, AnArchiveAddressWithAPasswordIsRefusedBeforeAnythingIsStored)
 {
-    const QString withPassword = QStringLiteral("postgresql://medico:segreta@127.0.0.1:1/velk");
-    const QString without = QStringLiteral("postgresql://medico@127.0.0.1:1/velk");
-    ShellFixture f;
-    {
-        ASSERT_TRUE(f.start());
-        auto service = ServiceDb::open(f.folder.file(QStringLiteral("service.db")));
-        ASSERT_TRUE(service);
-        service->writeRecord({45, true, true, withPassword, QString()});
-    }
-    auto session = f.start();
-    ASSERT_TRUE(session); // on the local archive
-    ASSERT_EQ(f.prompter.messages().size(), 1);
-    EXPECT_TRUE(f.prompter.texts().first().startsWith(ArchiveLocation::passwordRefusedMessage(without)));
-    EXPECT_FALSE(session->location.remoteMode);
-    EXPECT_EQ(session->location.archivePath, f.folder.file(QStringLiteral("arc2003.db")));
-    EXPECT_EQ(session->service()->record(45).testo, without);
-    EXPECT_FALSE(session->service()->record(45).switchOn);
-    session.reset();
-    for (const char *file : {"Velk.ini", "velklog.txt", "service.db"}) {
-        QFile stored(f.folder.file(QString::fromLatin1(file))); // no settings file at all is fine
-        EXPECT_FALSE(stored.open(QIODevice::ReadOnly) && stored.readAll().contains("segreta")) << file;
-    }
+    // In the user part or in the query: refused alike.
+    for (const char *form : {"postgresql://medico:segreta@127.0.0.1:1/velk",
+                             "postgresql://medico@127.0.0.1:1/velk?password=segreta"}) {
+        SCOPED_TRACE(form);
+        const QString withPassword = QString::fromLatin1(form);
+        const QString without = QStringLiteral("postgresql://medico@127.0.0.1:1/velk");
+        ShellFixture f;
+        {
+            ASSERT_TRUE(f.start());
+            auto service = ServiceDb::open(f.folder.file(QStringLiteral("service.db")));
+            ASSERT_TRUE(service);
+            service->writeRecord({45, true, true, withPassword, QString()});
+        }
+        auto session = f.start();
+        ASSERT_TRUE(session); // on the local archive
+        ASSERT_EQ(f.prompter.messages().size(), 1);
+        EXPECT_TRUE(f.prompter.texts().first().startsWith(ArchiveLocation::passwordRefusedMessage(without)));
+        EXPECT_FALSE(session->location.remoteMode);
+        EXPECT_EQ(session->location.archivePath, f.folder.file(QStringLiteral("arc2003.db")));
+        EXPECT_EQ(session->service()->record(45).testo, without);
+        EXPECT_FALSE(session->service()->record(45).switchOn);
+        session.reset();
+        for (const char *file : {"Velk.ini", "velklog.txt", "service.db"}) {
+            QFile stored(f.folder.file(QString::fromLatin1(file))); // no settings file at all is fine
+            EXPECT_FALSE(stored.open(QIODevice::ReadOnly) && stored.readAll().contains("segreta")) << file;
+        }
 
-    // Kept in the settings by an earlier version: taken out there too.
-    f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote"), QStringLiteral("1"));
-    f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote_path"), withPassword);
-    f.prompter.answer(PromptAnswer::Yes); // the server cannot be reached: the local archive
-    EXPECT_TRUE(f.start());
-    EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("arc_remote_path")), without);
-    EXPECT_TRUE(f.prompter.texts().contains(ArchiveLocation::passwordRefusedMessage(without)));
-    EXPECT_FALSE(f.folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("segreta")));
-    EXPECT_FALSE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("segreta")));
+        // Kept in the settings by an earlier version: taken out there too.
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote"), QStringLiteral("1"));
+        f.settings().setValue(QStringLiteral("start"), QStringLiteral("arc_remote_path"), withPassword);
+        f.prompter.answer(PromptAnswer::Yes); // the server cannot be reached: the local archive
+        EXPECT_TRUE(f.start());
+        EXPECT_EQ(f.settings().value(QStringLiteral("start"), QStringLiteral("arc_remote_path")), without);
+        EXPECT_TRUE(f.prompter.texts().contains(ArchiveLocation::passwordRefusedMessage(without)));
+        EXPECT_FALSE(f.folder.read(QStringLiteral("Velk.ini")).contains(QStringLiteral("segreta")));
+        EXPECT_FALSE(f.folder.read(QStringLiteral("velklog.txt")).contains(QStringLiteral("segreta")));
+    }
 }
 
 // A practice still on an earlier version's factory tables is offered the current ones,

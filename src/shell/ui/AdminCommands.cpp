@@ -2,15 +2,18 @@
 #include "HelpDocuments.h"
 #include "HelpOpening.h"
 
+#include "AccessControl.h"
 #include "ConfigWindow.h"
 #include "ConfmenuWindow.h"
 #include "CuePlayer.h"
 #include "DoctorTag.h"
+#include "FailureReport.h"
 #include "MainWindowUi.h"
 #include "MillewinHiddenCommands.h"
 #include "ModelEditor.h"
 #include "ModelWindow.h"
 #include "PasswordCheck.h"
+#include "PasswordMarks.h"
 #include "PasswordStore.h"
 #include "Paths.h"
 #include "Prompter.h"
@@ -19,6 +22,7 @@
 #include "ServiceDb.h"
 #include "Session.h"
 #include "SetpwdWindow.h"
+#include "Settings.h"
 #include "UserNamesWindow.h"
 #include "UserStore.h"
 
@@ -120,7 +124,17 @@ void AdminCommands::openConfig()
 void AdminCommands::changePassword()
 {
     Session &s = m_session;
-    PasswordStore store(s.settings());
+    PasswordStore store(s.settings(), s.service());
+    if (s.service() && PasswordMarks(*s.service()).isSet(s.currentUser) && !store.hasValidHash(s.currentUser)) {
+        // A start without the password check, on settings that have lost the password:
+        // no new one from here either.
+        FailureReport::show(m_prompter, &s.log(), QStringLiteral("start:password"),
+                            {AccessControl::recoveryMessage(s.currentUser, s.doctorName, s.settings().path(),
+                                                            s.dataFolder())
+                                 .replace(QStringLiteral("\nIl programma adesso terminerà"), QString()),
+                             QStringLiteral("Procedura di sicurezza"), PromptButtons::Ok, PromptIcon::Critical});
+        return;
+    }
     PasswordCheck check(store, m_prompter, s.currentUser, PasswordCheck::Purpose::Change, &m_cues);
     SetpwdWindow window(check, s.doctorName, m_window);
     // Whoever opens the window from the menu is already in: the undocumented command

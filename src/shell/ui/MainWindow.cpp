@@ -12,6 +12,7 @@
 #include "FrmHtml.h"
 #include "MainWindowHints.h"
 #include "MaintenanceCommands.h"
+#include "RestoreArchiveCommand.h"
 #include "MillewinCommands.h"
 #include "NumericLineEdit.h"
 #include "PatientCommands.h"
@@ -79,6 +80,15 @@ MainWindow::MainWindow(Session &session, Prompter &prompter, CuePlayer &cues, QW
     new MillewinCommands(session, prompter, m_ui, *m_report, this);
     m_maintenance =
         new MaintenanceCommands(session, prompter, m_ui, this, [this] { m_patients->refreshList(); });
+    new RestoreArchiveCommand(
+        session, prompter, m_ui,
+        [this] {
+            if (!m_patients->offerUnsavedReport())
+                return false;
+            m_patients->azzera_modulo();
+            return true;
+        },
+        [this] { m_patients->refreshList(); }, this);
     new ProtocolCommands(session, prompter, cues, m_ui, *m_report, this);
     new RegisterCommands(session, prompter, m_ui, *m_patients, this);
     connect(m_patients, &PatientWorkflow::calculationRequested, this, &MainWindow::requestCalculation);

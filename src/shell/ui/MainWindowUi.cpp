@@ -154,6 +154,7 @@ void MainWindowUi::buildMenus(QMainWindow *window)
     add(archive, QStringLiteral("pazienti_da_richiamare"), QStringLiteral("pazienti da richiamare"));
     archive->addSeparator();
     add(archive, QStringLiteral("backup_archivio"), QStringLiteral("backup archivio"));
+    add(archive, QStringLiteral("ripristina_backup"), QStringLiteral("ripristina da copia di backup"));
     add(archive, QStringLiteral("sincronizza"), QStringLiteral("sincronizza"));
     add(archive, QStringLiteral("aggiorna_da_remoto"), QStringLiteral("aggiorna da archivio remoto"));
     add(archive, QStringLiteral("trasferisci_su_remoto"), QStringLiteral("trasferisci su archivio remoto"),

@@ -7,7 +7,9 @@
 #include "AutoBackup.h"
 #include "Database.h"
 #include "FrmSyncWindow.h"
+#include "JetFileImport.h"
 #include "JetImport.h"
+#include "JetReader.h"
 #include "MainWindowUi.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
@@ -16,11 +18,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace {
@@ -111,10 +116,6 @@ void MaintenanceCommands::importJet()
         QStringLiteral("archivio Jet (*.mdb);;tutti i file (*)"), false, QStringLiteral("arc2003.mdb"));
     if (!archiveFile || archiveFile->isEmpty())
         return;
-    if (const std::optional<QString> refused = JetImport::archiveRefusal(*archiveFile)) {
-        m_prompter.inform(QStringLiteral("importazione non eseguita: ") + *refused, title, PromptIcon::Warning);
-        return;
-    }
     std::optional<QString> serviceFile;
     const PromptAnswer withService = m_prompter.ask(
         {QStringLiteral("Importare anche il file di servizio (service.mdb) con i messaggi del referto, gli "
@@ -123,62 +124,93 @@ void MaintenanceCommands::importJet()
     if (withService == PromptAnswer::Cancel)
         return;
     if (withService == PromptAnswer::Yes) {
-        serviceFile = m_prompter.chooseFile(QStringLiteral("file di servizio da importare (service.mdb)"),
-                                            QStringLiteral("file di servizio Jet (*.mdb);;tutti i file (*)"), false,
-                                            QFileInfo(*archiveFile).absoluteDir().filePath(QStringLiteral("service.mdb")));
+        serviceFile = m_prompter.chooseFile(
+            QStringLiteral("file di servizio da importare (service.mdb)"),
+            QStringLiteral("file di servizio Jet (*.mdb);;tutti i file (*)"), false,
+            QFileInfo(*archiveFile).absoluteDir().filePath(QStringLiteral("service.mdb")));
         if (!serviceFile || serviceFile->isEmpty())
             return;
     }
     // Always into this workstation's own archive, whichever archive is in use.
     const QString target = s.location.localArchivePath;
     const bool merge = JetImport::rowsIn(target) > 0;
-    if (merge && m_prompter.ask({QStringLiteral("L'archivio di Velk contiene già dei pazienti.\n"
-                                                "Unire a questi i pazienti, i rilievi e gli eventi del file Jet?\n"
-                                                "Per un paziente presente in entrambi vale la scheda con l'ultimo "
-                                                "controllo più recente; i rilievi di giorni che mancano vengono "
-                                                "aggiunti; nulla viene cancellato."),
-                                 title, PromptButtons::YesNo, PromptIcon::Question}) != PromptAnswer::Yes) {
+    if (merge &&
+        m_prompter.ask({QStringLiteral("L'archivio di Velk contiene già dei pazienti.\n"
+                                       "Unire a questi i pazienti, i rilievi e gli eventi del file Jet?\n"
+                                       "Per un paziente presente in entrambi vale la scheda con l'ultimo "
+                                       "controllo più recente; i rilievi di giorni che mancano vengono "
+                                       "aggiunti; nulla viene cancellato."),
+                        title, PromptButtons::YesNo, PromptIcon::Question}) != PromptAnswer::Yes) {
         m_prompter.inform(QStringLiteral("importazione annullata: l'archivio è rimasto com'era"), title);
         return;
     }
 
-    QProgressDialog progress(QStringLiteral("Lettura del file Jet..."), QString(), 0, 0, m_window);
-    progress.setWindowTitle(title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    auto step = [&progress](const QString &table, qint64 done, qint64 total) {
-        progress.setLabelText(QStringLiteral("Lettura della tabella %1...").arg(table));
-        progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
-        progress.setValue(int(std::min<qint64>(done, INT_MAX)));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
     s.log().write(QStringLiteral(">[start:importa_mdb]importazione di ") + *archiveFile);
-    QString error;
     std::optional<JetImport::Report> report;
+    QString error;
+    bool stopped = false;
     {
-        BusyPointer busy;
-        report = JetImport::importArchive(*archiveFile, target, merge, step, &error);
-        if (report && serviceFile && s.service() &&
-            !JetImport::importService(*serviceFile, *s.service(), *report, step, &error))
-            report->notes << QStringLiteral("file di servizio non importato: ") + error;
-    }
-    progress.close();
-    if (!report) {
-        s.log().write(QStringLiteral(">[start:importa_mdb]importazione non eseguita: ") + error);
-        m_prompter.inform(QStringLiteral("importazione non eseguita: l'archivio è rimasto com'era\n") + error, title,
-                          PromptIcon::Critical);
-        return;
-    }
-    QString text = report->text();
-    if (serviceFile)
-        text += QStringLiteral("\n\nLe impostazioni dello studio importate valgono dal prossimo avvio di Velk.");
-    if (!localInUse())
-        text += QStringLiteral("\n\nI dati sono nell'archivio locale di questa postazione (") + target +
-                QStringLiteral("); per portarli nell'archivio in uso: \"trasferisci su archivio remoto\".");
-    s.log().write(QStringLiteral(">[start:importa_mdb]importazione eseguita"));
-    m_prompter.inform(text, title, PromptIcon::Information);
-    if (m_reloadList)
-        m_reloadList();
+        // The files are read by a process of their own and imported on a thread of their
+        // own: the window stays alive, shows how far the reading has got, and "Annulla"
+        // stops it with nothing imported.
+        QProgressDialog progress(QStringLiteral("Lettura del file Jet..."), QStringLiteral("Annulla"), 0, 0,
+                                 m_window);
+        progress.setObjectName(QStringLiteral("importa_mdb_avanzamento"));
+        progress.setWindowTitle(title);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setAutoReset(false);
+        progress.setAutoClose(false);
+        progress.setMinimumDuration(0);
+        std::atomic<bool> stop{false};
+        JetFileImport import({*archiveFile, serviceFile.value_or(QString()), s.dataFolder(), merge},
+                             &s.log());
+        import.setStopRequest([&stop] { return stop.load();
+    });
+        import.setProgress([&progress](const QString &table, qint64 done, qint64 total) {
+            QMetaObject::invokeMethod(
+                &progress,
+                [&progress, table, done, total] {
+                    progress.setLabelText(QStringLiteral("Lettura della tabella %1...").arg(table));
+        progress.setMaximum(int(std::min<qint64>(total, INT_MAX)));
+        progress.setValue(int(std::min<qint64>(std::min(done, total), INT_MAX)));
+},
+                Qt::QueuedConnection);
+});
+connect(&progress, &QProgressDialog::canceled, &progress, [&stop, &progress] {
+    stop = true;
+    progress.setLabelText(QStringLiteral("Interruzione dell'importazione..."));
+});
+QEventLoop loop;
+std::unique_ptr<QThread> worker(QThread::create([&] { report = import.run(&error, &stopped); }));
+connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+worker->start();
+progress.show();
+loop.exec();
+worker->wait();
+}
+if (!report) {
+    s.log().write(QStringLiteral(">[start:importa_mdb]importazione non eseguita: ") + error);
+    if (stopped)
+        m_prompter.inform(QStringLiteral("importazione interrotta: l'archivio è rimasto com'era"), title,
+                          PromptIcon::Information);
+    else
+        m_prompter.inform(error == JetReader::limitMessage()
+                              ? error
+                              : QStringLiteral("importazione non eseguita: l'archivio è rimasto com'era\n") +
+                                    error,
+                          title, PromptIcon::Critical);
+    return;
+}
+QString text = report->text();
+if (serviceFile)
+    text += QStringLiteral("\n\nLe impostazioni dello studio importate valgono dal prossimo avvio di Velk.");
+if (!localInUse())
+    text += QStringLiteral("\n\nI dati sono nell'archivio locale di questa postazione (") + target +
+            QStringLiteral("); per portarli nell'archivio in uso: \"trasferisci su archivio remoto\".");
+s.log().write(QStringLiteral(">[start:importa_mdb]importazione eseguita"));
+m_prompter.inform(text, title, PromptIcon::Information);
+if (m_reloadList)
+    m_reloadList();
 }
 
 void MaintenanceCommands::automaticBackup()

@@ -12,25 +12,69 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTextStream>
 #include <QTimer>
+
+namespace {
+
+const QCommandLineOption kHome(QStringLiteral("home"), QStringLiteral("cartella dei dati"), QStringLiteral("cartella"));
+const QCommandLineOption kToday(QStringLiteral("today"), QStringLiteral("data di oggi (AAAA-MM-GG)"),
+                                QStringLiteral("data"));
+
+void setNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Velk"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Velk"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
+}
+
+void describe(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Velk - gestione della terapia anticoagulante orale"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(kHome);
+    parser.addOption(kToday);
+    parser.addPositionalArgument(QStringLiteral("codice"), QStringLiteral("codice Millewin del paziente da aprire"));
+}
+
+} // namespace
+
+std::optional<int> answerWithoutWindows(int argc, char **argv)
+{
+    // A program without windows reads the command line: the one with windows would need a
+    // display before it could say its version.
+    QCoreApplication core(argc, argv);
+    setNames();
+    loadQtTranslations(&core);
+    QCommandLineParser parser;
+    describe(parser);
+    QTextStream out(stdout);
+    if (!parser.parse(core.arguments())) {
+        QTextStream(stderr) << "velk: " << parser.errorText() << "\n\n" << parser.helpText();
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << parser.helpText();
+        return 0;
+    }
+    return std::nullopt;
+}
 
 int runVelk(QApplication &app, bool quitWhenListed)
 {
-    QApplication::setApplicationName(QStringLiteral("Velk"));
-    QApplication::setOrganizationName(QStringLiteral("Velk"));
-    QApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
+    setNames();
     QApplication::setDesktopFileName(QStringLiteral("velk"));
     loadQtTranslations(&app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velk - gestione della terapia anticoagulante orale"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption home(QStringLiteral("home"), QStringLiteral("cartella dei dati"), QStringLiteral("cartella"));
-    QCommandLineOption today(QStringLiteral("today"), QStringLiteral("data di oggi (AAAA-MM-GG)"), QStringLiteral("data"));
-    parser.addOption(home);
-    parser.addOption(today);
-    parser.addPositionalArgument(QStringLiteral("codice"), QStringLiteral("codice Millewin del paziente da aprire"));
+    describe(parser);
+    const QCommandLineOption &home = kHome;
+    const QCommandLineOption &today = kToday;
     parser.process(app);
 
     const QString folder = Paths::dataFolder(parser.value(home));
