@@ -56,8 +56,25 @@ public:
     }
     bool take(QString *error)
     {
-        m_held = m_postgres && m_db.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kSchemaLockKey}, error);
-        return m_held || !m_postgres;
+        if (!m_postgres)
+            return true;
+        // Held only for a moment by a start; for as long as a fill lasts by `velk-cli
+        // generate` on an empty archive: the start does not wait for ever.
+        const QDeadlineTimer deadline(60000);
+        do {
+            const QVariant got = m_db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?)"), {kSchemaLockKey});
+            if (!got.isValid()) {
+                setError(error, m_db.db().lastError().text());
+                return false;
+            }
+            if (got.toBool()) {
+                m_held = true;
+                return true;
+            }
+            QThread::msleep(200);
+        } while (!deadline.hasExpired());
+        setError(error, QStringLiteral("un altro programma sta creando o riempiendo l'archivio: riprovare più tardi"));
+        return false;
     }
 
 private:
