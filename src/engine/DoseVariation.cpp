@@ -187,14 +187,9 @@ float DoseEngine::runVarcalc(float d, float p, float L, float T, float age)
     }
 
     // 18
-    if (v != 0) {
-        // A whole dose reads "4 mg/settimana" in the sentence, not "4, mg/settimana".
-        QString dose = fmt(v + d, QStringLiteral("##.##"));
-        if (dose.endsWith(m_config.decimalSeparator))
-            dose.chop(1);
-        s.explanation += QStringLiteral("La dose calcolata è ") + dose +
+    if (v != 0)
+        s.explanation += QStringLiteral("La dose calcolata è ") + fmt(v + d, QStringLiteral("##.##")) +
                          QStringLiteral(" mg/settimana -salvo arrotondamento-") + CRLF;
-    }
 
     // 19: stability from the swing
     const float g = std::fabs(p - L);

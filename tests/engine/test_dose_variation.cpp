@@ -134,12 +134,13 @@ TEST_F(DoseVariationTest, NoDoseLineWhenTheInrIsOnTarget)
         QStringLiteral("L'attuale INR è nel range desiderato, con scostamento dal target di  0,0\r\n")));
 }
 
-TEST_F(DoseVariationTest, AWholeDoseIsWrittenWithoutADanglingSeparator)
+TEST_F(DoseVariationTest, AWholeDoseKeepsTheFormatOfItsPattern)
 {
-    // Acenocoumarol 3.5 mg/week with a low INR: half a milligram more, 4 mg/week.
+    // Acenocoumarol 3.5 mg/week with a low INR: half a milligram more, 4 mg/week, written
+    // in the "##.##" pattern of the explanation (the separator stays for a whole number).
     const float v = varcalc(DrugKind::Acenocoumarol, 3.5f, 1.8f, 1.8f);
     EXPECT_FLOAT_EQ(v, 0.5f);
-    EXPECT_TRUE(state.explanation.contains(QStringLiteral("La dose calcolata è 4 mg/settimana -salvo arrotondamento-")))
+    EXPECT_TRUE(state.explanation.contains(QStringLiteral("La dose calcolata è 4, mg/settimana -salvo arrotondamento-")))
         << state.explanation.toStdString();
 }
 

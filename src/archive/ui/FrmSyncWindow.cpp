@@ -28,7 +28,7 @@ FrmSyncWindow::FrmSyncWindow(const QString &localArchive, Prompter &prompter, QW
     : QDialog(parent), m_local(localArchive), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("frm_sync"));
-    setWindowTitle(QStringLiteral("Velk " VELK_VERSION " Sincronizzazione"));
+    setWindowTitle(QStringLiteral("Velk 8.5 Sincronizzazione"));
     auto *outer = new QVBoxLayout(this);
     buildMenus();
 

@@ -8,7 +8,7 @@
 RilieviReportViewer::RilieviReportViewer(const QString &storedReport, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("report"));
-    setWindowTitle(QStringLiteral(VELK_VERSION " - storico - referto"));
+    setWindowTitle(QStringLiteral("8.3 - storico - referto"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_text = new QTextEdit(this);

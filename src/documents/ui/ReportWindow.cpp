@@ -22,7 +22,7 @@ ReportWindow::ReportWindow(const QString &storedReport, const PageMargins &margi
     : QDialog(parent), m_margins(margins), m_prompter(prompter), m_printer(std::move(printer))
 {
     setObjectName(QStringLiteral("report"));
-    setWindowTitle(QStringLiteral(VELK_VERSION " - storico - referto"));
+    setWindowTitle(QStringLiteral("8.3 - storico - referto"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QMenuBar(this);

@@ -56,7 +56,7 @@ int patients(const QString &path)
 TEST(FrmSyncWindow, OpensWithTheLocalArchiveAndNothingToRun)
 {
     SyncWindow w;
-    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Velk " VELK_VERSION " Sincronizzazione"));
+    EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Velk 8.5 Sincronizzazione"));
     EXPECT_EQ(w.child<QLabel>("SkinLabel3")->text(), QStringLiteral("db in uso: ") + w.local);
     EXPECT_TRUE(w.child<QLabel>("SkinLabel1")->text().isEmpty());
     EXPECT_TRUE(w.child<QLabel>("SkinLabel2")->text().isEmpty());

@@ -138,7 +138,7 @@ TEST(ReportWindow, ShowsTheStoredReportOrSaysThereIsNone)
     ScriptedPrompter prompter;
     ReportWindow none(QString(), {}, prompter, {});
     EXPECT_EQ(none.objectName(), QStringLiteral("report"));
-    EXPECT_EQ(none.windowTitle(), QStringLiteral(VELK_VERSION " - storico - referto"));
+    EXPECT_EQ(none.windowTitle(), QStringLiteral("8.3 - storico - referto"));
     EXPECT_EQ(none.text()->toPlainText(), QStringLiteral("Referto non disponibile"));
     EXPECT_EQ(none.text()->toolTip(), QStringLiteral("ESC per uscire, F2 salva, F5 stampa"));
 
