@@ -229,29 +229,100 @@ std::optional<QList<CentrePatientLine>> patients(Database &archive, QString *err
     return lines;
 }
 
+namespace {
+
+QVariant boundDate(const Database &archive, const QDate &date)
+{
+    return archive.dialect().isPostgres() ? QVariant(date) : QVariant(date.toString(Qt::ISODate));
+}
+
+// The readings of the period with an INR, in the grid's order; `columns` and `more` (a
+// further condition) complete the statement. On SQLite a scan in entry order filtered by
+// date beats the date index and a sort of the whole period ("+" keeps the date index out).
+QString periodReadings(const Database &archive, const QString &columns, const QString &more = {})
+{
+    const bool postgres = archive.dialect().isPostgres();
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM rilievi WHERE ") +
+           (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
+           QStringLiteral(" AND valore IS NOT NULL") + more + QStringLiteral(" ORDER BY codice, data DESC");
+}
+
+CentreReadingLine readingLine(const QSqlQuery &q)
+{
+    return {q.value(0).toInt(), sqlDate(q.value(1)), q.value(2).toDouble(), q.value(3).toDouble(),
+            sqlDate(q.value(4))};
+}
+
+} // namespace
+
 std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate &from, const QDate &to,
-                                                 QString *error)
+                                                 QString *error, const std::function<bool(qint64 done)> &progress)
 {
     QList<CentreReadingLine> lines;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    const bool postgres = archive.dialect().isPostgres();
-    // On SQLite a scan in entry order filtered by date beats the date index and a sort of
-    // the whole period ("+" keeps the date index out).
-    q.prepare(
-        QStringLiteral("SELECT codice, data, valore, dose_new, next_check FROM rilievi WHERE ") +
-        (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
-        QStringLiteral(" AND valore IS NOT NULL ORDER BY codice, data DESC"));
-    q.addBindValue(postgres ? QVariant(from) : QVariant(from.toString(Qt::ISODate)));
-    q.addBindValue(postgres ? QVariant(to) : QVariant(to.toString(Qt::ISODate)));
+    q.prepare(periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check")));
+    q.addBindValue(boundDate(archive, from));
+    q.addBindValue(boundDate(archive, to));
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
         return std::nullopt;
     }
-    while (q.next())
-        lines.append({q.value(0).toInt(), sqlDate(q.value(1)), q.value(2).toDouble(), q.value(3).toDouble(),
-                      sqlDate(q.value(4))});
+    while (q.next()) {
+        lines.append(readingLine(q));
+        if (progress && (lines.size() & 0xfff) == 0 && !progress(lines.size()))
+            return std::nullopt;
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return lines;
+}
+
+std::optional<QList<int>> readingCodes(Database &archive, const QDate &from, const QDate &to, QString *error,
+                                       const std::function<bool(qint64 done)> &progress)
+{
+    QList<int> codes;
+    QSqlQuery q(archive.db());
+    q.setForwardOnly(true);
+    q.prepare(periodReadings(archive, QStringLiteral("codice")));
+    q.addBindValue(boundDate(archive, from));
+    q.addBindValue(boundDate(archive, to));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    while (q.next()) {
+        codes.append(q.value(0).toInt());
+        if (progress && (codes.size() & 0x3fff) == 0 && !progress(codes.size()))
+            return std::nullopt;
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return codes;
+}
+
+std::optional<QList<CentreReadingLine>> readingsBetween(Database &archive, const QDate &from, const QDate &to,
+                                                        int first, int last, QString *error)
+{
+    QList<CentreReadingLine> lines;
+    QString failure;
+    const bool ok = archive.select(periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check"),
+                                                  QStringLiteral(" AND codice >= ? AND codice <= ?")),
+                                   {boundDate(archive, from), boundDate(archive, to), first, last},
+                                   [&lines](const QSqlQuery &q) { lines.append(readingLine(q)); }, &failure);
+    if (!ok) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
     return lines;
 }
 

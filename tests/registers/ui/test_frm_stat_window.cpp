@@ -4,6 +4,7 @@
 #include "FilePermissions.h"
 #include "FrmStatWindow.h"
 #include "ScriptedPrompter.h"
+#include "TaskWait.h"
 #include "TempFolder.h"
 #include "TtrHistogram.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 struct FrmStatFixture : ::testing::Test {
     TempFolder folder;
-    std::unique_ptr<ArchiveDb> archive = ArchiveDb::create(QStringLiteral(":memory:"));
+    // A file: the statistics are read on a connection of their own.
+    std::unique_ptr<ArchiveDb> archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
     ScriptedPrompter prompter;
     FixedClock clock{QDate(2026, 3, 2)};
     std::unique_ptr<FrmStatWindow> window;
@@ -52,6 +54,11 @@ struct FrmStatFixture : ::testing::Test {
     {
         return window->findChild<T *>(QString::fromLatin1(name));
     }
+    void run()
+    {
+        child<QPushButton>("Command4")->click();
+        ASSERT_TRUE(waitIdle(*window));
+    }
 };
 
 } // namespace
@@ -60,7 +67,7 @@ TEST_F(FrmStatFixture, BuildsTheGridAndThePracticeFigures)
 {
     EXPECT_EQ(child<QDateEdit>("dT1")->date(), QDate(2026, 1, 1));
     EXPECT_EQ(child<QDateEdit>("dT2")->date(), QDate(2026, 3, 2));
-    child<QPushButton>("Command4")->click();
+    run();
     QAbstractItemModel *model = child<QTableView>("g1")->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->columnCount(), 18);
@@ -90,7 +97,7 @@ TEST_F(FrmStatFixture, CopyAndTheThreeWaysOfExporting)
         ~Umask() { ::umask(old); }
     } umask022;
     TempFolder elsewhere;
-    child<QPushButton>("Command4")->click();
+    run();
     child<QCheckBox>("Check2")->setChecked(true);
     child<QPushButton>("Command2")->click();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("contenuto della griglia copiato negli appunti"));
