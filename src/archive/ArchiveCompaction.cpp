@@ -136,6 +136,8 @@ ArchiveCompaction::Outcome ArchiveCompaction::compact(const QString &archivePath
     q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (control)
         control->phase(QStringLiteral("compattazione dell'archivio"));
+    if (stopped())
+        return failed(Outcome::Kind::Stopped, QString());
     const bool vacuumed = q.exec(QStringLiteral("VACUUM"));
     interrupter.reset();
     if (!vacuumed) {

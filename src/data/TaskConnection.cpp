@@ -30,12 +30,21 @@ PGconn *pgHandle(const QSqlDatabase &db)
 
 } // namespace
 
+// SQLite asks now and then, during a statement, whether to go on: a statement started
+// after the stop ends at once too.
+static int stopAsked(void *control)
+{
+    return static_cast<TaskControl *>(control)->stopRequested() ? 1 : 0;
+}
+
 struct ConnectionInterrupter::Cancel {
     sqlite3 *sqlite = nullptr;
     PGcancel *postgres = nullptr;
 
     ~Cancel()
     {
+        if (sqlite)
+            sqlite3_progress_handler(sqlite, 0, nullptr, nullptr);
         if (postgres)
             PQfreeCancel(postgres);
     }
@@ -57,6 +66,8 @@ ConnectionInterrupter::ConnectionInterrupter(Database &database, TaskControl *co
         return;
     const QSqlDatabase db = database.db();
     m_cancel->sqlite = sqliteHandle(db);
+    if (m_cancel->sqlite)
+        sqlite3_progress_handler(m_cancel->sqlite, 1000, stopAsked, control);
     if (PGconn *pg = pgHandle(db))
         m_cancel->postgres = PQgetCancel(pg);
     Cancel *cancel = m_cancel.get();

@@ -34,7 +34,8 @@ private:
 };
 
 /// Installs on an open SQLite or PostgreSQL connection an interrupter of `control` for
-/// the life of the object: a stop interrupts the statement that connection runs.
+/// the life of the object: a stop interrupts the statement that connection runs, and on
+/// SQLite any statement started after it.
 class ConnectionInterrupter {
 public:
     ConnectionInterrupter(Database &database, TaskControl *control);

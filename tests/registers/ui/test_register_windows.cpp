@@ -1,5 +1,6 @@
 #include "ArchiveDb.h"
 #include "ArchiveFixture.h"
+#include "CentreReadingsModel.h"
 #include "Clock.h"
 #include "FrmAccessiWindow.h"
 #include "FrmModificheWindow.h"
@@ -198,4 +199,35 @@ TEST_F(RegisterWindowFixture, DoseOverridesOfThePeriodExported)
     window.esporta();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("I dati sono stati esportati in ") + path);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(CentreReadingsModel, ShowsEveryReadingOfThePeriodReadingOnlyThePagesShown)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive);
+    fillArchive(*archive, 300);
+    const QDate from(2025, 2, 1), to(2025, 6, 30);
+    const auto lines = CentreReport::readings(archive->database(), from, to);
+    const auto codes = CentreReport::readingCodes(archive->database(), from, to);
+    ASSERT_TRUE(lines && codes);
+    ASSERT_EQ(codes->size(), lines->size());
+    const int pages = int((lines->size() + CentreReadingsModel::kPageRows - 1) / CentreReadingsModel::kPageRows);
+    ASSERT_GE(pages, 3);
+
+    CentreReadingsModel model(archive->database(), QLatin1Char(','));
+    model.setReadings(from, to, *codes);
+    EXPECT_EQ(model.rowCount(), lines->size());
+    EXPECT_EQ(model.pagesRead(), 0);
+    // A row far down reads its own page only.
+    const int far = int(lines->size()) - 1;
+    EXPECT_EQ(model.index(far, 2).data().toString(), lines->at(far).date.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(model.pagesRead(), 1);
+    // Every cell as the whole list gives it, each page read once.
+    for (int row = 0; row < lines->size(); ++row) {
+        const QStringList expected = CentreReadingsModel::cells(lines->at(row), row, QLatin1Char(','));
+        for (int column = 0; column < model.columnCount(); ++column)
+            ASSERT_EQ(model.index(row, column).data().toString(), expected.at(column)) << row << ' ' << column;
+    }
+    EXPECT_EQ(model.pagesRead(), pages);
 }
