@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -219,6 +220,29 @@ void Database::revive() const
     m_lastAttempt = 0;
     if (m_watcher)
         m_watcher(true, m_location);
+}
+
+QString Database::changeStamp() const
+{
+    const QSqlDatabase d = db();
+    QSqlQuery q(d);
+    if (m_dialect.isPostgres()) {
+        // The snapshot lists the newest transaction begun and those still running: a
+        // commit anywhere since changes it.
+        if (!q.exec(QStringLiteral("SELECT txid_current_snapshot()::text")) || !q.next())
+            return {};
+        return m_connection + QLatin1Char(':') + q.value(0).toString();
+    }
+    const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return {};
+    return QStringLiteral("%1:%2:%3")
+        .arg(m_connection)
+        .arg(q.value(0).toLongLong())
+        .arg(sqlite3_total_changes64(sqlite));
 }
 
 bool Database::hasTable(const QString &name) const
