@@ -298,7 +298,10 @@ bool Database::select(const QString &sql, const QVariantList &values,
         if (!reuse || attempt > 0) {
             auto fresh = std::make_shared<Prepared>(Prepared{QSqlQuery(db()), false});
             if (!fresh->query.prepare(sql)) {
-                setError(error, fresh->query.lastError().text());
+                // A connection that could not be made again gives no text of its own: an
+                // empty error would pass for a query that found nothing.
+                const QString text = fresh->query.lastError().text().trimmed();
+                setError(error, text.isEmpty() ? QStringLiteral("connessione al database non aperta") : text);
                 return false;
             }
             if (!statement || !statement->inUse)
