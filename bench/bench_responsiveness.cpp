@@ -271,10 +271,20 @@ int main(int argc, char **argv)
     // the clock starts.
     const QString local = Paths::archiveFile(home);
     QString longId;
+    QStringList ids; // five patients with readings, spread over the archive
     {
         auto archive = ArchiveDb::open(pgArchive.isEmpty() ? local : pgArchive, &error);
         if (archive)
             longId = BenchData::patientWithReadings(*archive, 400, &error);
+        QSqlQuery q(archive ? archive->db() : QSqlDatabase());
+        q.prepare(QStringLiteral("SELECT id FROM clienti WHERE last_check IS NOT NULL AND status <> ? ORDER BY id"));
+        q.addBindValue(false);
+        q.exec();
+        QStringList all;
+        while (q.next())
+            all << q.value(0).toString();
+        for (int k = 1; k <= 5 && !all.isEmpty(); ++k)
+            ids << all.at(int(all.size() * k / 6));
         if (longId.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
@@ -323,25 +333,12 @@ int main(int argc, char **argv)
     focusOn(&window);
     steps.begin("avvio", QStringLiteral("avvio fino alla finestra con l'elenco dei pazienti"));
     window.activate();
-    QTest::qWait(20);
+    // What the window does once on screen (its report page starting) belongs to the start.
+    QTest::qWait(500);
     const qint64 startUpTime = startClock.elapsed();
     steps.end();
-    std::printf("%-17s %-52s %9lld ms\n", "", "(dall'avvio del programma)", static_cast<long long>(startUpTime));
-
-    Database &archive = session->archive()->database();
-    // Five patients with readings, spread over the archive.
-    QStringList ids;
-    {
-        QSqlQuery q(archive.db());
-        q.prepare(QStringLiteral("SELECT id FROM clienti WHERE last_check IS NOT NULL AND status <> ? ORDER BY id"));
-        q.addBindValue(false);
-        q.exec();
-        QStringList all;
-        while (q.next())
-            all << q.value(0).toString();
-        for (int k = 1; k <= 5 && !all.isEmpty(); ++k)
-            ids << all.at(int(all.size() * k / 6));
-    }
+    std::printf("%-17s %-52s %9lld ms\n", "", "(dall'avvio del programma, mezzo secondo di attesa compreso)",
+                static_cast<long long>(startUpTime));
 
     if (steps.wanted("ricerca")) {
         Steps::settle();

@@ -57,6 +57,8 @@ FrmAccessiWindow::FrmAccessiWindow(Database &archive, Prompter &prompter, const 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Lines of one font and height: a busy day's thousand lines are laid out at once.
+    m_list->setUniformItemSizes(true);
     outer->addWidget(m_list, 1);
 
     auto *bottom = new QHBoxLayout;

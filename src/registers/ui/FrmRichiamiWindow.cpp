@@ -74,6 +74,9 @@ FrmRichiamiWindow::FrmRichiamiWindow(Database &archive, Prompter &prompter, cons
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The widths are taken from the first rows: measuring thousands of cells would hold
+    // the window up each time the list comes.
+    m_grid->horizontalHeader()->setResizeContentsPrecision(100);
     m_grid->setToolTip(QStringLiteral("doppio clic: carica il paziente"));
     connect(m_grid, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { openRow(index.row()); });
