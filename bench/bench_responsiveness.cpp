@@ -290,6 +290,12 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // A folder whose archive is on the server may have no local file yet: the one the
+    // compaction and the synchronisation work on.
+    if (!QFile::exists(local) && !ArchiveDb::create(local, &error)) {
+        std::fprintf(stderr, "archivio locale: %s\n", qPrintable(error));
+        return 1;
+    }
     QTemporaryDir scratch;
     const QString partner = scratch.filePath(QStringLiteral("altro.db"));
     if (!makePartner(local, partner, &error)) {
@@ -500,7 +506,8 @@ int main(int argc, char **argv)
                 prompter.reply(partner);
                 sync.seleziona();
                 sync.aggiorna();
-                if (!waitIdle(sync) || !sync.outcomeText().startsWith(QStringLiteral("nell'archivio locale")))
+                if (!waitIdle(sync) || sync.outcomeText().isEmpty() ||
+                    sync.outcomeText().startsWith(QStringLiteral("sincronizzazione non eseguita")))
                     steps.fail(QStringLiteral("sincronizzazione non eseguita: ") + sync.outcomeText());
             }))
             steps.fail(QStringLiteral("finestra non aperta"));

@@ -165,13 +165,16 @@ bool archive4(Database &db, QString *error)
     return run(db, sql, error);
 }
 
-// SQLite: the patient list in the order it is shown, with every column it shows, straight
-// from one index: the list of tens of thousands of active patients, made again each time
-// the main window comes back, is read without sorting the table.
+// The patient list in the order it is shown, with every column it shows, straight from
+// one index: the list of tens of thousands of active patients, made again each time the
+// main window comes back, is read without sorting the table.
 bool archive5(Database &db, QString *error)
 {
     if (db.dialect().isPostgres())
-        return true;
+        return run(db,
+                   {QStringLiteral("CREATE INDEX clienti_lista ON clienti (lower(cognome), lower(nome), cognome, "
+                                   "nome) INCLUDE (status, id, completo, nascita, mille_import)")},
+                   error);
     const QStringList columns = {QStringLiteral("cognome_fold"), QStringLiteral("nome_fold"),
                                  QStringLiteral("cognome"),      QStringLiteral("nome"),
                                  QStringLiteral("status"),       QStringLiteral("id"),
