@@ -167,13 +167,17 @@ bool archive4(Database &db, QString *error)
 
 // The patient list in the order it is shown, with every column it shows, straight from
 // one index: the list of tens of thousands of active patients, made again each time the
-// main window comes back, is read without sorting the table.
+// main window comes back, is read without sorting the table. PostgreSQL: also every
+// reading in patient and date order with its INR and dose from an index alone (the
+// statistics read them all), without a visit to the table for each.
 bool archive5(Database &db, QString *error)
 {
     if (db.dialect().isPostgres())
         return run(db,
                    {QStringLiteral("CREATE INDEX clienti_lista ON clienti (lower(cognome), lower(nome), cognome, "
-                                   "nome) INCLUDE (status, id, completo, nascita, mille_import)")},
+                                   "nome) INCLUDE (status, id, completo, nascita, mille_import)"),
+                    QStringLiteral("CREATE INDEX rilievi_letture ON rilievi (id, data, codice) "
+                                   "INCLUDE (valore, dose_pre)")},
                    error);
     const QStringList columns = {QStringLiteral("cognome_fold"), QStringLiteral("nome_fold"),
                                  QStringLiteral("cognome"),      QStringLiteral("nome"),
