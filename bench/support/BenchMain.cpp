@@ -75,6 +75,11 @@ const BenchOptions &benchOptions()
     return g_options;
 }
 
+void setBenchOptions(const BenchOptions &options)
+{
+    g_options = options;
+}
+
 benchmark::internal::Benchmark *iterations(benchmark::internal::Benchmark *b, int iterations)
 {
     const int n = g_options.smoke ? 1 : iterations;

@@ -15,6 +15,8 @@ struct BenchOptions {
 
 /// The options of this run.
 const BenchOptions &benchOptions();
+/// Sets them, for a benchmark that reads its command line itself.
+void setBenchOptions(const BenchOptions &options);
 
 /// Reads the options, calls `registerBenchmarks`, runs the benchmarks and prints, after
 /// Google Benchmark's table, each Velk figure beside its baseline with their ratio.

@@ -4,6 +4,8 @@
 
 #include "Database.h"
 #include "Prompter.h"
+#include "TaskControl.h"
+#include "WorkRunner.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -58,18 +60,26 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-// A copy given up because it took longer than it may.
+const QString kStopped = QStringLiteral("interrotto dall'utente");
+
+// A copy given up because it took longer than it may, or because the doctor stopped it.
 struct TimeLimit {
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
     int ms = 0;
+    TaskControl *control = nullptr;
 
-    explicit TimeLimit(int limitMs) : ms(limitMs)
+    explicit TimeLimit(int limitMs, TaskControl *taskControl = nullptr) : ms(limitMs), control(taskControl)
     {
         if (limitMs > 0)
             deadline = QDeadlineTimer(qint64(limitMs));
     }
-    bool expired() const { return ms > 0 && deadline.hasExpired(); }
-    QString text() const { return QStringLiteral("la copia richiedeva più di %1 secondi").arg(ms / 1000.0); }
+    bool stopped() const { return control && control->stopRequested(); }
+    bool expired() const { return (ms > 0 && deadline.hasExpired()) || stopped(); }
+    QString text() const
+    {
+        return stopped() ? kStopped : QStringLiteral("la copia richiedeva più di %1 secondi").arg(ms / 1000.0);
+    }
+    bool watched() const { return ms > 0 || control; }
 };
 
 // SQLite asks now and then, during a long statement, whether to go on.
@@ -86,8 +96,10 @@ bool checkFile(const QString &path, QString *error, TimeLimit *limit)
     if (!db)
         return setError(error, openError);
     sqlite3 *handle = handleOf(db->db());
-    if (handle && limit && limit->ms > 0)
+    if (handle && limit && limit->watched())
         sqlite3_progress_handler(handle, 1000, pastDeadline, limit);
+    if (limit && limit->control)
+        limit->control->phase(QStringLiteral("verifica della copia"));
     QSqlQuery q(db->db());
     QStringList problems;
     if (q.exec(QStringLiteral("PRAGMA integrity_check")))
@@ -127,8 +139,14 @@ bool backupPages(const QString &source, const QString &target, TimeLimit &limit,
     if (!backup)
         return setError(error, QString::fromUtf8(sqlite3_errmsg(dst)));
     int rc = SQLITE_OK;
+    if (limit.control)
+        limit.control->phase(QStringLiteral("copia dell'archivio"));
     while (!limit.expired()) {
         rc = sqlite3_backup_step(backup, 4096);
+        if (limit.control) {
+            const int total = sqlite3_backup_pagecount(backup);
+            limit.control->report(total - sqlite3_backup_remaining(backup), total);
+        }
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             QThread::msleep(20);
         else if (rc != SQLITE_OK)
@@ -181,7 +199,8 @@ bool ArchiveBackup::replaceFile(const QString &from, const QString &to, QString 
     return true;
 }
 
-bool ArchiveBackup::copySqlite(const QString &source, const QString &destination, QString *error, int timeLimitMs)
+bool ArchiveBackup::copySqlite(const QString &source, const QString &destination, QString *error, int timeLimitMs,
+                               TaskControl *control)
 {
     const QFileInfo target(destination);
     if (QFileInfo::exists(destination) && QFileInfo(source).exists() &&
@@ -194,12 +213,20 @@ bool ArchiveBackup::copySqlite(const QString &source, const QString &destination
 
     // Beside the destination, so that the last step is a rename on one disk.
     const QString temporary = temporaryBeside(destination);
-    TimeLimit limit(timeLimitMs);
+    TimeLimit limit(timeLimitMs, control);
     QString problem;
     // A copy is readable by whoever may read the archive: owner-only for this user's own
-    // archive, as shared as a shared archive is.
+    // archive, as shared as a shared archive is. Once checked, it takes its name whatever
+    // the doctor asks meanwhile.
+    auto commit = [control, &problem] {
+        if (!control || control->passCommitPoint())
+            return true;
+        problem = kStopped;
+        return false;
+    };
     if (!backupPages(source, temporary, limit, &problem) || !checkFile(temporary, &problem, &limit) ||
-        !FilePermissions::copyMode(source, temporary) || !replaceFile(temporary, destination, &problem)) {
+        !FilePermissions::copyMode(source, temporary) || !commit() ||
+        !replaceFile(temporary, destination, &problem)) {
         QFile::remove(temporary);
         QFile::remove(temporary + QStringLiteral("-journal"));
         return setError(error, problem);
@@ -212,7 +239,8 @@ QString ArchiveBackup::pgDumpProgram()
     return QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
 }
 
-bool ArchiveBackup::dumpPostgres(const QString &address, const QString &destination, QString *error)
+bool ArchiveBackup::dumpPostgres(const QString &address, const QString &destination, QString *error,
+                                 TaskControl *control)
 {
     const QString program = pgDumpProgram();
     if (program.isEmpty())
@@ -234,15 +262,31 @@ bool ArchiveBackup::dumpPostgres(const QString &address, const QString &destinat
         arguments << QStringLiteral("--username=") + url.userName();
     arguments << QStringLiteral("--dbname=") + url.path().mid(1);
     QProcess dump;
+    if (control)
+        control->phase(QStringLiteral("copia dell'archivio dal server"));
     dump.start(program, arguments);
-    const bool finished = dump.waitForFinished(-1);
-    if (!finished || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+    bool finished = false;
+    bool stopped = false;
+    // Looked at every tenth of a second: a stop ends pg_dump and leaves no file.
+    while (!(finished = dump.waitForFinished(100)) && dump.state() != QProcess::NotRunning) {
+        if (control && control->stopRequested()) {
+            stopped = true;
+            dump.kill();
+            dump.waitForFinished(-1);
+            break;
+        }
+        if (control)
+            control->report(QFileInfo(temporary).size());
+    }
+    if (stopped || !finished || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
         const QString text = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
         QFile::remove(temporary);
-        return setError(error, text.isEmpty() ? dump.errorString() : text);
+        return setError(error, stopped ? kStopped : (text.isEmpty() ? dump.errorString() : text));
     }
     // The dump is read back whole by pg_restore's listing before it counts as a copy.
     const QString restore = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    if (control)
+        control->phase(QStringLiteral("verifica della copia"));
     if (!restore.isEmpty()) {
         QProcess list;
         list.start(restore, {QStringLiteral("--list"), temporary});
@@ -256,6 +300,10 @@ bool ArchiveBackup::dumpPostgres(const QString &address, const QString &destinat
     // The server's archive has no file whose permissions a copy could follow: the dump
     // holds every patient, and is the user's alone.
     FilePermissions::makePrivate(temporary);
+    if (control && !control->passCommitPoint()) {
+        QFile::remove(temporary);
+        return setError(error, kStopped);
+    }
     if (!replaceFile(temporary, destination, &problem)) {
         QFile::remove(temporary);
         return setError(error, problem);
@@ -269,8 +317,13 @@ QString ArchiveBackup::doneMessage(const QString &path, qint64 size)
            QStringLiteral("dimensioni file: ") + QString::number(size) + QStringLiteral(" bytes");
 }
 
+QString ArchiveBackup::stoppedMessage()
+{
+    return QStringLiteral("backup interrotto: nessuna copia è stata scritta");
+}
+
 void ArchiveBackup::backupArchivio(Prompter &prompter, const QString &location, const QString &dataFolder,
-                                   const QDate &today)
+                                   const QDate &today, WorkRunner *runner)
 {
     const QString failed = QStringLiteral("backup non eseguito ");
     const bool postgres = Database::isPostgresUrl(location);
@@ -293,7 +346,20 @@ void ArchiveBackup::backupArchivio(Prompter &prompter, const QString &location, 
         return;
     }
     QString error;
-    const bool ok = postgres ? dumpPostgres(location, *chosen, &error) : copySqlite(location, *chosen, &error);
+    bool ok = false;
+    bool stopped = false;
+    InlineWorkRunner inLine;
+    (runner ? *runner : inLine)
+        .run(QStringLiteral("backup archivio"), QStringLiteral("copia di backup in ") + *chosen,
+             [&](TaskControl &control) {
+                 ok = postgres ? dumpPostgres(location, *chosen, &error, &control)
+                               : copySqlite(location, *chosen, &error, 0, &control);
+                 stopped = !ok && control.stopRequested();
+             });
+    if (stopped) {
+        prompter.inform(stoppedMessage(), QStringLiteral("backup archivio"), PromptIcon::Warning);
+        return;
+    }
     if (!ok) {
         prompter.inform(failed + error, QStringLiteral("backup archivio"), PromptIcon::Critical);
         return;

@@ -4,6 +4,8 @@
 #include <QString>
 
 class Prompter;
+class TaskControl;
+class WorkRunner;
 
 /// Checked copies of the archive. A SQLite archive is copied with SQLite's online backup
 /// while it stays open (a consistent picture of one moment, whatever the other connections
@@ -18,13 +20,16 @@ public:
 
     /// Copies the SQLite archive `source` into `destination`, replacing a file of that name
     /// only once the copy is complete and checked; nothing is left behind on failure. With
-    /// `timeLimitMs`, a copy that takes longer is given up.
+    /// `timeLimitMs`, a copy that takes longer is given up. `control`, when given, is told
+    /// how far the copy has gone; a stop asked of it ends the copy like a failure, with
+    /// nothing written.
     static bool copySqlite(const QString &source, const QString &destination, QString *error = nullptr,
-                           int timeLimitMs = 0);
+                           int timeLimitMs = 0, TaskControl *control = nullptr);
     /// Writes the PostgreSQL archive at `address` into `destination` with pg_dump (custom
     /// format, for pg_restore), replacing it only once the dump is complete and listed
-    /// back by pg_restore.
-    static bool dumpPostgres(const QString &address, const QString &destination, QString *error = nullptr);
+    /// back by pg_restore. A stop asked of `control` ends pg_dump, with nothing written.
+    static bool dumpPostgres(const QString &address, const QString &destination, QString *error = nullptr,
+                             TaskControl *control = nullptr);
     /// The pg_dump program found on this computer, or empty.
     static QString pgDumpProgram();
 
@@ -40,8 +45,12 @@ public:
     /// The text of a successful copy.
     static QString doneMessage(const QString &path, qint64 size);
 
+    /// The text of a copy the doctor stopped.
+    static QString stoppedMessage();
+
     /// "backup archivio": asks where, copies the archive in use (`location`, a file or a
-    /// postgresql:// address) and says how it went.
+    /// postgresql:// address) through `runner` (on the calling thread without one) and
+    /// says how it went.
     static void backupArchivio(Prompter &prompter, const QString &location, const QString &dataFolder,
-                               const QDate &today);
+                               const QDate &today, WorkRunner *runner = nullptr);
 };

@@ -5,6 +5,9 @@
 #include "DiagnosticLog.h"
 #include "FailureReport.h"
 #include "Prompter.h"
+#include "TaskConnection.h"
+#include "TaskControl.h"
+#include "WorkRunner.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -76,7 +79,7 @@ QString ArchiveCompaction::inUseMessage()
         "riprovare");
 }
 
-ArchiveCompaction::Outcome ArchiveCompaction::compact(const QString &archivePath)
+ArchiveCompaction::Outcome ArchiveCompaction::compact(const QString &archivePath, TaskControl *control)
 {
     const QFileInfo info(archivePath);
     if (!info.isFile())
@@ -107,12 +110,22 @@ ArchiveCompaction::Outcome ArchiveCompaction::compact(const QString &archivePath
     if (!db)
         return failed(Outcome::Kind::Failed, openError);
     QSqlDatabase sql = db->db();
+    // Until the file is rewritten a stop interrupts the statement running and leaves it
+    // as it was.
+    auto interrupter = std::make_unique<ConnectionInterrupter>(*db, control);
+    auto stopped = [control] { return control && control->stopRequested(); };
+    if (control)
+        control->phase(QStringLiteral("controllo dell'archivio"));
     // A damaged file is not rewritten: the copy would lose what cannot be read.
     const QString damage = integrityProblem(sql);
+    if (stopped())
+        return failed(Outcome::Kind::Stopped, QString());
     if (!damage.isEmpty())
         return failed(Outcome::Kind::Failed, QStringLiteral("l'archivio è danneggiato: ") + damage);
     bool ok = true;
     const QList<qint64> before = rowCounts(sql, &ok);
+    if (stopped())
+        return failed(Outcome::Kind::Stopped, QString());
     if (!ok)
         return failed(Outcome::Kind::Failed, QStringLiteral("archivio non leggibile"));
 
@@ -121,8 +134,16 @@ ArchiveCompaction::Outcome ArchiveCompaction::compact(const QString &archivePath
     QSqlQuery q(sql);
     // The working copy is kept in memory: only the journal needs room on the disk.
     q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    if (!q.exec(QStringLiteral("VACUUM"))) {
-        // VACUUM is one transaction: on any failure the file is as it was.
+    if (control)
+        control->phase(QStringLiteral("compattazione dell'archivio"));
+    if (stopped())
+        return failed(Outcome::Kind::Stopped, QString());
+    const bool vacuumed = q.exec(QStringLiteral("VACUUM"));
+    interrupter.reset();
+    if (!vacuumed) {
+        // VACUUM is one transaction: on any failure, a stop included, the file is as it was.
+        if (stopped())
+            return failed(Outcome::Kind::Stopped, QString());
         const QSqlError e = q.lastError();
         if (isBusy(e))
             return failed(
@@ -132,6 +153,11 @@ ArchiveCompaction::Outcome ArchiveCompaction::compact(const QString &archivePath
         return failed(Outcome::Kind::Failed, e.text());
     }
     q.finish();
+    // Rewritten: the check runs to its end, whatever the doctor asks now.
+    if (control) {
+        control->setStoppable(false);
+        control->phase(QStringLiteral("verifica dell'archivio compattato"));
+    }
 
     QString problem = integrityProblem(sql);
     if (problem.isEmpty()) {
@@ -174,6 +200,8 @@ QString ArchiveCompaction::message(const Outcome &out)
                out.error +
                QStringLiteral(
                    "\nControllare i dati e, se mancasse qualcosa, ripristinare l'ultima copia di backup.");
+    case Outcome::Kind::Stopped:
+        return QStringLiteral("compattazione interrotta: l'archivio è rimasto com'era");
     case Outcome::Kind::Failed:
     case Outcome::Kind::Cancelled:
         break;
@@ -184,7 +212,8 @@ QString ArchiveCompaction::message(const Outcome &out)
 ArchiveCompaction::Outcome
 ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArchive, bool localInUse,
                                    const std::function<void()> &closeInUse,
-                                   const std::function<bool(QString *error)> &reopenInUse, const DiagnosticLog *log)
+                                   const std::function<bool(QString *error)> &reopenInUse, const DiagnosticLog *log,
+                                   WorkRunner *runner)
 {
     if (prompter.ask({QStringLiteral("Prima di ogni operazione di manutenzione è bene eseguire un backup "
                                      "dell'archivio.\nProseguo?"),
@@ -197,7 +226,11 @@ ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArch
     // Only the local file is compacted; a remote archive in use stays open meanwhile.
     if (localInUse)
         closeInUse();
-    Outcome out = compact(localArchive);
+    Outcome out;
+    InlineWorkRunner inLine;
+    (runner ? *runner : inLine)
+        .run(QStringLiteral("compatta database"), QStringLiteral("compattazione di ") + localArchive,
+             [&out, &localArchive](TaskControl &control) { out = compact(localArchive, &control); });
     QString reopenError;
     const bool reopened = !localInUse || reopenInUse(&reopenError);
     QString text = message(out);
@@ -213,6 +246,8 @@ ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArch
                        .arg(out.sizeBefore));
     if (out.kind == Outcome::Kind::Done && reopened)
         prompter.inform(text);
+    else if (out.kind == Outcome::Kind::Stopped && reopened)
+        prompter.inform(text, QStringLiteral("compatta database"), PromptIcon::Warning);
     else
         FailureReport::show(prompter, log, where,
                             {text, QStringLiteral("compatta database"), PromptButtons::Ok,

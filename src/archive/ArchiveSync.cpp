@@ -4,6 +4,8 @@
 #include "Database.h"
 #include "NumberFormat.h"
 #include "SchemaManager.h"
+#include "TaskConnection.h"
+#include "TaskControl.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -102,6 +104,7 @@ public:
         return true;
     }
     QString lastError() const { return m_q.lastError().text(); }
+    void finish() { m_q.finish(); }
 
     // Replaces the rows of `to` whose patient has a later `last_check` in `from`.
     bool updateLater(const QString &from, const QString &to, const QStringList &columns, int *changed)
@@ -327,6 +330,7 @@ public:
         m_partner.clear();
     }
     QSqlDatabase db() const { return m_db->db(); }
+    Database &database() const { return *m_db; }
 
     // The schema migration `schema` has received, 0 for a file of another program.
     int version(const QString &schema) const
@@ -455,12 +459,25 @@ bool prepare(Pair &pair, const QString &local, const QString &partner, QString *
 
 } // namespace
 
+QString ArchiveSync::stoppedMessage()
+{
+    return QStringLiteral("sincronizzazione interrotta: i due archivi sono rimasti com'erano");
+}
+
 std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const QString &partner, QString *error,
-                                                    bool withEvents)
+                                                    bool withEvents, TaskControl *control)
 {
     Pair pair;
+    if (control)
+        control->phase(QStringLiteral("apertura dei due archivi"));
     if (!prepare(pair, local, partner, error))
         return std::nullopt;
+    // A stop interrupts the statement running; the transaction then leaves both as they were.
+    const ConnectionInterrupter interrupter(pair.database(), control);
+    const int steps = withEvents ? 7 : 6;
+    auto step = [control, steps](int n, const char *text) {
+        return !control || control->goOn(n, steps, QString::fromUtf8(text));
+    };
     const QString L = QStringLiteral("main");
     const QString P = kPartner;
     const QStringList patientColumns = sharedColumns(pair.local(0), pair.partner(0), QString());
@@ -478,13 +495,15 @@ std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const 
     qint64 lastDeletionL = 0, lastDeletionP = 0;
     const bool ok =
         // The rows about to be replaced with other clinical values, for the doctor to see.
-        m.replacedRows(P, L, true, &counts.replaced) && m.replacedRows(L, P, false, &counts.replaced) &&
+        step(0, "confronto dei pazienti") && m.replacedRows(P, L, true, &counts.replaced) &&
+        m.replacedRows(L, P, false, &counts.replaced) && step(1, "aggiornamento dei pazienti") &&
         // Patients present in both: the later last_check wins, in both directions. Each
         // update leaves the pair equal, so the second finds only the other side's later rows.
         m.updateLater(L, P, patientColumns, &counts.patientsUpdatedPartner) &&
         m.updateLater(P, L, patientColumns, &counts.patientsUpdatedLocal) &&
         m.addMissingPatients(L, P, patientColumns, &counts.patientsToPartner) &&
         m.addMissingPatients(P, L, patientColumns, &counts.patientsToLocal) &&
+        step(2, "rilievi cancellati") &&
         // Deleted readings: what each side deleted is chosen before either deletes
         // anything, then the records of deletions become the same in both.
         m.lastDeletion(L, &lastDeletionL) && m.lastDeletion(P, &lastDeletionP) &&
@@ -495,16 +514,22 @@ std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const 
         m.forgetRecordsAfter(L, lastDeletionL) && m.forgetRecordsAfter(P, lastDeletionP) &&
         m.mergeDeletions(L, P, &counts.deletionsToPartner) && m.mergeDeletions(P, L, &counts.deletionsToLocal) &&
         // Readings: what each side lacks is chosen before either receives anything.
-        m.readingKeys(L, &readingKeysL) && m.readingKeys(P, &readingKeysP) &&
+        step(3, "confronto dei rilievi") && m.readingKeys(L, &readingKeysL) && m.readingKeys(P, &readingKeysP) &&
         m.chooseMissingReadings(L, readingKeysP, QStringLiteral("velk_sync_to_partner")) &&
         m.chooseMissingReadings(P, readingKeysL, QStringLiteral("velk_sync_to_local")) &&
+        step(4, "copia dei rilievi") &&
         m.addReadings(L, P, readingColumns, QStringLiteral("velk_sync_to_partner"), &counts.readingsToPartner) &&
         m.addReadings(P, L, readingColumns, QStringLiteral("velk_sync_to_local"), &counts.readingsToLocal) &&
         m.refreshFoldings(L, pair.local(0)) && m.refreshFoldings(P, pair.partner(0)) &&
-        (!withEvents || (m.addMissingEvents(L, P, &counts.eventsToPartner) &&
-                         m.addMissingEvents(P, L, &counts.eventsToLocal)));
-    if (!ok || !m.exec(QStringLiteral("COMMIT"))) {
-        setError(error, m.lastError());
+        (!withEvents || (step(5, "eventi avversi") && m.addMissingEvents(L, P, &counts.eventsToPartner) &&
+                         m.addMissingEvents(P, L, &counts.eventsToLocal))) &&
+        step(steps - 1, "scrittura dei due archivi");
+    // Past this point the merge is written whole, whatever the doctor asks.
+    const bool commit = ok && (!control || control->passCommitPoint());
+    if (!commit || !m.exec(QStringLiteral("COMMIT"))) {
+        const bool stopped = control && control->stopRequested() && (!ok || !commit);
+        setError(error, stopped ? stoppedMessage() : m.lastError());
+        m.finish();
         m.exec(QStringLiteral("ROLLBACK"));
         return std::nullopt;
     }

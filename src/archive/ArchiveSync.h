@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <optional>
 
+class TaskControl;
+
 /// The synchronisation of the local archive with another archive file ("sincronizza"):
 /// the patients and readings of each file are merged into the other.
 ///
@@ -83,8 +85,12 @@ public:
     /// Merges the two files; nothing, with the reason, when both were left as they were.
     /// With `withEvents` (the import of a Jet archive), the adverse events too: an event
     /// is added where no event has the same patient, date, type and descriptions.
+    /// `control`, when given, is told each step; a stop asked of it before the end leaves
+    /// both files as they were (nothing returned).
     static std::optional<Counts> run(const QString &local, const QString &partner, QString *error = nullptr,
-                                     bool withEvents = false);
+                                     bool withEvents = false, TaskControl *control = nullptr);
+    /// The text of a merge the doctor stopped.
+    static QString stoppedMessage();
 
     /// The counts in words, for the window and the log.
     static QString summary(const Counts &counts);

@@ -91,13 +91,35 @@ PatientList::Statement PatientList::activeStatement(const SqlDialect &dialect)
     return listStatement(dialect, QStringLiteral(" WHERE status <> ?"), {false});
 }
 
+bool PatientList::namesFolded() const
+{
+    if (m_archive.database().dialect().isPostgres())
+        return false;
+    const QVariant unfolded = m_archive.database().scalar(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM clienti WHERE (cognome_fold IS NULL AND cognome IS NOT NULL) "
+                       "OR (nome_fold IS NULL AND nome IS NOT NULL))"));
+    return unfolded.isValid() && unfolded.toInt() == 0;
+}
+
+PatientList::Statement PatientList::listInIndexOrder(const QString &where, const QVariantList &values)
+{
+    // With every name folded this is the order above, and the index clienti_lista gives it.
+    return {QStringLiteral("SELECT id, completo, nascita, mille_import FROM clienti") + where +
+                QStringLiteral(" ORDER BY cognome_fold, nome_fold, cognome, nome"),
+            values};
+}
+
 QList<PatientListRow> PatientList::active(QString *error) const
 {
+    if (namesFolded())
+        return run(listInIndexOrder(QStringLiteral(" WHERE status <> ?"), {false}), error);
     return run(activeStatement(m_archive.database().dialect()), error);
 }
 
 QList<PatientListRow> PatientList::all(QString *error) const
 {
+    if (namesFolded())
+        return run(listInIndexOrder(QString(), {}), error);
     return run(listStatement(m_archive.database().dialect(), QString(), {}), error);
 }
 

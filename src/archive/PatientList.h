@@ -44,11 +44,18 @@ public:
     };
     /// The search `startingWith` runs, for an engine (the benchmarks run it bare).
     static Statement startingWithStatement(const SqlDialect &dialect, const QString &prefix);
-    /// The query of `active`.
+    /// The query of `active` (when a name lacks its stored folding, see `namesFolded`).
     static Statement activeStatement(const SqlDialect &dialect);
+    /// SQLite: the same list read in the order of the index `clienti_lista`, which is the
+    /// order above once every name has its stored folding.
+    static Statement listInIndexOrder(const QString &where, const QVariantList &values);
     /// The first text after every text that begins with `prefix`, in the order of
     /// Unicode code points; nothing when no such text exists.
     static std::optional<QString> prefixEnd(const QString &prefix);
+
+    /// SQLite: every surname and first name has its stored folding (Velk fills them when
+    /// it opens the archive; another program's change leaves one missing until then).
+    bool namesFolded() const;
 
 private:
     QList<PatientListRow> run(const Statement &statement, QString *error) const;

@@ -86,6 +86,15 @@ void Settings::setValue(const QString &section, const QString &key, const QStrin
     protectFile(false);
 }
 
+void Settings::setValues(const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    protectFile(true);
+    for (const auto &[key, value] : values)
+        m_store->setValue(keyOf(section, key), value);
+    m_store->sync();
+    protectFile(false);
+}
+
 bool Settings::contains(const QString &section, const QString &key) const
 {
     return m_store->contains(keyOf(section, key));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <memory>
+#include <utility>
 
 class QSettings;
 
@@ -26,6 +28,9 @@ public:
     /// The stored text, or the program's default for that key.
     QString value(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
+    /// Several keys of one section, written to the file together (one write, not one each:
+    /// a window closing must not wait for the disk five times).
+    void setValues(const QString &section, const QList<std::pair<QString, QString>> &values);
     bool contains(const QString &section, const QString &key) const;
     void remove(const QString &section, const QString &key);
 

@@ -18,9 +18,9 @@ void WindowPlacement::save(Settings &settings, const QString &window, int screen
                            int screenHeight) const
 {
     const WindowPlacement p = clamped(screenWidth, screenHeight);
-    settings.setValue(window, QStringLiteral("Left"), QString::number(p.left));
-    settings.setValue(window, QStringLiteral("Top"), QString::number(p.top));
-    settings.setValue(window, QStringLiteral("Width"), QString::number(p.width));
-    settings.setValue(window, QStringLiteral("Height"), QString::number(p.height));
-    settings.setValue(window, QStringLiteral("WindowState"), QString::number(p.state));
+    settings.setValues(window, {{QStringLiteral("Left"), QString::number(p.left)},
+                                {QStringLiteral("Top"), QString::number(p.top)},
+                                {QStringLiteral("Width"), QString::number(p.width)},
+                                {QStringLiteral("Height"), QString::number(p.height)},
+                                {QStringLiteral("WindowState"), QString::number(p.state)}});
 }

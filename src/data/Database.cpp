@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -246,6 +247,29 @@ void Database::revive() const
         m_watcher(true, m_location);
 }
 
+QString Database::changeStamp() const
+{
+    const QSqlDatabase d = db();
+    QSqlQuery q(d);
+    if (m_dialect.isPostgres()) {
+        // The snapshot lists the newest transaction begun and those still running: a
+        // commit anywhere since changes it.
+        if (!q.exec(QStringLiteral("SELECT txid_current_snapshot()::text")) || !q.next())
+            return {};
+        return m_connection + QLatin1Char(':') + q.value(0).toString();
+    }
+    const QVariant handle = d.driver() ? d.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return {};
+    return QStringLiteral("%1:%2:%3")
+        .arg(m_connection)
+        .arg(q.value(0).toLongLong())
+        .arg(sqlite3_total_changes64(sqlite));
+}
+
 bool Database::hasTable(const QString &name) const
 {
     return db().tables(QSql::Tables).contains(name, Qt::CaseSensitive);
@@ -299,7 +323,10 @@ bool Database::select(const QString &sql, const QVariantList &values,
         if (!reuse || attempt > 0) {
             auto fresh = std::make_shared<Prepared>(Prepared{QSqlQuery(db()), false});
             if (!fresh->query.prepare(sql)) {
-                setError(error, fresh->query.lastError().text());
+                // A connection that could not be made again gives no text of its own: an
+                // empty error would pass for a query that found nothing.
+                const QString text = fresh->query.lastError().text().trimmed();
+                setError(error, text.isEmpty() ? QStringLiteral("connessione al database non aperta") : text);
                 return false;
             }
             if (!statement || !statement->inUse)

@@ -56,6 +56,12 @@ public:
     bool select(const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row,
                 QString *error = nullptr);
 
+    /// A text that changes whenever anything may have been written to the database since
+    /// it was last taken, by this connection or any other: SQLite's data version and this
+    /// connection's count of changes, PostgreSQL's snapshot of running and finished
+    /// transactions. Equal texts mean the same contents; empty when it cannot be told.
+    QString changeStamp() const;
+
     /// PostgreSQL: the connection to the server is lost (the server went away under a
     /// statement, or could not be reached again). Reads the client library's state: no
     /// round trip. Always false on SQLite.

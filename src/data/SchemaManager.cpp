@@ -165,6 +165,34 @@ bool archive4(Database &db, QString *error)
     return run(db, sql, error);
 }
 
+// The patient list in the order it is shown, with every column it shows, straight from
+// one index: the list of tens of thousands of active patients, made again each time the
+// main window comes back, is read without sorting the table. PostgreSQL: also every
+// reading in patient and date order with its INR and dose from an index alone (the
+// statistics read them all), without a visit to the table for each.
+bool archive5(Database &db, QString *error)
+{
+    if (db.dialect().isPostgres())
+        return run(db,
+                   {QStringLiteral("CREATE INDEX clienti_lista ON clienti (lower(cognome), lower(nome), cognome, "
+                                   "nome) INCLUDE (status, id, completo, nascita, mille_import)"),
+                    QStringLiteral("CREATE INDEX rilievi_letture ON rilievi (id, data, codice) "
+                                   "INCLUDE (valore, dose_pre)")},
+                   error);
+    const QStringList columns = {QStringLiteral("cognome_fold"), QStringLiteral("nome_fold"),
+                                 QStringLiteral("cognome"),      QStringLiteral("nome"),
+                                 QStringLiteral("status"),       QStringLiteral("id"),
+                                 QStringLiteral("completo"),     QStringLiteral("nascita"),
+                                 QStringLiteral("mille_import")};
+    // An archive made elsewhere without one of them is listed as before, by sorting.
+    const QSqlRecord present = db.db().record(QStringLiteral("clienti"));
+    for (const QString &c : columns)
+        if (!present.contains(c))
+            return true;
+    return run(db, {QStringLiteral("CREATE INDEX clienti_lista ON clienti (%1)").arg(columns.join(QStringLiteral(", ")))},
+               error);
+}
+
 QString numberedTable(const QString &name, const QString &columns)
 {
     return QStringLiteral("CREATE TABLE %1 (numero INTEGER PRIMARY KEY, %2)").arg(name, columns);
@@ -315,7 +343,7 @@ bool SchemaManager::loadFactoryTable(Database &db, const QString &table, QString
 
 const std::vector<SchemaManager::Migration> &SchemaManager::migrations(Kind kind)
 {
-    static const std::vector<Migration> archive = {archive1, archive2, archive3, archive4};
+    static const std::vector<Migration> archive = {archive1, archive2, archive3, archive4, archive5};
     static const std::vector<Migration> service = {service1, service2, service3};
     return kind == Kind::Archive ? archive : service;
 }

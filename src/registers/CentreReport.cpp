@@ -3,6 +3,7 @@
 #include "CodePage1252.h"
 #include "Database.h"
 #include "NumberFormat.h"
+#include "PgCursor.h"
 #include "SqlDate.h"
 
 #include <QHash>
@@ -31,11 +32,6 @@ QString escaped(const QString &text)
             out += c;
     }
     return out;
-}
-
-QString isoDate(const QDate &date)
-{
-    return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
 
 // A value in its element, or the element's empty form when there is none.
@@ -87,6 +83,59 @@ QString diagnosisCode(const QString &diagnosi)
     return {};
 }
 
+namespace {
+
+// Appends "TABS<name>value</name>" CR LF, or the element's empty form without a value.
+void appendElement(QString &doc, int tabs, QLatin1String name, const QString &value)
+{
+    doc.append(QString(tabs, QLatin1Char('\t')));
+    doc.append(QLatin1Char('<'));
+    doc.append(name);
+    if (value.isEmpty()) {
+        doc.append(QLatin1String("/>\r\n"));
+        return;
+    }
+    doc.append(QLatin1Char('>'));
+    doc.append(value);
+    doc.append(QLatin1String("</"));
+    doc.append(name);
+    doc.append(QLatin1String(">\r\n"));
+}
+
+// "YYYY-MM-DD", or nothing for no date.
+void appendIsoDate(QString &doc, const QDate &date)
+{
+    if (!date.isValid())
+        return;
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 1000 || y > 9999) {
+        doc.append(date.toString(Qt::ISODate));
+        return;
+    }
+    const char text[] = {char('0' + y / 1000),      char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                         char('0' + y % 10),        '-',
+                         char('0' + m / 10),        char('0' + m % 10),       '-',
+                         char('0' + d / 10),        char('0' + d % 10)};
+    doc.append(QLatin1String(text, int(sizeof text)));
+}
+
+void appendDateElement(QString &doc, int tabs, QLatin1String name, const QDate &date)
+{
+    QString value;
+    appendIsoDate(value, date);
+    appendElement(doc, tabs, name, value);
+}
+
+// A patient's block up to his number, and from after it to the opening of his visits:
+// written once for the patient, whatever the number of his readings.
+struct PatientBlock {
+    QString afterNumber;
+    QString drug;
+};
+
+} // namespace
+
 std::optional<QString> build(Database &archive, const CentreReportInput &input, int &nextPatientNumber,
                              QString *error, const std::function<bool(qint64 done)> &progress)
 {
@@ -116,68 +165,140 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
         return fail();
     while (q.next())
         firstReading.insert(q.value(0).toString(), sqlDate(q.value(1)));
+    if (q.lastError().isValid())
+        return fail();
+
+    // Every patient's description, once: the readings below carry only their patient's id.
+    QHash<QString, PatientBlock> patients;
+    if (!q.exec(QStringLiteral("SELECT id, nascita, sesso, res_num_2, res_nun_3, diagnosi, min, max, target, ace "
+                               "FROM clienti")))
+        return fail();
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        PatientBlock b;
+        b.drug = q.value(9).toBool() ? QStringLiteral("SIN") : QStringLiteral("COU");
+        QString &t = b.afterNumber;
+        appendDateElement(t, 3, QLatin1String("datanasc"), sqlDate(q.value(1)));
+        t += QStringLiteral("\t\t\t<sesso>") + escaped(q.value(2).toString().trimmed()) + QStringLiteral("</sesso>") +
+             kCrLf;
+        appendElement(t, 3, QLatin1String("peso"), positive(q.value(3)));
+        appendElement(t, 3, QLatin1String("altezza"), positive(q.value(4)));
+        appendDateElement(t, 3, QLatin1String("iniziotao"), firstReading.value(id));
+        appendElement(t, 3, QLatin1String("diagcode"), diagnosisCode(q.value(5).toString()));
+        appendElement(t, 3, QLatin1String("rngterlow"), single(q.value(6)));
+        appendElement(t, 3, QLatin1String("rngterhigh"), single(q.value(7)));
+        appendElement(t, 3, QLatin1String("inrtarget"), single(q.value(8)));
+        t += QStringLiteral("\t\t</anagrafica>") + kCrLf + QStringLiteral("\t\t<visite>") + kCrLf;
+        patients.insert(id, std::move(b));
+    }
+    if (q.lastError().isValid())
+        return fail();
 
     const QString centreLines =
         element(2, "centro", escaped(input.centre.trimmed())) +
         (input.number.trimmed().isEmpty() ? QString()
                                           : element(2, "ncentro", escaped(input.number.trimmed()))) +
         element(2, "programma", escaped(input.software.trimmed()));
+    const QString opening = QStringLiteral("\t<tracciato>") + kCrLf + centreLines +
+                            QStringLiteral("\t\t<anagrafica>") + kCrLf + QStringLiteral("\t\t\t<idpaz>");
 
     QString doc = QStringLiteral("<?xml version = \"1.0\" encoding=\"Windows-1252\" standalone=\"yes\"?>") +
                   kCrLf + QStringLiteral("<TAOData>") + kCrLf;
-    // Each reading with its patient's row: every patient's readings together, latest first.
-    // A reading whose patient row is gone has nobody to describe and is left out, and one
-    // without an INR is no control.
+    // Every reading with an INR of the period, each patient's together, latest first. A
+    // reading whose patient row is gone has nobody to describe and is left out.
     // On SQLite the period's terms are kept off the date index ("+"), so that the readings
     // come in the order of the (id, data, codice) index and only each patient's own rows
     // are sorted: the first rows arrive at once instead of after a sort of the whole year.
-    const QString period = postgres ? QStringLiteral("r.data >= ? AND r.data <= ?")
-                                    : QStringLiteral("+r.data >= ? AND +r.data <= ?");
-    q.prepare(QStringLiteral("SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
-                             "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
-                             "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE ") +
-              period + QStringLiteral(" AND r.valore IS NOT NULL ORDER BY r.id, r.data DESC, r.codice DESC"));
-    bindPeriod();
-    if (!q.exec())
-        return fail();
     QString current;
     bool any = false;
-    QString drug;
+    const PatientBlock *patient = nullptr;
     const QString closing = QStringLiteral("\t\t</visite>") + kCrLf + QStringLiteral("\t\t<complicanze/>") +
                             kCrLf + QStringLiteral("\t</tracciato>") + kCrLf;
-    while (q.next()) {
-        if (progress && (++done & 0xfff) == 0 && !progress(done)) {
-            nextPatientNumber = firstNumber;
-            return std::nullopt;
-        }
-        const QString id = q.value(0).toString();
-        if (!any || id != current) {
+    // One reading: false once the doctor stopped the report.
+    auto visit = [&](const QString &id, const QDate &day, double inr, float dose, const QDate &next) {
+        if (progress && (++done & 0xfff) == 0 && !progress(done))
+            return false;
+        if (!patient || id != current) {
+            current = id;
+            const auto found = patients.constFind(id);
+            patient = found == patients.cend() ? nullptr : &*found;
+            if (!patient)
+                return true;
             if (any)
                 doc += closing;
             any = true;
-            current = id;
-            drug = q.value(13).toBool() ? QStringLiteral("SIN") : QStringLiteral("COU");
-            doc +=
-                QStringLiteral("\t<tracciato>") + kCrLf + centreLines + QStringLiteral("\t\t<anagrafica>") +
-                kCrLf + element(3, "idpaz", QString::number(nextPatientNumber)) +
-                element(3, "datanasc", isoDate(sqlDate(q.value(5)))) + QStringLiteral("\t\t\t<sesso>") +
-                escaped(q.value(6).toString().trimmed()) + QStringLiteral("</sesso>") + kCrLf +
-                element(3, "peso", positive(q.value(7))) + element(3, "altezza", positive(q.value(8))) +
-                element(3, "iniziotao", isoDate(firstReading.value(id))) +
-                element(3, "diagcode", diagnosisCode(q.value(9).toString())) +
-                element(3, "rngterlow", single(q.value(10))) + element(3, "rngterhigh", single(q.value(11))) +
-                element(3, "inrtarget", single(q.value(12))) + QStringLiteral("\t\t</anagrafica>") + kCrLf +
-                QStringLiteral("\t\t<visite>") + kCrLf;
+            doc += opening;
+            doc += QString::number(nextPatientNumber);
+            doc += QStringLiteral("</idpaz>") + kCrLf;
+            doc += patient->afterNumber;
             nextPatientNumber += 101;
         }
-        doc +=
-            QStringLiteral("\t\t\t<visita>") + kCrLf + element(4, "datacontr", isoDate(sqlDate(q.value(1)))) +
-            element(4, "inrcontr", rounded(q.value(2).toDouble())) + element(4, "farmaco", drug) +
-            element(4, "dosesett", rounded(double(q.value(3).toFloat()))) +
-            element(4, "datanext", isoDate(sqlDate(q.value(4)))) + QStringLiteral("\t\t\t</visita>") + kCrLf;
+        doc += QStringLiteral("\t\t\t<visita>") + kCrLf;
+        appendDateElement(doc, 4, QLatin1String("datacontr"), day);
+        appendElement(doc, 4, QLatin1String("inrcontr"), rounded(inr));
+        appendElement(doc, 4, QLatin1String("farmaco"), patient->drug);
+        appendElement(doc, 4, QLatin1String("dosesett"), rounded(double(dose)));
+        appendDateElement(doc, 4, QLatin1String("datanext"), next);
+        doc += QStringLiteral("\t\t\t</visita>") + kCrLf;
+        return true;
+    };
+    auto stopped = [&] {
+        nextPatientNumber = firstNumber;
+        return std::nullopt;
+    };
+    const QString readings = QStringLiteral("SELECT id, data, valore, dose_new, next_check FROM rilievi WHERE ");
+    const QString order = QStringLiteral(" AND valore IS NOT NULL ORDER BY id, data DESC, codice DESC");
+    // PostgreSQL: straight through libpq, when the columns are the archive's own.
+    bool read = false;
+    if (postgres) {
+        q.finish(); // the connection free for the cursor
+        QString why;
+        auto cursor = PgCursor::open(archive, readings + QStringLiteral("data >= $1 AND data <= $2") + order,
+                                     {from.toString(), to.toString()}, &why);
+        if (!cursor && !why.isEmpty()) {
+            if (error)
+                *error = why;
+            return std::nullopt;
+        }
+        bool checked = false;
+        while (cursor && cursor->next()) {
+            if (!checked) {
+                checked = true;
+                // id text, data and next_check date, valore double, dose_new real.
+                if ((cursor->type(0) != 25 && cursor->type(0) != 1043) || cursor->type(1) != 1082 ||
+                    cursor->type(2) != 701 || cursor->type(3) != 700 || cursor->type(4) != 1082)
+                    break;
+                read = true;
+            }
+            if (!visit(cursor->text(0), cursor->date(1), cursor->number(2), float(cursor->number(3)),
+                       cursor->date(4)))
+                return stopped();
+        }
+        if (cursor && cursor->failed()) {
+            if (error)
+                *error = cursor->error();
+            return std::nullopt;
+        }
+        read = read || (cursor && !checked);
     }
-    if (q.lastError().isValid())
-        return fail();
+    if (!read) {
+        // On SQLite the period's terms are kept off the date index ("+"), so that the
+        // readings come in the order of the (id, data, codice) index and only each
+        // patient's own rows are sorted: the first rows arrive at once instead of after a
+        // sort of the whole year.
+        const QString period = postgres ? QStringLiteral("data >= ? AND data <= ?")
+                                        : QStringLiteral("+data >= ? AND +data <= ?");
+        q.prepare(readings + period + order);
+        bindPeriod();
+        if (!q.exec())
+            return fail();
+        while (q.next())
+            if (!visit(q.value(0).toString(), sqlDate(q.value(1)), q.value(2).toDouble(), q.value(3).toFloat(),
+                       sqlDate(q.value(4))))
+                return stopped();
+        if (q.lastError().isValid())
+            return fail();
+    }
     if (any)
         doc += closing;
     doc += QStringLiteral("</TAOData>") + kCrLf;
@@ -229,29 +350,100 @@ std::optional<QList<CentrePatientLine>> patients(Database &archive, QString *err
     return lines;
 }
 
+namespace {
+
+QVariant boundDate(const Database &archive, const QDate &date)
+{
+    return archive.dialect().isPostgres() ? QVariant(date) : QVariant(date.toString(Qt::ISODate));
+}
+
+// The readings of the period with an INR, in the grid's order; `columns` and `more` (a
+// further condition) complete the statement. On SQLite a scan in entry order filtered by
+// date beats the date index and a sort of the whole period ("+" keeps the date index out).
+QString periodReadings(const Database &archive, const QString &columns, const QString &more = {})
+{
+    const bool postgres = archive.dialect().isPostgres();
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM rilievi WHERE ") +
+           (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
+           QStringLiteral(" AND valore IS NOT NULL") + more + QStringLiteral(" ORDER BY codice, data DESC");
+}
+
+CentreReadingLine readingLine(const QSqlQuery &q)
+{
+    return {q.value(0).toInt(), sqlDate(q.value(1)), q.value(2).toDouble(), q.value(3).toDouble(),
+            sqlDate(q.value(4))};
+}
+
+} // namespace
+
 std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate &from, const QDate &to,
-                                                 QString *error)
+                                                 QString *error, const std::function<bool(qint64 done)> &progress)
 {
     QList<CentreReadingLine> lines;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    const bool postgres = archive.dialect().isPostgres();
-    // On SQLite a scan in entry order filtered by date beats the date index and a sort of
-    // the whole period ("+" keeps the date index out).
-    q.prepare(
-        QStringLiteral("SELECT codice, data, valore, dose_new, next_check FROM rilievi WHERE ") +
-        (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
-        QStringLiteral(" AND valore IS NOT NULL ORDER BY codice, data DESC"));
-    q.addBindValue(postgres ? QVariant(from) : QVariant(from.toString(Qt::ISODate)));
-    q.addBindValue(postgres ? QVariant(to) : QVariant(to.toString(Qt::ISODate)));
+    q.prepare(periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check")));
+    q.addBindValue(boundDate(archive, from));
+    q.addBindValue(boundDate(archive, to));
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
         return std::nullopt;
     }
-    while (q.next())
-        lines.append({q.value(0).toInt(), sqlDate(q.value(1)), q.value(2).toDouble(), q.value(3).toDouble(),
-                      sqlDate(q.value(4))});
+    while (q.next()) {
+        lines.append(readingLine(q));
+        if (progress && (lines.size() & 0xfff) == 0 && !progress(lines.size()))
+            return std::nullopt;
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return lines;
+}
+
+std::optional<QList<int>> readingCodes(Database &archive, const QDate &from, const QDate &to, QString *error,
+                                       const std::function<bool(qint64 done)> &progress)
+{
+    QList<int> codes;
+    QSqlQuery q(archive.db());
+    q.setForwardOnly(true);
+    q.prepare(periodReadings(archive, QStringLiteral("codice")));
+    q.addBindValue(boundDate(archive, from));
+    q.addBindValue(boundDate(archive, to));
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    while (q.next()) {
+        codes.append(q.value(0).toInt());
+        if (progress && (codes.size() & 0x3fff) == 0 && !progress(codes.size()))
+            return std::nullopt;
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return codes;
+}
+
+std::optional<QList<CentreReadingLine>> readingsBetween(Database &archive, const QDate &from, const QDate &to,
+                                                        int first, int last, QString *error)
+{
+    QList<CentreReadingLine> lines;
+    QString failure;
+    const bool ok = archive.select(periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check"),
+                                                  QStringLiteral(" AND codice >= ? AND codice <= ?")),
+                                   {boundDate(archive, from), boundDate(archive, to), first, last},
+                                   [&lines](const QSqlQuery &q) { lines.append(readingLine(q)); }, &failure);
+    if (!ok) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
     return lines;
 }
 

@@ -65,6 +65,16 @@ QString fileName(const QDate &from);
 std::optional<QList<CentrePatientLine>> patients(Database &archive, QString *error = nullptr);
 /// The readings of the period, by `codice` and then latest date first.
 std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate &from, const QDate &to,
-                                                 QString *error = nullptr);
+                                                 QString *error = nullptr,
+                                                 const std::function<bool(qint64 done)> &progress = {});
+/// The numbers (`codice`) of the readings of the period, in the order of `readings`: the
+/// grid keeps these and reads the rows it shows a page at a time (`readingsBetween`).
+/// `progress` as for `build`.
+std::optional<QList<int>> readingCodes(Database &archive, const QDate &from, const QDate &to,
+                                       QString *error = nullptr,
+                                       const std::function<bool(qint64 done)> &progress = {});
+/// The readings of the period numbered `first` to `last`, as `readings` gives them.
+std::optional<QList<CentreReadingLine>> readingsBetween(Database &archive, const QDate &from, const QDate &to,
+                                                        int first, int last, QString *error = nullptr);
 
 } // namespace CentreReport

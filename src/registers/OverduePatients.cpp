@@ -18,12 +18,22 @@ std::optional<QList<OverduePatient>> list(Database &archive, const QDate &today,
     q.setForwardOnly(true);
     // Each patient's latest reading with an INR by date, then by entry, found through the
     // index on (id, data, codice): one short seek a patient, not a sort of every reading.
-    q.prepare(QStringLiteral(
-        "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, r.data, r.valore, r.next_check "
-        "FROM clienti c INNER JOIN rilievi r ON r.codice = (SELECT l.codice FROM rilievi l WHERE l.id = c.id "
-        "AND l.valore IS NOT NULL ORDER BY l.data DESC, l.codice DESC LIMIT 1) "
-        "WHERE c.status <> ? AND r.next_check IS NOT NULL AND r.next_check <= ? "
-        "ORDER BY r.next_check, c.cognome, c.nome, c.id"));
+    // PostgreSQL is told so in its own words (LATERAL): asked as on SQLite it reads every
+    // reading into a hash to join them with the patients' latest numbers.
+    if (archive.dialect().isPostgres())
+        q.prepare(QStringLiteral(
+            "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, r.data, r.valore, r.next_check "
+            "FROM clienti c CROSS JOIN LATERAL (SELECT l.data, l.valore, l.next_check FROM rilievi l "
+            "WHERE l.id = c.id AND l.valore IS NOT NULL ORDER BY l.data DESC, l.codice DESC LIMIT 1) r "
+            "WHERE c.status <> ? AND r.next_check IS NOT NULL AND r.next_check <= ? "
+            "ORDER BY r.next_check, c.cognome, c.nome, c.id"));
+    else
+        q.prepare(QStringLiteral(
+            "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, r.data, r.valore, r.next_check "
+            "FROM clienti c INNER JOIN rilievi r ON r.codice = (SELECT l.codice FROM rilievi l WHERE l.id = c.id "
+            "AND l.valore IS NOT NULL ORDER BY l.data DESC, l.codice DESC LIMIT 1) "
+            "WHERE c.status <> ? AND r.next_check IS NOT NULL AND r.next_check <= ? "
+            "ORDER BY r.next_check, c.cognome, c.nome, c.id"));
     q.addBindValue(false);
     q.addBindValue(archive.dialect().isPostgres() ? QVariant(limit) : QVariant(limit.toString(Qt::ISODate)));
     if (!q.exec()) {

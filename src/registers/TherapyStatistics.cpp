@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "NumberFormat.h"
 #include "PatientLoader.h"
+#include "PgCursor.h"
 #include "SqlDate.h"
 
 #include <QHash>
@@ -234,7 +235,14 @@ std::optional<QList<StatisticsRow>> compute(Database &archive, const QDate &from
             return fail(q);
     }
 
-    const qint64 total = archive.scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong();
+    // How many readings there are, for the progress only: PostgreSQL's own estimate spares
+    // a count of two million rows (an archive never analysed says -1: no end shown then).
+    const qint64 total =
+        archive.dialect().isPostgres()
+            ? std::max<qint64>(0, archive.scalar(QStringLiteral("SELECT reltuples::bigint FROM pg_class "
+                                                                  "WHERE oid = 'rilievi'::regclass"))
+                                      .toLongLong())
+            : archive.scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong();
     // Every reading once, each patient's together in date order: the period's figures, the
     // coverage over the whole history and the time in range come out of one pass.
     Accumulator a;
@@ -288,24 +296,67 @@ std::optional<QList<StatisticsRow>> compute(Database &archive, const QDate &from
             return std::nullopt;
         }
     } else {
-        if (!q.exec(scan))
-            return fail(q);
-        QString current;
-        bool first = true;
-        while (q.next()) {
-            const QString id = q.value(0).toString();
-            if (first || id != current) {
-                first = false;
-                current = id;
-                begin(id);
+        // PostgreSQL: the rows straight through libpq, when the columns are the archive's own
+        // (id text, data date, valore and dose_pre double precision).
+        bool read = false;
+        q.finish(); // the connection free for the cursor
+        QString why;
+        if (auto cursor = PgCursor::open(archive, scan, {}, &why)) {
+            QByteArray current;
+            bool first = true;
+            bool checked = false;
+            while (cursor->next()) {
+                if (!checked) {
+                    checked = true;
+                    if ((cursor->type(0) != 25 && cursor->type(0) != 1043) || cursor->type(1) != 1082 ||
+                        cursor->type(2) != 701 || cursor->type(3) != 701)
+                        break;
+                    read = true;
+                }
+                const int length = cursor->length(0);
+                if (first || current.size() != length ||
+                    memcmp(current.constData(), cursor->bytes(0), size_t(length)) != 0) {
+                    first = false;
+                    current = QByteArray(cursor->bytes(0), length);
+                    begin(QString::fromUtf8(current));
+                }
+                const std::optional<double> dose =
+                    cursor->isNull(3) ? std::nullopt : std::optional<double>(cursor->number(3));
+                if (!add(cursor->date(1), cursor->number(2), dose))
+                    break;
             }
-            const QVariant dose = q.value(3);
-            if (!add(sqlDate(q.value(1)), q.value(2).toDouble(),
-                     dose.isNull() ? std::nullopt : std::optional<double>(dose.toDouble())))
-                break;
+            if (cursor->failed()) {
+                if (error)
+                    *error = stopped ? QString() : cursor->error();
+                return std::nullopt;
+            }
+            if (!checked)
+                read = true; // no reading at all
+        } else if (!why.isEmpty()) {
+            if (error)
+                *error = why;
+            return std::nullopt;
         }
-        if (!stopped && q.lastError().isValid())
-            return fail(q);
+        if (!read) {
+            if (!q.exec(scan))
+                return fail(q);
+            QString current;
+            bool first = true;
+            while (q.next()) {
+                const QString id = q.value(0).toString();
+                if (first || id != current) {
+                    first = false;
+                    current = id;
+                    begin(id);
+                }
+                const QVariant dose = q.value(3);
+                if (!add(sqlDate(q.value(1)), q.value(2).toDouble(),
+                         dose.isNull() ? std::nullopt : std::optional<double>(dose.toDouble())))
+                    break;
+            }
+            if (!stopped && q.lastError().isValid())
+                return fail(q);
+        }
     }
     if (stopped)
         return std::nullopt;

@@ -151,7 +151,7 @@ TEST(DeletedReadings, AnArchiveOfAnEarlierVelkGetsTheRecordAndItsReadingsNoMomen
         auto archive = ArchiveDb::create(path);
         ASSERT_TRUE(archive);
         // As the third migration left it.
-        for (const char *sql : {"DROP TRIGGER rilievi_inserito", "DROP TRIGGER rilievi_cancellato",
+        for (const char *sql : {"DROP INDEX clienti_lista", "DROP TRIGGER rilievi_inserito", "DROP TRIGGER rilievi_cancellato",
                                 "DROP TRIGGER rilievi_spostato", "DROP TABLE rilievi_cancellati",
                                 "ALTER TABLE rilievi DROP COLUMN inserito",
                                 "DELETE FROM velk_schema WHERE version > 3", "PRAGMA user_version = 3"})

@@ -59,6 +59,8 @@ TEST(ReadErrorsInWindow, ADamagedPatientTableIsSaidToBeSoNotShownAsAnEmptyPracti
     f.fill(practiceWithHistory);
     const QString archive = Paths::archiveFile(f.folder.path());
     ASSERT_GT(damagePages(archive, QStringLiteral("clienti"), 1), 0);
+    // The list is read from its own index: damaged too, as a damaged disk area would.
+    ASSERT_GT(damagePages(archive, QStringLiteral("clienti_lista"), 1), 0);
     const QByteArray before = fileBytes(archive);
     ASSERT_TRUE(f.open());
     ASSERT_EQ(f.prompter.messages().size(), 1);

@@ -3,11 +3,13 @@
 #include "HelpOpening.h"
 
 #include "ArchiveSync.h"
+#include "BackgroundTask.h"
 #include "DiagnosticLog.h"
 #include "FailureReport.h"
 #include "Paths.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
+#include "TaskStrip.h"
 #include "WindowActions.h"
 
 #include <QAction>
@@ -27,6 +29,7 @@
 FrmSyncWindow::FrmSyncWindow(const QString &localArchive, Prompter &prompter, QWidget *parent)
     : QDialog(parent), m_local(localArchive), m_prompter(prompter)
 {
+    m_task = new BackgroundTask(this);
     setObjectName(QStringLiteral("frm_sync"));
     setWindowTitle(QStringLiteral("Velk 8.5 Sincronizzazione"));
     auto *outer = new QVBoxLayout(this);
@@ -96,6 +99,9 @@ FrmSyncWindow::FrmSyncWindow(const QString &localArchive, Prompter &prompter, QW
     m_copy->setEnabled(false);
     buttons->insertWidget(2, m_copy);
     connect(m_copy, &QPushButton::clicked, this, &FrmSyncWindow::copyOutcome);
+    auto *strip = new TaskStrip(*m_task, this);
+    strip->setStoppedText(ArchiveSync::stoppedMessage());
+    outer->addWidget(strip);
     outer->addLayout(buttons);
     connect(m_buttons[0], &QPushButton::clicked, this, &FrmSyncWindow::seleziona);
     connect(m_buttons[1], &QPushButton::clicked, this, &FrmSyncWindow::aggiorna);
@@ -111,8 +117,9 @@ void FrmSyncWindow::buildMenus()
     layout()->setMenuBar(bar);
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnu_file"));
-    connect(addWindowAction(this, file, QStringLiteral("mnu_remoto"), QStringLiteral("archivio remoto"), Qt::Key_F2),
-            &QAction::triggered, this, &FrmSyncWindow::seleziona);
+    m_chooseAction =
+        addWindowAction(this, file, QStringLiteral("mnu_remoto"), QStringLiteral("archivio remoto"), Qt::Key_F2);
+    connect(m_chooseAction, &QAction::triggered, this, &FrmSyncWindow::seleziona);
     m_runAction = addWindowAction(this, file, QStringLiteral("mnu_avvio"), QStringLiteral("avvio processo"), Qt::Key_F5);
     connect(m_runAction, &QAction::triggered, this, &FrmSyncWindow::aggiorna);
     connect(addWindowAction(this, file, QStringLiteral("mnu_exit"), QStringLiteral("Chiudi"), Qt::Key_F12),
@@ -135,8 +142,15 @@ void FrmSyncWindow::setRunEnabled(bool on)
     m_runAction->setEnabled(on);
 }
 
+bool FrmSyncWindow::busy() const
+{
+    return m_task->isRunning();
+}
+
 void FrmSyncWindow::seleziona()
 {
+    if (busy())
+        return;
     const std::optional<QString> chosen = m_prompter.chooseFile(
         QStringLiteral("seleziona file"), QStringLiteral("archivio Velk (*.db);;tutti i file (*)"), false,
         QStringLiteral("arc2003.db"));
@@ -166,12 +180,36 @@ void FrmSyncWindow::seleziona()
 
 void FrmSyncWindow::aggiorna()
 {
-    if (m_partner.isEmpty())
+    if (m_partner.isEmpty() || busy())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    const std::optional<ArchiveSync::Counts> counts = ArchiveSync::run(m_local, m_partner, &error);
-    QApplication::restoreOverrideCursor();
+    // Both files are opened by the merge itself, on its own thread.
+    const QString local = m_local;
+    const QString partner = m_partner;
+    m_success->hide();
+    m_result->clear();
+    showOutcome({});
+    setRunEnabled(false);
+    m_buttons[0]->setEnabled(false);
+    m_chooseAction->setEnabled(false);
+    m_task->start([this, local, partner](TaskControl &control) -> BackgroundTask::Outcome {
+        QString error;
+        const std::optional<ArchiveSync::Counts> counts = ArchiveSync::run(local, partner, &error, false, &control);
+        const bool stopped = !counts && control.stopRequested();
+        return [this, counts, error, stopped] { merged(counts, error, stopped); };
+    });
+}
+
+void FrmSyncWindow::merged(const std::optional<ArchiveSync::Counts> &counts, const QString &error, bool stopped)
+{
+    setRunEnabled(true);
+    m_buttons[0]->setEnabled(true);
+    m_chooseAction->setEnabled(true);
+    if (stopped) {
+        if (m_log)
+            m_log->write(QStringLiteral(">[frm_sync:aggiorna] ") + ArchiveSync::stoppedMessage());
+        showOutcome(ArchiveSync::stoppedMessage());
+        return;
+    }
     if (!counts) {
         const QString text = QStringLiteral("sincronizzazione non eseguita: i due archivi sono rimasti com'erano\n") +
                              error;
@@ -218,6 +256,12 @@ void FrmSyncWindow::copyOutcome()
 
 void FrmSyncWindow::done(int result)
 {
+    if (busy()) {
+        // The merge is one transaction: stopped now, it leaves both files as they were.
+        m_task->abandon();
+        if (m_log)
+            m_log->write(QStringLiteral(">[frm_sync:aggiorna] ") + ArchiveSync::stoppedMessage());
+    }
     if (m_settings)
         saveWindowPlacement(*this, *m_settings, QStringLiteral("frm_sync"));
     QDialog::done(result);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ArchiveSync.h"
+
 #include <QDialog>
 #include <functional>
 
+class BackgroundTask;
 class DiagnosticLog;
 class Prompter;
 class QAction;
@@ -29,8 +32,11 @@ public:
     /// "seleziona file" (F2): the partner file, refused when it is the local archive
     /// itself or cannot be merged.
     void seleziona();
-    /// "aggiorna" (F5): the merge of the two files.
+    /// "aggiorna" (F5): the merge of the two files, off the window's thread; the window
+    /// shows how it goes and can stop it (nothing is then changed in either file).
     void aggiorna();
+    /// True while a merge runs.
+    bool busy() const;
     /// True once a merge has changed something in the local archive.
     bool localChanged() const { return m_localChanged; }
     QString partner() const { return m_partner; }
@@ -40,11 +46,13 @@ public:
     /// "copia elenco": the outcome onto the clipboard.
     void copyOutcome();
 
+    /// Closing the window while a merge runs stops it: both files stay as they were.
     void done(int result) override;
 
 private:
     void buildMenus();
     void setRunEnabled(bool on);
+    void merged(const std::optional<ArchiveSync::Counts> &counts, const QString &error, bool stopped);
     void showOutcome(const QString &text);
 
     QString m_local;
@@ -63,4 +71,6 @@ private:
     QPushButton *m_copy = nullptr;
     QPushButton *m_buttons[3] = {};   // Command1(0..2)
     QAction *m_runAction = nullptr;   // mnu_avvio
+    QAction *m_chooseAction = nullptr; // mnu_remoto
+    BackgroundTask *m_task = nullptr;
 };

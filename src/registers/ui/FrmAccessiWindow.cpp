@@ -1,6 +1,9 @@
 #include "FrmAccessiWindow.h"
 
+#include "ArchiveReading.h"
+#include "BackgroundTask.h"
 #include "Clock.h"
+#include "Database.h"
 #include "FilePermissions.h"
 #include "IssuedReports.h"
 #include "PlacementSaver.h"
@@ -29,6 +32,7 @@ FrmAccessiWindow::FrmAccessiWindow(Database &archive, Prompter &prompter, const 
       m_separator(separator), m_exportFolder(exportFolder), m_day(clock.today())
 {
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_task = new BackgroundTask(this);
 
     QVBoxLayout *outer = frameRegisterWindow(*this, "frm_accessi", QStringLiteral("Registro Accessi"));
     auto *top = new QHBoxLayout;
@@ -53,6 +57,8 @@ FrmAccessiWindow::FrmAccessiWindow(Database &archive, Prompter &prompter, const 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Lines of one font and height: a busy day's thousand lines are laid out at once.
+    m_list->setUniformItemSizes(true);
     outer->addWidget(m_list, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -78,23 +84,46 @@ FrmAccessiWindow::FrmAccessiWindow(Database &archive, Prompter &prompter, const 
                 rebuild();
         });
     connect(m_inr, &QCheckBox::toggled, this, &FrmAccessiWindow::rebuild);
+    // The export waits for the list it exports.
+    addTaskStrip(outer, *m_task, {exportButton});
     rebuild();
     resize(640, 480);
+}
+
+FrmAccessiWindow::~FrmAccessiWindow()
+{
+    m_task->abandon();
+}
+
+bool FrmAccessiWindow::busy() const
+{
+    return m_task->isRunning();
 }
 
 void FrmAccessiWindow::rebuild()
 {
     m_dayLabel->setText(m_day.toString(QStringLiteral("dd/MM/yyyy")));
     m_list->clear();
-    QString error;
-    const std::optional<QList<IssuedReport>> reports =
-        IssuedReports::forDay(m_archive, m_day, m_order[1]->isChecked(), &error);
-    if (!reports) {
-        m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error,
-                          QStringLiteral("Registro Accessi"), PromptIcon::Critical);
-        return;
-    }
-    m_list->addItems(IssuedReports::lines(*reports, m_inr->isChecked(), m_separator));
+    const QDate day = m_day;
+    const bool byId = m_order[1]->isChecked();
+    const bool withInr = m_inr->isChecked();
+    // A choice made while the list is read replaces that reading.
+    m_task->restart(archiveReading<QList<IssuedReport>>(
+        m_archive.location(),
+        [day, byId](Database &archive, TaskControl &control, QString *error) {
+            control.phase(QStringLiteral("lettura dei rilievi del giorno"));
+            return IssuedReports::forDay(archive, day, byId, error);
+        },
+        [this, withInr](std::shared_ptr<QList<IssuedReport>> reports, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            if (!reports) {
+                m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error,
+                                  QStringLiteral("Registro Accessi"), PromptIcon::Critical);
+                return;
+            }
+            m_list->addItems(IssuedReports::lines(*reports, withInr, m_separator));
+        }));
 }
 
 void FrmAccessiWindow::chooseDay()
@@ -115,6 +144,8 @@ void FrmAccessiWindow::chooseDay()
 
 void FrmAccessiWindow::exportList()
 {
+    if (busy())
+        return;
     QStringList lines;
     for (int i = 0; i < m_list->count(); ++i)
         lines << m_list->item(i)->text();
@@ -138,6 +169,7 @@ void FrmAccessiWindow::exportList()
 
 void FrmAccessiWindow::done(int result)
 {
+    m_task->abandon();
     if (m_settings)
         saveWindowPlacement(*this, *m_settings);
     QDialog::done(result);

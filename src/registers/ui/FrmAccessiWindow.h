@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <functional>
 
+class BackgroundTask;
 class Clock;
 class Database;
 class Prompter;
@@ -31,8 +32,12 @@ public:
     /// "NOTEPAD": the list as text, on the clipboard and opened in the desktop's text editor.
     void exportList();
     QDate day() const { return m_day; }
+    /// True while the list is being read (off the window's thread).
+    bool busy() const;
     /// The text of the latest export.
     QString lastExportText() const { return m_lastText; }
+
+    ~FrmAccessiWindow() override;
 
 protected:
     void done(int result) override;
@@ -55,4 +60,5 @@ private:
     QLabel *m_dayLabel = nullptr;
     QRadioButton *m_order[2] = {};
     QCheckBox *m_inr = nullptr;
+    BackgroundTask *m_task = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "FrmModificheWindow.h"
 
+#include "ArchiveReading.h"
+#include "BackgroundTask.h"
 #include "Clock.h"
+#include "Database.h"
 #include "FunctionTableModel.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
@@ -15,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 
@@ -29,6 +31,7 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
                                        QChar separator, QWidget *parent)
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock), m_separator(separator)
 {
+    m_task = new BackgroundTask(this);
     QMenuBar *bar = nullptr;
     QVBoxLayout *outer =
         frameRegisterWindow(*this, "frm_modifiche", QStringLiteral("Modifiche alla dose proposta"), &bar);
@@ -52,13 +55,13 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
         top->addWidget(b);
         return b;
     };
-    connect(button("Command4", QStringLiteral("ESEGUI")), &QPushButton::clicked, this,
-            &FrmModificheWindow::esegui);
+    QPushButton *run = button("Command4", QStringLiteral("ESEGUI"));
+    connect(run, &QPushButton::clicked, this, &FrmModificheWindow::esegui);
     top->addStretch(1);
-    connect(button("Command2", QStringLiteral("copia negli appunti")), &QPushButton::clicked, this,
-            &FrmModificheWindow::copia);
-    connect(button("Command1", QStringLiteral("Esporta su Excel")), &QPushButton::clicked, this,
-            &FrmModificheWindow::esporta);
+    QPushButton *copy = button("Command2", QStringLiteral("copia negli appunti"));
+    connect(copy, &QPushButton::clicked, this, &FrmModificheWindow::copia);
+    QPushButton *exportButton = button("Command1", QStringLiteral("Esporta su Excel"));
+    connect(exportButton, &QPushButton::clicked, this, &FrmModificheWindow::esporta);
     connect(button("Command3", QStringLiteral("Esci")), &QPushButton::clicked, this,
             &FrmModificheWindow::reject);
 
@@ -82,13 +85,14 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
     grid->horizontalHeader()->setMinimumSectionSize(80);
     outer->addWidget(grid, 1);
 
-    connect(addWindowAction(this, menu, QStringLiteral("copia"), QStringLiteral("Copia negli appunti"),
-                            QKeySequence(Qt::CTRL | Qt::Key_C)),
-            &QAction::triggered, this, &FrmModificheWindow::copia);
-    connect(addWindowAction(this, menu, QStringLiteral("salva_excel"),
-                            QStringLiteral("salva come file Excel"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &FrmModificheWindow::esporta);
+    QAction *copyAction = addWindowAction(this, menu, QStringLiteral("copia"), QStringLiteral("Copia negli appunti"),
+                                          QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(copyAction, &QAction::triggered, this, &FrmModificheWindow::copia);
+    QAction *saveAction = addWindowAction(this, menu, QStringLiteral("salva_excel"),
+                                          QStringLiteral("salva come file Excel"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveAction, &QAction::triggered, this, &FrmModificheWindow::esporta);
     menu->addAction(QStringLiteral("Esci"), this, &FrmModificheWindow::reject);
+    addTaskStrip(outer, *m_task, {m_from, m_to, run, copy, exportButton}, {copyAction, saveAction});
     resize(900, 600);
 }
 
@@ -96,33 +100,47 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
 // dialog part hides its children after this part is gone.
 FrmModificheWindow::~FrmModificheWindow()
 {
+    m_task->abandon();
     m_model->reset(0, {});
+}
+
+bool FrmModificheWindow::busy() const
+{
+    return m_task->isRunning();
 }
 
 void FrmModificheWindow::esegui()
 {
-    if (m_from->date() > m_to->date()) {
+    if (busy())
+        return;
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    if (from > to) {
         m_prompter.inform(QStringLiteral("la data di inizio periodo è successiva a quella di fine periodo"),
                           kTitle, PromptIcon::Warning);
         return;
     }
-    CountingProgress progress(this, kTitle, QStringLiteral("lettura dei rilievi"));
-    auto step = [&progress](qint64 done) { return progress.step(done); };
-    QString error;
-    const std::optional<OverrideSummary> s =
-        DoseOverrides::compute(m_archive, m_from->date(), m_to->date(), &error, step);
-    progress.reset();
-    if (!s) {
-        if (!error.isEmpty())
-            m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
-                              PromptIcon::Critical);
-        return;
-    }
-    m_summary = *s;
-    m_figures->setText(DoseOverrides::summaryLines(m_summary, m_separator).join(QLatin1Char('\n')));
-    m_model->reset(int(m_summary.patients.size()), [this](int row, int column) {
-        return DoseOverrides::cells(m_summary.patients.at(row), m_separator).value(column);
-    });
+    m_task->start(archiveReading<OverrideSummary>(
+        m_archive.location(),
+        [from, to](Database &archive, TaskControl &control, QString *error) {
+            control.phase(QStringLiteral("lettura dei rilievi"));
+            return DoseOverrides::compute(archive, from, to, error,
+                                          [&control](qint64 done) { return control.goOn(done); });
+        },
+        [this](std::shared_ptr<OverrideSummary> summary, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            if (!summary) {
+                m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
+                                  PromptIcon::Critical);
+                return;
+            }
+            m_summary = std::move(*summary);
+            m_figures->setText(DoseOverrides::summaryLines(m_summary, m_separator).join(QLatin1Char('\n')));
+            m_model->reset(int(m_summary.patients.size()), [this](int row, int column) {
+                return DoseOverrides::cells(m_summary.patients.at(row), m_separator).value(column);
+            });
+        }));
 }
 
 QList<QStringList> FrmModificheWindow::exportCells() const
@@ -173,6 +191,7 @@ void FrmModificheWindow::esporta()
 
 void FrmModificheWindow::done(int result)
 {
+    m_task->abandon();
     if (m_settings)
         saveWindowPlacement(*this, *m_settings);
     QDialog::done(result);

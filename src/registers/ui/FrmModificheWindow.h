@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class BackgroundTask;
 class Clock;
 class Database;
 class FunctionTableModel;
@@ -24,8 +25,10 @@ public:
 
     void setSettings(Settings *settings) { m_settings = settings; }
 
-    /// "ESEGUI": the figures for the period.
+    /// "ESEGUI": the figures for the period, read off the window's thread.
     void esegui();
+    /// True while the figures are being read.
+    bool busy() const;
     /// "copia negli appunti": the figures and the grid as text.
     void copia();
     /// "Esporta su Excel": the same in a workbook saved where the doctor chooses.
@@ -50,4 +53,5 @@ private:
     QDateEdit *m_to = nullptr;
     QLabel *m_figures = nullptr;
     FunctionTableModel *m_model = nullptr;
+    BackgroundTask *m_task = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "FrmParmaWindow.h"
 
+#include "ArchiveReading.h"
+#include "BackgroundTask.h"
+#include "CentreReadingsModel.h"
 #include "Clock.h"
 #include "Database.h"
 #include "FilePermissions.h"
@@ -25,7 +28,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -63,29 +65,30 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
       m_patientNumber(patientNumber), m_outputFolder(outputFolder), m_separator(separator)
 {
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_task = new BackgroundTask(this);
     // The three boxes turn yellow while they have the focus.
     setStyleSheet(QStringLiteral("QLineEdit:focus { background-color: yellow; }"));
 
     QMenuBar *bar = nullptr;
     QVBoxLayout *outer = frameRegisterWindow(*this, "frmParma", QStringLiteral("Report FCSA"), &bar);
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
-    connect(
-        addWindowAction(this, file, QStringLiteral("crea_report"), QStringLiteral("Crea Report"), Qt::Key_F5),
-        &QAction::triggered, this, &FrmParmaWindow::creaReport);
-    connect(addWindowAction(this, file, QStringLiteral("carica_rilievi"), QStringLiteral("Carica Rilievi"),
-                            Qt::Key_F4),
-            &QAction::triggered, this, &FrmParmaWindow::caricaRilievi);
-    connect(addWindowAction(this, file, QStringLiteral("salva_in"), QStringLiteral("salva report in...")),
-            &QAction::triggered, this, &FrmParmaWindow::chooseReportFile);
+    QAction *create =
+        addWindowAction(this, file, QStringLiteral("crea_report"), QStringLiteral("Crea Report"), Qt::Key_F5);
+    connect(create, &QAction::triggered, this, &FrmParmaWindow::creaReport);
+    QAction *load = addWindowAction(this, file, QStringLiteral("carica_rilievi"), QStringLiteral("Carica Rilievi"),
+                                    Qt::Key_F4);
+    connect(load, &QAction::triggered, this, &FrmParmaWindow::caricaRilievi);
+    QAction *saveIn = addWindowAction(this, file, QStringLiteral("salva_in"), QStringLiteral("salva report in..."));
+    connect(saveIn, &QAction::triggered, this, &FrmParmaWindow::chooseReportFile);
     file->addSeparator();
     file->addAction(QStringLiteral("Chiudi"), this, &FrmParmaWindow::reject);
     QMenu *exports = bar->addMenu(QStringLiteral("Esporta"));
-    connect(addWindowAction(this, exports, QStringLiteral("griglia_pazienti"),
-                            QStringLiteral("Griglia Pazienti")),
-            &QAction::triggered, this, [this] { esportaGriglia(true); });
-    connect(
-        addWindowAction(this, exports, QStringLiteral("griglia_rilievi"), QStringLiteral("Griglia Rilievi")),
-        &QAction::triggered, this, [this] { esportaGriglia(false); });
+    QAction *exportPatients =
+        addWindowAction(this, exports, QStringLiteral("griglia_pazienti"), QStringLiteral("Griglia Pazienti"));
+    connect(exportPatients, &QAction::triggered, this, [this] { esportaGriglia(true); });
+    QAction *exportReadings =
+        addWindowAction(this, exports, QStringLiteral("griglia_rilievi"), QStringLiteral("Griglia Rilievi"));
+    connect(exportReadings, &QAction::triggered, this, [this] { esportaGriglia(false); });
     QMenu *view = bar->addMenu(QStringLiteral("Finestra"));
     connect(addWindowAction(this, view, QStringLiteral("ripristina"), QStringLiteral("Ripristina"),
                             QKeySequence(Qt::CTRL | Qt::Key_W)),
@@ -146,44 +149,97 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
                                          QStringLiteral("nome"), QStringLiteral("peso"),
                                          QStringLiteral("altezza"), QStringLiteral("diagnosi")},
                                         this);
-    m_readings =
-        new FunctionTableModel({QStringLiteral("n"), QStringLiteral("codice"), QStringLiteral("data"),
-                                QStringLiteral("INR"), QStringLiteral("Dose"), QStringLiteral("controllo")},
-                               this);
+    m_readings = new CentreReadingsModel(m_archive, m_separator, this);
     left->addWidget(new QLabel(QStringLiteral("Lista pazienti"), this));
     left->addWidget(grid(this, "dG1", m_patients), 1);
     left->addWidget(m_patientsLabel);
     right->addWidget(new QLabel(QStringLiteral("Lista Rilievi"), this));
     right->addWidget(grid(this, "dG2", m_readings), 1);
     right->addWidget(m_readingsLabel);
+    // The dates and the commands wait while the lists or a report are read or written.
+    addTaskStrip(outer, *m_task, {m_from, m_to, run},
+                 {create, load, saveIn, exportPatients, exportReadings});
 
-    loadPatients();
-    if (m_archiveReadable)
-        caricaRilievi();
     m_software->setText(QStringLiteral("Velk") + QStringLiteral(VELK_VERSION));
     resize(1000, 640);
+    open();
 }
 
 // The grids' cells read this window's lists: the views must not ask for them while the
 // dialog part hides its children after this part is gone.
 FrmParmaWindow::~FrmParmaWindow()
 {
+    m_task->abandon();
     m_patients->reset(0, {});
-    m_readings->reset(0, {});
+    m_readings->clear();
 }
 
-void FrmParmaWindow::loadPatients()
+bool FrmParmaWindow::busy() const
 {
-    QString error;
-    const std::optional<QList<CentrePatientLine>> lines = CentreReport::patients(m_archive, &error);
-    if (!lines) {
-        m_archiveReadable = false;
-        m_prompter.inform(error, kTitle, PromptIcon::Critical);
-        m_prompter.inform(QStringLiteral("Sorry. Apertura dabatabase impossibile"), kTitle,
-                          PromptIcon::Critical);
-        return;
-    }
-    m_patientLines = *lines;
+    return m_task->isRunning();
+}
+
+namespace {
+
+// What the window reads when it opens: every patient, and the numbers of the period's
+// readings.
+struct OpeningLists {
+    QList<CentrePatientLine> patients;
+    QList<int> codes;
+    bool patientsRead = false;
+};
+
+// The report written: the document for the clipboard, the file and the next number.
+struct WrittenReport {
+    QString document;
+    QString path;
+    int nextNumber = 0;
+    QString writeError; ///< the file could not be written: nothing else counts
+};
+
+} // namespace
+
+void FrmParmaWindow::open()
+{
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    m_task->start(archiveReading<OpeningLists>(
+        m_archive.location(),
+        [from, to](Database &archive, TaskControl &control, QString *error) -> std::optional<OpeningLists> {
+            OpeningLists lists;
+            control.phase(QStringLiteral("lettura dei pazienti"));
+            std::optional<QList<CentrePatientLine>> patients = CentreReport::patients(archive, error);
+            if (!patients)
+                return lists;
+            lists.patients = std::move(*patients);
+            lists.patientsRead = true;
+            control.phase(QStringLiteral("lettura dei rilievi del periodo"));
+            std::optional<QList<int>> codes = CentreReport::readingCodes(
+                archive, from, to, error, [&control](qint64 done) { return control.goOn(done); });
+            if (!codes)
+                return std::nullopt;
+            lists.codes = std::move(*codes);
+            return lists;
+        },
+        [this, from, to](std::shared_ptr<OpeningLists> lists, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            if (!lists || !lists->patientsRead) {
+                // As when the archive cannot be opened: the grids stay empty.
+                m_archiveReadable = false;
+                m_prompter.inform(error, kTitle, PromptIcon::Critical);
+                m_prompter.inform(QStringLiteral("Sorry. Apertura dabatabase impossibile"), kTitle,
+                                  PromptIcon::Critical);
+                return;
+            }
+            showPatients(std::move(lists->patients));
+            showReadings(from, to, std::move(lists->codes));
+        }));
+}
+
+void FrmParmaWindow::showPatients(QList<CentrePatientLine> lines)
+{
+    m_patientLines = std::move(lines);
     m_patients->reset(int(m_patientLines.size()), [this](int row, int column) {
         const CentrePatientLine &l = m_patientLines.at(row);
         switch (column) {
@@ -204,38 +260,76 @@ void FrmParmaWindow::loadPatients()
     m_patientsLabel->setText(QStringLiteral("Lista Pazienti : ") + QString::number(m_patientLines.size()));
 }
 
+void FrmParmaWindow::showReadings(const QDate &from, const QDate &to, QList<int> codes)
+{
+    m_readingsFrom = from;
+    m_readingsTo = to;
+    const qsizetype count = codes.size();
+    m_readings->setReadings(from, to, std::move(codes));
+    m_readingsLabel->setText(QStringLiteral("Lista Rilievi : ") + QString::number(count));
+}
+
+namespace {
+
+// The work that reads the numbers of the period's readings; `then` runs once they are
+// shown (or could not be read: `shown` false).
+BackgroundTask::Work readingCodesWork(const QString &location, const QDate &from, const QDate &to,
+                                      std::function<void(std::shared_ptr<QList<int>>, const QString &, bool)> done)
+{
+    return archiveReading<QList<int>>(
+        location,
+        [from, to](Database &archive, TaskControl &control, QString *error) {
+            control.phase(QStringLiteral("lettura dei rilievi del periodo"));
+            return CentreReport::readingCodes(archive, from, to, error,
+                                              [&control](qint64 n) { return control.goOn(n); });
+        },
+        std::move(done));
+}
+
+} // namespace
+
 void FrmParmaWindow::caricaRilievi()
 {
-    QString error;
-    const std::optional<QList<CentreReadingLine>> lines =
-        CentreReport::readings(m_archive, m_from->date(), m_to->date(), &error);
-    m_readingLines = lines.value_or(QList<CentreReadingLine>());
-    if (!lines)
-        m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") + error, kTitle,
-                          PromptIcon::Critical);
-    m_readings->reset(int(m_readingLines.size()), [this](int row, int column) {
-        const CentreReadingLine &l = m_readingLines.at(row);
-        switch (column) {
-        case 0:
-            return QString::number(row + 1);
-        case 1:
-            return QString::number(l.codice);
-        case 2:
-            return l.date.toString(QStringLiteral("dd/MM/yyyy"));
-        case 3:
-            return NumberFormat::generalDouble(l.inr, m_separator);
-        case 4:
-            return NumberFormat::generalDouble(l.dose, m_separator);
-        default:
-            return l.next.toString(QStringLiteral("dd/MM/yyyy"));
-        }
-    });
-    m_readingsLabel->setText(QStringLiteral("Lista Rilievi : ") + QString::number(m_readingLines.size()));
+    if (busy())
+        return;
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    m_task->start(readingCodesWork(m_archive.location(), from, to,
+                                   [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error,
+                                                    bool stopped) {
+                                       if (stopped)
+                                           return;
+                                       if (!codes)
+                                           m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") +
+                                                                 error,
+                                                             kTitle, PromptIcon::Critical);
+                                       showReadings(from, to, codes ? std::move(*codes) : QList<int>());
+                                   }));
 }
 
 void FrmParmaWindow::creaReport()
 {
-    caricaRilievi();
+    if (busy())
+        return;
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    // The readings grid first, as "Carica Rilievi"; then the questions and the report.
+    m_task->start(readingCodesWork(m_archive.location(), from, to,
+                                   [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error,
+                                                    bool stopped) {
+                                       if (stopped)
+                                           return;
+                                       if (!codes)
+                                           m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") +
+                                                                 error,
+                                                             kTitle, PromptIcon::Critical);
+                                       showReadings(from, to, codes ? std::move(*codes) : QList<int>());
+                                       askAndBuild();
+                                   }));
+}
+
+void FrmParmaWindow::askAndBuild()
+{
     const PromptMessage missingCentre{QStringLiteral("Manca denominazione del Centro, procedo comunque?"),
                                       kTitle, PromptButtons::YesNoCancel, PromptIcon::Question};
     if (m_centre->text().trimmed().isEmpty() && m_prompter.ask(missingCentre) != PromptAnswer::Yes) {
@@ -258,46 +352,75 @@ void FrmParmaWindow::creaReport()
     if (m_prompter.ask(period) != PromptAnswer::Yes)
         return;
 
-    CountingProgress progress(this, kTitle, QStringLiteral("composizione del report"),
-                              QStringLiteral(" controlli"));
-    auto step = [&progress](qint64 done) { return progress.step(done); };
-    QString error;
-    // The counter moves only once the document is complete and written.
-    int number = m_patientNumber;
-    const std::optional<QString> document = CentreReport::build(
-        m_archive, {m_centre->text(), m_number->text(), m_software->text(), from, to}, number, &error, step);
-    progress.reset();
-    if (!document) {
-        if (!error.isEmpty())
-            m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
-                              PromptIcon::Critical);
-        return;
-    }
+    const CentreReportInput input{m_centre->text(), m_number->text(), m_software->text(), from, to};
     const QString path =
         m_chosenFile.isEmpty() ? QDir(m_outputFolder).filePath(CentreReport::fileName(from)) : m_chosenFile;
-    QSaveFile out(path);
-    const QByteArray bytes = CentreReport::encode(*document);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        m_prompter.inform(QStringLiteral("Impossibile scrivere il file ") + path + QStringLiteral(": ") +
-                              out.errorString(),
-                          kTitle, PromptIcon::Critical);
-        return;
-    }
-    FilePermissions::settleWrittenFile(path, m_outputFolder);
-    m_patientNumber = number;
-    m_lastReport = path;
-    QGuiApplication::clipboard()->setText(*document);
-    m_prompter.inform(
-        QStringLiteral("Report Completato.") + kCrLf + QStringLiteral("Il testo è stato salvato come ") +
-            path + kCrLf +
-            QStringLiteral("e copiato negli appunti per essere 'incollato' in qualsiasi applicazione.") +
-            kCrLf + QStringLiteral("Verrà ora aperto l'editor di testo con il contenuto del report.") +
-            kCrLf +
-            QStringLiteral("In caso di modifiche Salvare in una cartella e con un nome di propria "
-                           "scelta, con suffisso .xml (NON .txt)") +
-            kCrLf + QStringLiteral("Inviare all'Ente richiedente come allegato ad una email"),
-        kTitle, PromptIcon::Information);
-    m_open(path);
+    const QString folder = m_outputFolder;
+    const int firstNumber = m_patientNumber;
+    m_task->start(archiveReading<WrittenReport>(
+        m_archive.location(),
+        [input, path, folder, firstNumber](Database &archive, TaskControl &control,
+                                           QString *error) -> std::optional<WrittenReport> {
+            const QString text = QStringLiteral("composizione del report, controlli");
+            control.phase(text);
+            WrittenReport out;
+            out.nextNumber = firstNumber;
+            std::optional<QString> document = CentreReport::build(
+                archive, input, out.nextNumber, error,
+                [&control, &text](qint64 done) { return control.goOn(done, 0, text); });
+            if (!document)
+                return std::nullopt;
+            control.phase(QStringLiteral("scrittura del file"));
+            QSaveFile file(path);
+            const QByteArray bytes = CentreReport::encode(*document);
+            // Written whole or not at all: the file takes its name only at the end, and a
+            // stop until then leaves the previous report as it was.
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                out.writeError = file.errorString();
+                return out;
+            }
+            if (!control.passCommitPoint())
+                return std::nullopt;
+            if (!file.commit()) {
+                out.writeError = file.errorString();
+                return out;
+            }
+            FilePermissions::settleWrittenFile(path, folder);
+            out.document = std::move(*document);
+            out.path = path;
+            return out;
+        },
+        [this, path](std::shared_ptr<WrittenReport> report, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            if (!report) {
+                if (!error.isEmpty())
+                    m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
+                                      PromptIcon::Critical);
+                return;
+            }
+            if (!report->writeError.isEmpty()) {
+                m_prompter.inform(QStringLiteral("Impossibile scrivere il file ") + path + QStringLiteral(": ") +
+                                      report->writeError,
+                                  kTitle, PromptIcon::Critical);
+                return;
+            }
+            // The counter moves only once the document is complete and written.
+            m_patientNumber = report->nextNumber;
+            m_lastReport = report->path;
+            QGuiApplication::clipboard()->setText(report->document);
+            m_prompter.inform(
+                QStringLiteral("Report Completato.") + kCrLf + QStringLiteral("Il testo è stato salvato come ") +
+                    report->path + kCrLf +
+                    QStringLiteral("e copiato negli appunti per essere 'incollato' in qualsiasi applicazione.") +
+                    kCrLf + QStringLiteral("Verrà ora aperto l'editor di testo con il contenuto del report.") +
+                    kCrLf +
+                    QStringLiteral("In caso di modifiche Salvare in una cartella e con un nome di propria "
+                                   "scelta, con suffisso .xml (NON .txt)") +
+                    kCrLf + QStringLiteral("Inviare all'Ente richiedente come allegato ad una email"),
+                kTitle, PromptIcon::Information);
+            m_open(report->path);
+        }));
 }
 
 void FrmParmaWindow::chooseReportFile()
@@ -314,27 +437,81 @@ void FrmParmaWindow::chooseReportFile()
                        : *chosen + QStringLiteral(".xml");
 }
 
+namespace {
+
+// A grid as the clipboard and the workbook get it.
+struct GridExport {
+    QString text;
+    QString path;
+};
+
+GridExport writeGrid(const QList<QStringList> &cells, const QString &folder, const QString &path, QString *error)
+{
+    GridExport out;
+    for (const QStringList &row : cells)
+        out.text += row.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    if (!FilePermissions::makePrivateFolder(folder) || !XlsxSheet::write(path, cells, {}, error))
+        return out;
+    FilePermissions::makePrivate(path);
+    out.path = path;
+    return out;
+}
+
+} // namespace
+
 void FrmParmaWindow::esportaGriglia(bool patients)
 {
-    const FunctionTableModel *model = patients ? m_patients : m_readings;
-    if (model->rowCount() == 0)
+    if (busy())
         return;
-    QGuiApplication::clipboard()->setText(model->text());
+    if (patients ? m_patientLines.isEmpty() : m_readings->rowCount() == 0)
+        return;
     const QString folder = m_outputFolder + QStringLiteral("/esportazioni");
     const QString path = folder + QStringLiteral("/%1_%2.xlsx")
                                       .arg(patients ? QStringLiteral("pazienti") : QStringLiteral("rilievi"),
                                            m_clock.now().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    QString error;
-    if (!FilePermissions::makePrivateFolder(folder) || !XlsxSheet::write(path, model->cells(), {}, &error)) {
-        m_prompter.inform(QStringLiteral("operazione annullata"), kTitle, PromptIcon::Warning);
-        return;
-    }
-    FilePermissions::makePrivate(path);
-    m_open(path);
+    // The whole grid, read and written off the window's thread: the readings grid holds
+    // only what it shows, so its rows are read again from the archive.
+    const QList<QStringList> patientCells = patients ? m_patients->cells() : QList<QStringList>();
+    const QDate from = m_readingsFrom;
+    const QDate to = m_readingsTo;
+    const QChar separator = m_separator;
+    m_task->start(archiveReading<GridExport>(
+        m_archive.location(),
+        [patients, patientCells, from, to, separator, folder, path](Database &archive, TaskControl &control,
+                                                                    QString *error) -> std::optional<GridExport> {
+            QList<QStringList> cells = patientCells;
+            if (!patients) {
+                control.phase(QStringLiteral("lettura dei rilievi"));
+                const std::optional<QList<CentreReadingLine>> lines = CentreReport::readings(
+                    archive, from, to, error, [&control](qint64 done) { return control.goOn(done); });
+                if (!lines)
+                    return std::nullopt;
+                cells.reserve(lines->size() + 1);
+                cells.append(CentreReadingsModel::headings());
+                for (qsizetype i = 0; i < lines->size(); ++i)
+                    cells.append(CentreReadingsModel::cells(lines->at(i), int(i), separator));
+            }
+            control.phase(QStringLiteral("scrittura del foglio di calcolo"));
+            QString why;
+            GridExport out = writeGrid(cells, folder, path, &why);
+            return out;
+        },
+        [this](std::shared_ptr<GridExport> written, const QString &, bool stopped) {
+            if (stopped)
+                return;
+            if (written)
+                QGuiApplication::clipboard()->setText(written->text);
+            if (!written || written->path.isEmpty()) {
+                m_prompter.inform(QStringLiteral("operazione annullata"), kTitle, PromptIcon::Warning);
+                return;
+            }
+            m_open(written->path);
+        }));
 }
 
 void FrmParmaWindow::done(int result)
 {
+    m_task->abandon();
     if (m_settings)
         saveWindowPlacement(*this, *m_settings);
     QDialog::done(result);

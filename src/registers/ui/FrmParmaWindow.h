@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <functional>
 
+class BackgroundTask;
+class CentreReadingsModel;
 class Clock;
 class Database;
 class FunctionTableModel;
@@ -16,7 +18,9 @@ class Settings;
 
 /// The window `frmParma`: the patients and the readings of a period, and the report
 /// "TAOData" for the surveillance centre written to a file, put on the clipboard and
-/// opened for the doctor to check.
+/// opened for the doctor to check. The lists, the report and the exports are read and
+/// written off the window's thread, one at a time; the window shows how far each has gone
+/// and can stop it. The readings grid reads the rows it shows a page at a time.
 class FrmParmaWindow : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +39,8 @@ public:
     void creaReport();
     /// "Carica Rilievi".
     void caricaRilievi();
+    /// True while the lists, a report or an export are being read or written.
+    bool busy() const;
     /// "Esporta" > "Griglia Pazienti" (`patients` true) or "Griglia Rilievi".
     void esportaGriglia(bool patients);
     /// "salva report in...": the file the next report is written to.
@@ -44,10 +50,15 @@ public:
     QString lastReport() const { return m_lastReport; }
 
 protected:
+    /// Closing stops the work in progress: no report is written then.
     void done(int result) override;
 
 private:
-    void loadPatients();
+    void open();
+    void showPatients(QList<CentrePatientLine> lines);
+    void showReadings(const QDate &from, const QDate &to, QList<int> codes);
+    /// The questions, then the report written off the window's thread.
+    void askAndBuild();
 
     Database &m_archive;
     Prompter &m_prompter;
@@ -67,9 +78,11 @@ private:
     QLineEdit *m_number = nullptr;
     QLineEdit *m_software = nullptr;
     FunctionTableModel *m_patients = nullptr;
-    FunctionTableModel *m_readings = nullptr;
+    CentreReadingsModel *m_readings = nullptr;
     QLabel *m_patientsLabel = nullptr;
     QLabel *m_readingsLabel = nullptr;
     QList<CentrePatientLine> m_patientLines;
-    QList<CentreReadingLine> m_readingLines;
+    QDate m_readingsFrom; ///< the period the readings grid shows
+    QDate m_readingsTo;
+    BackgroundTask *m_task = nullptr;
 };

@@ -1,6 +1,9 @@
 #include "FrmRichiamiWindow.h"
 
+#include "ArchiveReading.h"
+#include "BackgroundTask.h"
 #include "Clock.h"
+#include "Database.h"
 #include "FunctionTableModel.h"
 #include "PlacementSaver.h"
 #include "Prompter.h"
@@ -32,6 +35,7 @@ FrmRichiamiWindow::FrmRichiamiWindow(Database &archive, Prompter &prompter, cons
                                      QChar separator, QWidget *parent)
     : QDialog(parent), m_archive(archive), m_prompter(prompter), m_clock(clock), m_separator(separator)
 {
+    m_task = new BackgroundTask(this);
     QMenuBar *bar = nullptr;
     QVBoxLayout *outer =
         frameRegisterWindow(*this, "frm_richiami", QStringLiteral("Pazienti da richiamare"), &bar);
@@ -52,8 +56,8 @@ FrmRichiamiWindow::FrmRichiamiWindow(Database &archive, Prompter &prompter, cons
         top->addWidget(b);
         return b;
     };
-    connect(button("aggiorna", QStringLiteral("aggiorna")), &QPushButton::clicked, this,
-            &FrmRichiamiWindow::refresh);
+    QPushButton *refreshButton = button("aggiorna", QStringLiteral("aggiorna"));
+    connect(refreshButton, &QPushButton::clicked, this, &FrmRichiamiWindow::refresh);
     top->addStretch(1);
     connect(button("copia", QStringLiteral("copia")), &QPushButton::clicked, this, &FrmRichiamiWindow::copy);
     connect(button("pdf", QStringLiteral("PDF...")), &QPushButton::clicked, this,
@@ -70,6 +74,9 @@ FrmRichiamiWindow::FrmRichiamiWindow(Database &archive, Prompter &prompter, cons
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The widths are taken from the first rows: measuring thousands of cells would hold
+    // the window up each time the list comes.
+    m_grid->horizontalHeader()->setResizeContentsPrecision(100);
     m_grid->setToolTip(QStringLiteral("doppio clic: carica il paziente"));
     connect(m_grid, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { openRow(index.row()); });
@@ -84,38 +91,54 @@ FrmRichiamiWindow::FrmRichiamiWindow(Database &archive, Prompter &prompter, cons
     connect(addWindowAction(this, menu, QStringLiteral("menu_stampa"), QStringLiteral("stampa"),
                             QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, &FrmRichiamiWindow::print);
-    connect(
-        addWindowAction(this, menu, QStringLiteral("menu_aggiorna"), QStringLiteral("aggiorna"), Qt::Key_F5),
-        &QAction::triggered, this, &FrmRichiamiWindow::refresh);
+    QAction *refreshAction =
+        addWindowAction(this, menu, QStringLiteral("menu_aggiorna"), QStringLiteral("aggiorna"), Qt::Key_F5);
+    connect(refreshAction, &QAction::triggered, this, &FrmRichiamiWindow::refresh);
     menu->addAction(QStringLiteral("esci"), this, &FrmRichiamiWindow::reject);
+    addTaskStrip(outer, *m_task, {m_days, refreshButton}, {refreshAction});
 
-    refresh();
-    m_grid->resizeColumnsToContents();
     resize(900, 560);
+    refresh();
 }
 
 // The grids' cells read this window's lists: the views must not ask for them while the
 // dialog part hides its children after this part is gone.
 FrmRichiamiWindow::~FrmRichiamiWindow()
 {
+    m_task->abandon();
     m_model->reset(0, {});
+}
+
+bool FrmRichiamiWindow::busy() const
+{
+    return m_task->isRunning();
 }
 
 void FrmRichiamiWindow::refresh()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    const std::optional<QList<OverduePatient>> list =
-        OverduePatients::list(m_archive, m_clock.today(), m_days->value(), &error);
-    QApplication::restoreOverrideCursor();
-    if (!list)
-        m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
-                          PromptIcon::Critical);
-    m_patients = list.value_or(QList<OverduePatient>());
-    m_model->reset(int(m_patients.size()), [this](int row, int column) {
-        return OverduePatients::cells(m_patients.at(row), m_separator).value(column);
-    });
-    m_count->setText(QStringLiteral("pazienti: %1").arg(m_patients.size()));
+    if (busy())
+        return;
+    const QDate today = m_clock.today();
+    const int days = m_days->value();
+    m_task->start(archiveReading<QList<OverduePatient>>(
+        m_archive.location(),
+        [today, days](Database &archive, TaskControl &control, QString *error) {
+            control.phase(QStringLiteral("ricerca dei controlli scaduti"));
+            return OverduePatients::list(archive, today, days, error);
+        },
+        [this](std::shared_ptr<QList<OverduePatient>> list, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            if (!list)
+                m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error, kTitle,
+                                  PromptIcon::Critical);
+            m_patients = list ? std::move(*list) : QList<OverduePatient>();
+            m_model->reset(int(m_patients.size()), [this](int row, int column) {
+                return OverduePatients::cells(m_patients.at(row), m_separator).value(column);
+            });
+            m_count->setText(QStringLiteral("pazienti: %1").arg(m_patients.size()));
+            m_grid->resizeColumnsToContents();
+        }));
 }
 
 void FrmRichiamiWindow::copy()
@@ -169,6 +192,7 @@ void FrmRichiamiWindow::openRow(int row)
 
 void FrmRichiamiWindow::done(int result)
 {
+    m_task->abandon();
     if (m_settings)
         saveWindowPlacement(*this, *m_settings);
     QDialog::done(result);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class BackgroundTask;
 class Clock;
 class Database;
 class FunctionTableModel;
@@ -27,8 +28,11 @@ public:
     /// Told the id of the patient the doctor opens with a double click; the window closes.
     void setPatientOpener(std::function<void(const QString &)> opener) { m_openPatient = std::move(opener); }
 
-    /// "aggiorna": the list again for the days chosen.
+    /// "aggiorna": the list again for the days chosen, read off the window's thread (also
+    /// when the window opens).
     void refresh();
+    /// True while the list is being read.
+    bool busy() const;
     /// "copia": the list as tab-separated text on the clipboard.
     void copy();
     /// "PDF...": the list written as a PDF file chosen by the doctor.
@@ -56,4 +60,5 @@ private:
     QTableView *m_grid = nullptr;
     FunctionTableModel *m_model = nullptr;
     QLabel *m_count = nullptr;
+    BackgroundTask *m_task = nullptr;
 };

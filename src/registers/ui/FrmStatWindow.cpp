@@ -1,5 +1,7 @@
 #include "FrmStatWindow.h"
 
+#include "ArchiveReading.h"
+#include "BackgroundTask.h"
 #include "Clock.h"
 #include "Database.h"
 #include "FilePermissions.h"
@@ -28,7 +30,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QUrl>
@@ -45,6 +46,7 @@ FrmStatWindow::FrmStatWindow(Database &archive, Prompter &prompter, const Clock 
       m_separator(separator), m_dataFolder(dataFolder)
 {
     m_open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_task = new BackgroundTask(this);
 
     QMenuBar *bar = nullptr;
     QVBoxLayout *outer =
@@ -142,6 +144,9 @@ FrmStatWindow::FrmStatWindow(Database &archive, Prompter &prompter, const Clock 
     connect(help, &QAction::triggered, this, &FrmStatWindow::openHelp);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Esci"), this, &FrmStatWindow::reject);
+    // The dates, the commands and the grid wait while the statistics are read.
+    addTaskStrip(outer, *m_task, {m_from, m_to, run, copy, exportButton},
+                 {findChild<QAction *>(QStringLiteral("copia")), show, save});
 
     showSummary();
     resize(1100, 680);
@@ -152,8 +157,15 @@ const QList<StatisticsRow> &FrmStatWindow::rows() const
     return m_model->rows();
 }
 
+bool FrmStatWindow::busy() const
+{
+    return m_task->isRunning();
+}
+
 void FrmStatWindow::esegui()
 {
+    if (busy())
+        return;
     const QDate from = m_from->date();
     const QDate to = m_to->date();
     if (from > to) {
@@ -163,31 +175,29 @@ void FrmStatWindow::esegui()
     }
     m_model->setRows({});
     showSummary();
-    // A large archive takes seconds: the doctor sees how far it has gone and may stop it.
-    QProgressDialog progress(QStringLiteral("lettura dei rilievi dell'archivio..."),
-                             QStringLiteral("Annulla"), 0, 1000, this);
-    progress.setWindowTitle(QStringLiteral("statistiche"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    auto step = [&progress](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(std::min<qint64>(1000, 1000 * done / total)) : 0);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    std::optional<QList<StatisticsRow>> rows =
-        TherapyStatistics::compute(m_archive, from, to, m_clock.today(), step, &error);
-    QApplication::restoreOverrideCursor();
-    progress.reset();
-    if (!rows) {
-        if (!error.isEmpty())
-            m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error,
-                              QStringLiteral("statistiche"), PromptIcon::Critical);
-        return;
-    }
-    m_model->setRows(std::move(*rows));
-    showSummary();
+    // A large archive takes seconds: read on a connection of its own, with the doctor
+    // seeing how far it has gone.
+    const QDate today = m_clock.today();
+    m_task->start(archiveReading<QList<StatisticsRow>>(
+        m_archive.location(),
+        [from, to, today](Database &archive, TaskControl &control, QString *error) {
+            const QString text = QStringLiteral("lettura dei rilievi dell'archivio");
+            control.phase(text);
+            return TherapyStatistics::compute(
+                archive, from, to, today,
+                [&control, &text](qint64 done, qint64 total) { return control.goOn(done, total, text); }, error);
+        },
+        [this](std::shared_ptr<QList<StatisticsRow>> rows, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            if (!rows) {
+                m_prompter.inform(QStringLiteral("Impossibile leggere l'archivio: ") + error,
+                                  QStringLiteral("statistiche"), PromptIcon::Critical);
+                return;
+            }
+            m_model->setRows(std::move(*rows));
+            showSummary();
+        }));
 }
 
 void FrmStatWindow::showSummary()
@@ -275,6 +285,7 @@ void FrmStatWindow::openHelp()
 
 void FrmStatWindow::done(int result)
 {
+    m_task->abandon();
     if (m_settings)
         saveWindowPlacement(*this, *m_settings);
     QDialog::done(result);

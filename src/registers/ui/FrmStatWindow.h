@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class BackgroundTask;
 class Clock;
 class Database;
 class Prompter;
@@ -29,8 +30,11 @@ public:
     /// Opens a file with the desktop's program for it (tests record instead).
     void setFileOpener(std::function<void(const QString &)> opener) { m_open = std::move(opener); }
 
-    /// "ESEGUI ": builds the grid for the period.
+    /// "ESEGUI ": builds the grid for the period, reading the archive off the window's
+    /// thread; the window shows how far it has gone and can stop it.
     void esegui();
+    /// True while the grid is being built.
+    bool busy() const;
     /// "copia negli appunti".
     void copia();
     /// "Esporta su Excel": the grid text on the clipboard, then the workbook shown or saved
@@ -42,6 +46,7 @@ public:
     QString lastExport() const { return m_lastExport; }
 
 protected:
+    /// Closing stops the work in progress.
     void done(int result) override;
 
 private:
@@ -67,4 +72,5 @@ private:
     StatisticsModel *m_model = nullptr;
     QLabel *m_summary = nullptr;
     TtrHistogram *m_histogram = nullptr;
+    BackgroundTask *m_task = nullptr;
 };

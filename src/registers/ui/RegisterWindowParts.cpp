@@ -1,7 +1,10 @@
 #include "RegisterWindowParts.h"
 
+#include "BackgroundTask.h"
+#include "TaskStrip.h"
+
+#include <QAction>
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QMenuBar>
@@ -28,21 +31,18 @@ QDateEdit *periodDateBox(QWidget *parent, const char *objectName, const QDate &d
     return edit;
 }
 
-CountingProgress::CountingProgress(QWidget *parent, const QString &title, const QString &text,
-                                   const QString &suffix)
-    : m_dialog(text + QStringLiteral("..."), QStringLiteral("Annulla"), 0, 0, parent), m_text(text),
-      m_suffix(suffix)
+TaskStrip *addTaskStrip(QBoxLayout *layout, BackgroundTask &task, const QList<QWidget *> &widgets,
+                        const QList<QAction *> &actions)
 {
-    m_dialog.setWindowTitle(title);
-    m_dialog.setWindowModality(Qt::WindowModal);
-    m_dialog.setMinimumDuration(300);
-    // The value stays at the start: set once, it starts the dialog's clock.
-    m_dialog.setValue(0);
-}
-
-bool CountingProgress::step(qint64 done)
-{
-    m_dialog.setLabelText(m_text + QStringLiteral(": %1").arg(done) + m_suffix);
-    QCoreApplication::processEvents();
-    return !m_dialog.wasCanceled();
+    auto *strip = new TaskStrip(task, layout->parentWidget());
+    layout->addWidget(strip);
+    auto enable = [widgets, actions](bool on) {
+        for (QWidget *w : widgets)
+            w->setEnabled(on);
+        for (QAction *a : actions)
+            a->setEnabled(on);
+    };
+    QObject::connect(&task, &BackgroundTask::started, strip, [enable] { enable(false); });
+    QObject::connect(&task, &BackgroundTask::finished, strip, [enable] { enable(true); });
+    return strip;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDate>
-#include <QProgressDialog>
+#include <QList>
 #include <QString>
 
+class BackgroundTask;
+class QAction;
+class QBoxLayout;
 class QDateEdit;
+class TaskStrip;
 class QDialog;
 class QMenuBar;
 class QVBoxLayout;
@@ -18,16 +22,7 @@ QVBoxLayout *frameRegisterWindow(QDialog &window, const char *objectName, const 
 /// A day box of a period, with its calendar, in the form dd/MM/yyyy.
 QDateEdit *periodDateBox(QWidget *parent, const char *objectName, const QDate &date);
 
-/// A busy bar over a long read whose end is unknown: the label counts what has been done
-/// ("TEXT: N SUFFIX"); step() keeps the window alive and says whether to go on.
-class CountingProgress {
-public:
-    CountingProgress(QWidget *parent, const QString &title, const QString &text, const QString &suffix = {});
-    bool step(qint64 done);
-    void reset() { m_dialog.reset(); }
-
-private:
-    QProgressDialog m_dialog;
-    QString m_text;
-    QString m_suffix;
-};
+/// The strip of `task` at the foot of `layout` (what runs, how far, "interrompi"); the
+/// `widgets` and `actions` wait, disabled, while it runs.
+TaskStrip *addTaskStrip(QBoxLayout *layout, BackgroundTask &task, const QList<QWidget *> &widgets,
+                        const QList<QAction *> &actions = {});

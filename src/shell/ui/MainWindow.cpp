@@ -54,11 +54,13 @@ namespace {
 
 const QString kStart = QStringLiteral("start");
 
-// The windows of the program itself; message boxes and the standard dialogs are not,
-// so closing one of them does not run the Activation again.
+// The windows of the program itself; message boxes, the standard dialogs and the small
+// window that waits for a command's long work are not, so closing one of them does not
+// run the Activation again.
 bool isProgramWindow(QWidget *w)
 {
-    return qobject_cast<QDialog *>(w) && !qobject_cast<QMessageBox *>(w) &&
+    return qobject_cast<QDialog *>(w) && w->objectName() != QLatin1String("lavoro_in_corso") &&
+           !qobject_cast<QMessageBox *>(w) &&
            !qobject_cast<QInputDialog *>(w) && !qobject_cast<QFileDialog *>(w) &&
            !qobject_cast<QFontDialog *>(w) && !qobject_cast<QColorDialog *>(w) &&
            !qobject_cast<QProgressDialog *>(w) && !qobject_cast<QErrorMessage *>(w);

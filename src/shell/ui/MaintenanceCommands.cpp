@@ -11,6 +11,7 @@
 #include "JetImport.h"
 #include "JetReader.h"
 #include "MainWindowUi.h"
+#include "ModalWorkRunner.h"
 #include "Prompter.h"
 #include "ServiceDb.h"
 #include "Session.h"
@@ -71,29 +72,28 @@ void MaintenanceCommands::backup()
 {
     Session &s = m_session;
     s.log().write(QStringLiteral(">[start:backup_click]backup archivio: ") + s.location.archivePath);
-    // The dialog first, the wait pointer only for the copy itself.
-    ArchiveBackup::backupArchivio(m_prompter, s.location.archivePath, s.dataFolder(), s.clock().today());
+    // The copy runs off the window's thread, with its progress and "interrompi" shown.
+    ModalWorkRunner runner(m_window);
+    ArchiveBackup::backupArchivio(m_prompter, s.location.archivePath, s.dataFolder(), s.clock().today(), &runner);
 }
 
 void MaintenanceCommands::compact()
 {
     Session &s = m_session;
     const QString local = s.location.localArchivePath;
+    // The archive stays closed while the file is rewritten off the window's thread; the
+    // window waiting for it shows how it goes.
+    ModalWorkRunner runner(m_window);
     ArchiveCompaction::compattaDatabase(
-        m_prompter, local, localInUse(),
-        [&s] {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            s.closeArchive();
-        },
+        m_prompter, local, localInUse(), [&s] { s.closeArchive(); },
         [&s](QString *error) {
             auto archive = ArchiveDb::open(s.location.archivePath, error);
-            QApplication::restoreOverrideCursor();
             if (!archive)
                 return false;
             s.setArchive(std::move(archive));
             return true;
         },
-        &s.log());
+        &s.log(), &runner);
 }
 
 void MaintenanceCommands::synchronise()

@@ -4,6 +4,7 @@
 
 #include "AdverseEvent.h"
 #include "ArchiveDb.h"
+#include "Database.h"
 #include "ArchiveFailure.h"
 #include "Coverage.h"
 #include "CoverageBar.h"
@@ -82,6 +83,7 @@ PatientWorkflow::PatientWorkflow(Session &session, Prompter &prompter, CuePlayer
 
 void PatientWorkflow::lista_clienti(const QList<PatientListRow> &rows)
 {
+    m_activeListStamp.clear(); // whatever it shows now, it is made afresh next time
     m_ui.listModel->setRows(rows);
 }
 
@@ -92,9 +94,17 @@ int PatientWorkflow::listCount() const
 
 void PatientWorkflow::listActivePatients()
 {
+    // The list is made again at every return from another window: when nothing has been
+    // written to the archive since it was made, it would be the same rows (tens of
+    // thousands in a group practice, a tenth of a second to read).
+    ArchiveDb *archive = m_session.archive();
+    const QString stamp = archive ? archive->database().changeStamp() : QString();
+    if (!stamp.isEmpty() && stamp == m_activeListStamp && !m_listFailing)
+        return;
     QString error;
-    showList(m_session.archive() ? PatientList(*m_session.archive()).active(&error) : QList<PatientListRow>(),
-             error);
+    showList(archive ? PatientList(*archive).active(&error) : QList<PatientListRow>(), error);
+    if (error.isEmpty())
+        m_activeListStamp = stamp;
 }
 
 void PatientWorkflow::listAllPatients()

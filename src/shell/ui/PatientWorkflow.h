@@ -87,4 +87,7 @@ private:
     std::function<void()> m_focusNext;
     QString m_acceptedTarget; ///< the target as it stood when last accepted
     bool m_listFailing = false; ///< the last list read failed and the doctor was told
+    /// The archive's change stamp when the list shown was made as the active patients;
+    /// empty when it shows anything else.
+    QString m_activeListStamp;
 };

@@ -3,6 +3,7 @@
 #include "FrmSyncWindow.h"
 #include "ScriptedPrompter.h"
 #include "Settings.h"
+#include "TaskWait.h"
 #include "TempFolder.h"
 
 #include <QAction>
@@ -108,6 +109,7 @@ TEST(FrmSyncWindow, F2ThenF5MergesAndShowsTheSuccess)
     EXPECT_TRUE(w.run()->hasFocus());
 
     QTest::keyClick(w.window.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitIdle(*w.window));
     EXPECT_TRUE(w.child<QLabel>("Picture2")->isVisible());
     EXPECT_EQ(w.child<QLabel>("SkinLabel2")->text(), QStringLiteral("Procedura completata con successo"));
     EXPECT_EQ(w.child<QLabel>("SkinLabel1")->toolTip(), QStringLiteral("Questo database è stato sincronizzato"));
@@ -145,6 +147,7 @@ TEST(FrmSyncWindow, PatientRowsReplacedWithOtherValuesAreListedAndLogged)
     w.prompter.reply(w.partner);
     QTest::keyClick(w.window.get(), Qt::Key_F2);
     QTest::keyClick(w.window.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitIdle(*w.window));
     const QString line =
         QStringLiteral("Bianchi Ada: range massimo 3 → 3,5 (vale la scheda del database sincronizzato)");
     EXPECT_TRUE(w.window->outcomeText().endsWith(

@@ -4,10 +4,15 @@
 #include "FilePermissions.h"
 #include "FrmStatWindow.h"
 #include "ScriptedPrompter.h"
+#include "TaskWait.h"
 #include "TempFolder.h"
 #include "TtrHistogram.h"
 
+#include "Database.h"
+
 #include <QAction>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
@@ -23,7 +28,8 @@ namespace {
 
 struct FrmStatFixture : ::testing::Test {
     TempFolder folder;
-    std::unique_ptr<ArchiveDb> archive = ArchiveDb::create(QStringLiteral(":memory:"));
+    // A file: the statistics are read on a connection of their own.
+    std::unique_ptr<ArchiveDb> archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
     ScriptedPrompter prompter;
     FixedClock clock{QDate(2026, 3, 2)};
     std::unique_ptr<FrmStatWindow> window;
@@ -52,6 +58,11 @@ struct FrmStatFixture : ::testing::Test {
     {
         return window->findChild<T *>(QString::fromLatin1(name));
     }
+    void run()
+    {
+        child<QPushButton>("Command4")->click();
+        ASSERT_TRUE(waitIdle(*window));
+    }
 };
 
 } // namespace
@@ -60,7 +71,7 @@ TEST_F(FrmStatFixture, BuildsTheGridAndThePracticeFigures)
 {
     EXPECT_EQ(child<QDateEdit>("dT1")->date(), QDate(2026, 1, 1));
     EXPECT_EQ(child<QDateEdit>("dT2")->date(), QDate(2026, 3, 2));
-    child<QPushButton>("Command4")->click();
+    run();
     QAbstractItemModel *model = child<QTableView>("g1")->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->columnCount(), 18);
@@ -90,7 +101,7 @@ TEST_F(FrmStatFixture, CopyAndTheThreeWaysOfExporting)
         ~Umask() { ::umask(old); }
     } umask022;
     TempFolder elsewhere;
-    child<QPushButton>("Command4")->click();
+    run();
     child<QCheckBox>("Check2")->setChecked(true);
     child<QPushButton>("Command2")->click();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("contenuto della griglia copiato negli appunti"));
@@ -134,4 +145,46 @@ TEST_F(FrmStatFixture, CopyAndTheThreeWaysOfExporting)
     prompter.reply(QString(folder.path() + QStringLiteral("/manca/rapporto.xlsx")));
     child<QPushButton>("Command1")->click();
     EXPECT_TRUE(prompter.texts().last().startsWith(QStringLiteral("operazione annullata")));
+}
+
+TEST_F(FrmStatFixture, TheWindowAnswersWhileTheStatisticsWaitAndAStopShowsNothing)
+{
+    // Another workstation holds the archive for writing: the reading waits for it.
+    auto other = Database::openSqlite(folder.file(QStringLiteral("arc2003.db")), true);
+    ASSERT_TRUE(other && other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    // A tick every 10 ms on the window's thread: the longest gap between two is the longest
+    // the window could not repaint or answer.
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start();
+    child<QPushButton>("Command4")->click();
+    QTest::qWait(1500);
+    // Still waiting for the archive, and the window went on answering all along: a window
+    // doing the work itself would not have ticked for the whole wait.
+    EXPECT_TRUE(window->busy());
+    EXPECT_LT(worst, 750);
+    EXPECT_FALSE(child<QPushButton>("Command4")->isEnabled());
+    auto *stop = child<QPushButton>("interrompi");
+    ASSERT_TRUE(stop->isVisible());
+    EXPECT_TRUE(child<QLabel>("avanzamento_testo")->text().startsWith(QStringLiteral("lettura dei rilievi")));
+
+    stop->click();
+    ASSERT_TRUE(other->exec(QStringLiteral("ROLLBACK")));
+    ASSERT_TRUE(waitIdle(*window));
+    EXPECT_EQ(child<QTableView>("g1")->model()->rowCount(), 0);
+    EXPECT_EQ(child<QLabel>("avanzamento_testo")->text(), QStringLiteral("interrotto: nulla è stato cambiato"));
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(child<QPushButton>("Command4")->isEnabled());
+
+    // With the archive free the statistics come.
+    run();
+    EXPECT_EQ(child<QTableView>("g1")->model()->rowCount(), 3);
 }

@@ -1,11 +1,13 @@
 #include "ArchiveDb.h"
 #include "ArchiveFixture.h"
+#include "CentreReadingsModel.h"
 #include "Clock.h"
 #include "FrmAccessiWindow.h"
 #include "FrmModificheWindow.h"
 #include "FrmParmaWindow.h"
 #include "FrmRichiamiWindow.h"
 #include "ScriptedPrompter.h"
+#include "TaskWait.h"
 #include "TempFolder.h"
 
 #include <QAbstractItemModel>
@@ -27,7 +29,8 @@ namespace {
 
 struct RegisterWindowFixture : ::testing::Test {
     TempFolder folder;
-    std::unique_ptr<ArchiveDb> archive = ArchiveDb::create(QStringLiteral(":memory:"));
+    // A file: the windows read it on connections of their own.
+    std::unique_ptr<ArchiveDb> archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
     ScriptedPrompter prompter;
     FixedClock clock{QDate(2026, 3, 2)};
     QStringList opened;
@@ -62,6 +65,7 @@ TEST_F(RegisterWindowFixture, CentreReportAsksWritesAndOpens)
     FrmParmaWindow window(archive->database(), prompter, clock, number, folder.path(), QLatin1Char(','));
     window.setFileOpener(opener());
     window.show();
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_EQ(window.findChild<QDateEdit *>(QStringLiteral("dT1"))->date(), QDate(2025, 1, 1));
     EXPECT_EQ(window.findChild<QDateEdit *>(QStringLiteral("dT2"))->date(), QDate(2025, 12, 31));
     EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("Text2"))->text(), QStringLiteral("Velk11.1"));
@@ -76,12 +80,14 @@ TEST_F(RegisterWindowFixture, CentreReportAsksWritesAndOpens)
     // No centre name: anything but Yes stops, with the focus on the name.
     prompter.answer(PromptAnswer::No);
     window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Manca denominazione del Centro, procedo comunque?"));
     EXPECT_TRUE(window.lastReport().isEmpty());
 
     window.findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("ASL 1"));
     prompter.answer(PromptAnswer::Yes).answer(PromptAnswer::Yes);
     window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitIdle(window));
     const QStringList texts = prompter.texts();
     EXPECT_EQ(texts.at(texts.size() - 3),
               QStringLiteral("Manca codice FCSA numerico  del Centro, procedo comunque?"));
@@ -101,6 +107,7 @@ TEST_F(RegisterWindowFixture, CentreReportAsksWritesAndOpens)
 
     // The readings grid exported as a workbook.
     window.esportaGriglia(false);
+    ASSERT_TRUE(waitIdle(window));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened.last().endsWith(QStringLiteral(".xlsx")));
     EXPECT_TRUE(QFile::exists(opened.last()));
@@ -112,21 +119,25 @@ TEST_F(RegisterWindowFixture, IssuedReportsOfTodayAndOfAChosenDay)
                             QLatin1Char(','), folder.path());
     window.setFileOpener(opener());
     window.show();
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Velk 11.1 Registro Accessi"));
     auto *list = window.findChild<QListWidget *>(QStringLiteral("List1"));
     ASSERT_EQ(list->count(), 2);
     EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("VERDI")));
     window.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_TRUE(list->item(1)->text().endsWith(QStringLiteral("3,3")));
 
     // A day after today is refused and today comes back.
     prompter.reply(QDate(2026, 3, 3));
     window.chooseDay();
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_EQ(prompter.texts().last(),
               QStringLiteral("la data non può essere successiva a quella odierna..."));
     EXPECT_EQ(window.day(), QDate(2026, 3, 2));
     prompter.reply(QDate(2025, 4, 2));
     window.chooseDay();
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("02/04/2025"));
     ASSERT_EQ(list->count(), 1);
     EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("BIANCHI")));
@@ -146,9 +157,11 @@ TEST_F(RegisterWindowFixture, PatientsToRecallOpenWithADoubleClick)
     QString openedId;
     window.setPatientOpener([&openedId](const QString &id) { openedId = id; });
     window.show();
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_TRUE(window.patients().isEmpty());
     window.findChild<QSpinBox *>(QStringLiteral("giorni"))->setValue(30);
     window.findChild<QPushButton *>(QStringLiteral("aggiorna"))->click();
+    ASSERT_TRUE(waitIdle(window));
     ASSERT_EQ(window.patients().size(), 1);
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("conteggio"))->text(), QStringLiteral("pazienti: 1"));
     EXPECT_EQ(window.findChild<QTableView *>(QStringLiteral("g1"))->model()->index(0, 0).data().toString(),
@@ -172,6 +185,7 @@ TEST_F(RegisterWindowFixture, DoseOverridesOfThePeriodExported)
     FrmModificheWindow window(archive->database(), prompter, clock, QLatin1Char(','));
     window.show();
     window.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+    ASSERT_TRUE(waitIdle(window));
     EXPECT_EQ(window.summary().readings, 4);
     EXPECT_EQ(window.summary().overrides, 2);
     EXPECT_TRUE(
@@ -185,4 +199,35 @@ TEST_F(RegisterWindowFixture, DoseOverridesOfThePeriodExported)
     window.esporta();
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("I dati sono stati esportati in ") + path);
     EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST(CentreReadingsModel, ShowsEveryReadingOfThePeriodReadingOnlyThePagesShown)
+{
+    TempFolder folder;
+    auto archive = ArchiveDb::create(folder.file(QStringLiteral("arc2003.db")));
+    ASSERT_TRUE(archive);
+    fillArchive(*archive, 300);
+    const QDate from(2025, 2, 1), to(2025, 6, 30);
+    const auto lines = CentreReport::readings(archive->database(), from, to);
+    const auto codes = CentreReport::readingCodes(archive->database(), from, to);
+    ASSERT_TRUE(lines && codes);
+    ASSERT_EQ(codes->size(), lines->size());
+    const int pages = int((lines->size() + CentreReadingsModel::kPageRows - 1) / CentreReadingsModel::kPageRows);
+    ASSERT_GE(pages, 3);
+
+    CentreReadingsModel model(archive->database(), QLatin1Char(','));
+    model.setReadings(from, to, *codes);
+    EXPECT_EQ(model.rowCount(), lines->size());
+    EXPECT_EQ(model.pagesRead(), 0);
+    // A row far down reads its own page only.
+    const int far = int(lines->size()) - 1;
+    EXPECT_EQ(model.index(far, 2).data().toString(), lines->at(far).date.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(model.pagesRead(), 1);
+    // Every cell as the whole list gives it, each page read once.
+    for (int row = 0; row < lines->size(); ++row) {
+        const QStringList expected = CentreReadingsModel::cells(lines->at(row), row, QLatin1Char(','));
+        for (int column = 0; column < model.columnCount(); ++column)
+            ASSERT_EQ(model.index(row, column).data().toString(), expected.at(column)) << row << ' ' << column;
+    }
+    EXPECT_EQ(model.pagesRead(), pages);
 }

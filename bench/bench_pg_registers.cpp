@@ -1,0 +1,228 @@
+// 13. The registers over the whole archive on PostgreSQL: the therapy statistics of a year,
+// the centre report of a year and the patients to recall, as the windows compute them,
+// against the same work written by hand in SQL through the bare libpq C API on the same
+// server.
+//
+// The baselines: for the statistics the aggregate over every reading that the SQLite
+// benchmark uses (count, first and last date, mean INR and mean dose per patient), and,
+// since the coverage and the time in range are counted day by day along each pair of
+// readings in double precision (arithmetic no SQL aggregate reproduces), also every
+// reading once in patient and date order, the rows those counts need; for the centre
+// report the statement of the report (readings of the year with their patients, by
+// patient and latest first) with every row read; for the patients to recall each
+// active patient's latest reading (DISTINCT ON) with the control date passed.
+
+#include "ArchiveDb.h"
+#include "BenchData.h"
+#include "BenchMain.h"
+#include "CentreReport.h"
+#include "Database.h"
+#include "OverduePatients.h"
+#include "TherapyStatistics.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <libpq-fe.h>
+
+namespace {
+
+std::unique_ptr<ArchiveDb> g_archive;
+PGconn *g_bare = nullptr;
+const QDate kFrom(2025, 1, 1);
+const QDate kTo(2025, 12, 31);
+const QDate kToday(2026, 3, 2);
+
+// Runs `sql` and reads every value of every row; the number of rows, or -1.
+qint64 bareRows(const char *sql)
+{
+    PGresult *r = PQexec(g_bare, sql);
+    qint64 rows = -1;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+        rows = PQntuples(r);
+        qint64 bytes = 0;
+        for (int i = 0; i < PQntuples(r); ++i)
+            for (int c = 0; c < PQnfields(r); ++c)
+                bytes += PQgetlength(r, i, c) + (*PQgetvalue(r, i, c) != 0);
+        benchmark::DoNotOptimize(bytes);
+    }
+    PQclear(r);
+    return rows;
+}
+
+void bare(benchmark::State &state, const char *sql)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = bareRows(sql);
+        if (rows < 0) {
+            state.SkipWithError(PQerrorMessage(g_bare));
+            return;
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void statsVelk(benchmark::State &state)
+{
+    qsizetype patients = 0;
+    for (auto _ : state) {
+        QString error;
+        const auto rows = TherapyStatistics::compute(g_archive->database(), kFrom, kTo, kToday, {}, &error);
+        if (!rows) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        patients = rows->size();
+    }
+    state.counters["rows"] = double(patients);
+}
+
+void centreVelk(benchmark::State &state)
+{
+    qsizetype size = 0;
+    for (auto _ : state) {
+        int number = 101;
+        QString error;
+        const auto document = CentreReport::build(
+            g_archive->database(), {QStringLiteral("Ambulatorio"), QStringLiteral("123"), QStringLiteral("Velk"), kFrom, kTo},
+            number, &error);
+        if (!document) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        size = document->size();
+    }
+    state.counters["chars"] = double(size);
+}
+
+void overdueVelk(benchmark::State &state)
+{
+    qsizetype patients = 0;
+    for (auto _ : state) {
+        QString error;
+        const auto list = OverduePatients::list(g_archive->database(), kToday, 0, &error);
+        if (!list) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        patients = list->size();
+    }
+    state.counters["rows"] = double(patients);
+}
+
+// A database of its own on the test server, dropped at the end of the run.
+struct Scratch {
+    std::unique_ptr<Database> admin;
+    QString name;
+    void drop()
+    {
+        if (admin && !name.isEmpty())
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin.reset();
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString server = qEnvironmentVariable("VELK_TEST_PG");
+    QString address = qEnvironmentVariable("VELK_BENCH_PG_ARCHIVE");
+    const bool smoke = [&] {
+        for (int i = 1; i < argc; ++i)
+            if (qstrcmp(argv[i], "--smoke") == 0)
+                return true;
+        return false;
+    }();
+    if ((address.isEmpty() || smoke) && server.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) {
+            std::fprintf(stderr, "VELK_TEST_PG non impostato: il comando dei test deve avviare PostgreSQL\n");
+            return 1;
+        }
+        std::fprintf(stderr, "nessun server PostgreSQL di prova (VELK_TEST_PG): misura saltata\n");
+        return 77;
+    }
+    Scratch scratch;
+    return runBenchmarks(
+        argc, argv,
+        [&](QString *error) {
+            // An archive already made (VELK_BENCH_PG_ARCHIVE), or a small one on the server.
+            if (address.isEmpty() || benchOptions().smoke) {
+                QUrl url(server);
+                url.setPath(QStringLiteral("/postgres"));
+                scratch.admin = Database::openPostgres(url.toString(), error);
+                scratch.name = QStringLiteral("velk_bench_reg_%1").arg(QCoreApplication::applicationPid());
+                if (!scratch.admin ||
+                    !scratch.admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                                        "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                                             .arg(scratch.name),
+                                         {}, error))
+                    return false;
+                url.setPath(QLatin1Char('/') + scratch.name);
+                address = url.toString();
+                if (!BenchData::generate(address, benchOptions().smoke ? 300 : 50000, benchOptions().smoke ? 2 : 5,
+                                         error))
+                    return false;
+            }
+            g_archive = ArchiveDb::open(address, error);
+            if (!g_archive)
+                return false;
+            g_bare = PQconnectdb(address.toUtf8().constData());
+            if (PQstatus(g_bare) != CONNECTION_OK) {
+                if (error)
+                    *error = QString::fromUtf8(PQerrorMessage(g_bare));
+                return false;
+            }
+            auto ms = benchmark::kMillisecond;
+            iterations(benchmark::RegisterBenchmark("pg-stats/velk", statsVelk)->Unit(ms), 3);
+            iterations(benchmark::RegisterBenchmark("pg-stats/aggregate",
+                                                    [](benchmark::State &s) {
+                                                        bare(s, "SELECT id, COUNT(*), MIN(data), MAX(data), "
+                                                                "AVG(valore), AVG(dose_pre) FROM rilievi "
+                                                                "WHERE valore IS NOT NULL GROUP BY id");
+                                                    })
+                           ->Unit(ms),
+                       3);
+            iterations(benchmark::RegisterBenchmark("pg-stats/readings",
+                                                    [](benchmark::State &s) {
+                                                        bare(s, "SELECT id, data, valore, dose_pre FROM rilievi "
+                                                                "WHERE valore IS NOT NULL ORDER BY id, data, codice");
+                                                    })
+                           ->Unit(ms),
+                       3);
+            iterations(benchmark::RegisterBenchmark("pg-centre/velk", centreVelk)->Unit(ms), 3);
+            iterations(
+                benchmark::RegisterBenchmark(
+                    "pg-centre/libpq",
+                    [](benchmark::State &s) {
+                        bare(s, "SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
+                                "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
+                                "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE r.data >= '2025-01-01' "
+                                "AND r.data <= '2025-12-31' AND r.valore IS NOT NULL "
+                                "ORDER BY r.id, r.data DESC, r.codice DESC");
+                    })
+                    ->Unit(ms),
+                3);
+            iterations(benchmark::RegisterBenchmark("pg-overdue/velk", overdueVelk)->Unit(ms), 3);
+            iterations(benchmark::RegisterBenchmark(
+                           "pg-overdue/libpq",
+                           [](benchmark::State &s) {
+                               bare(s, "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, l.data, "
+                                       "l.valore, l.next_check FROM (SELECT DISTINCT ON (id) id, data, valore, "
+                                       "next_check FROM rilievi WHERE valore IS NOT NULL "
+                                       "ORDER BY id, data DESC, codice DESC) l JOIN clienti c ON c.id = l.id "
+                                       "WHERE c.status AND l.next_check <= '2026-03-02' "
+                                       "ORDER BY l.next_check, c.cognome, c.nome, c.id");
+                           })
+                           ->Unit(ms),
+                       3);
+            return true;
+        },
+        [&scratch] {
+            PQfinish(g_bare);
+            g_archive.reset();
+            scratch.drop();
+        });
+}
