@@ -20,8 +20,6 @@
 #include "OverduePatients.h"
 #include "TherapyStatistics.h"
 
-#include <QCoreApplication>
-#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -112,18 +110,6 @@ void overdueVelk(benchmark::State &state)
     state.counters["rows"] = double(patients);
 }
 
-// A database of its own on the test server, dropped at the end of the run.
-struct Scratch {
-    std::unique_ptr<Database> admin;
-    QString name;
-    void drop()
-    {
-        if (admin && !name.isEmpty())
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin.reset();
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -144,27 +130,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "nessun server PostgreSQL di prova (VELK_TEST_PG): misura saltata\n");
         return 77;
     }
-    Scratch scratch;
+    BenchData::PgScratch scratch;
     return runBenchmarks(
         argc, argv,
         [&](QString *error) {
-            // An archive already made (VELK_BENCH_PG_ARCHIVE), or a small one on the server.
+            // An archive already made (VELK_BENCH_PG_ARCHIVE), or a new one on the server.
             if (address.isEmpty() || benchOptions().smoke) {
-                QUrl url(server);
-                url.setPath(QStringLiteral("/postgres"));
-                scratch.admin = Database::openPostgres(url.toString(), error);
-                scratch.name = QStringLiteral("velk_bench_reg_%1").arg(QCoreApplication::applicationPid());
-                if (!scratch.admin ||
-                    !scratch.admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                                        "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
-                                             .arg(scratch.name),
-                                         {}, error))
+                const bool small = benchOptions().smoke;
+                if (!scratch.create(server, QStringLiteral("velk_bench_reg"), small ? 300 : 50000, small ? 2 : 5,
+                                    error))
                     return false;
-                url.setPath(QLatin1Char('/') + scratch.name);
-                address = url.toString();
-                if (!BenchData::generate(address, benchOptions().smoke ? 300 : 50000, benchOptions().smoke ? 2 : 5,
-                                         error))
-                    return false;
+                address = scratch.address();
             }
             g_archive = ArchiveDb::open(address, error);
             if (!g_archive)

@@ -376,13 +376,19 @@ CentreReadingLine readingLine(const QSqlQuery &q)
 
 } // namespace
 
-std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate &from, const QDate &to,
-                                                 QString *error, const std::function<bool(qint64 done)> &progress)
+namespace {
+
+// The period's readings with `columns`, each row turned into an item by `item`; `progress`
+// told every `every` + 1 rows.
+template <typename T, typename Item>
+std::optional<QList<T>> readPeriod(Database &archive, const QDate &from, const QDate &to, const QString &columns,
+                                   Item item, qsizetype every, const std::function<bool(qint64 done)> &progress,
+                                   QString *error)
 {
-    QList<CentreReadingLine> lines;
+    QList<T> out;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    q.prepare(periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check")));
+    q.prepare(periodReadings(archive, columns));
     q.addBindValue(boundDate(archive, from));
     q.addBindValue(boundDate(archive, to));
     if (!q.exec()) {
@@ -391,8 +397,8 @@ std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate 
         return std::nullopt;
     }
     while (q.next()) {
-        lines.append(readingLine(q));
-        if (progress && (lines.size() & 0xfff) == 0 && !progress(lines.size()))
+        out.append(item(q));
+        if (progress && (out.size() & every) == 0 && !progress(out.size()))
             return std::nullopt;
     }
     if (q.lastError().isValid()) {
@@ -400,34 +406,25 @@ std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate 
             *error = q.lastError().text();
         return std::nullopt;
     }
-    return lines;
+    return out;
+}
+
+} // namespace
+
+std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate &from, const QDate &to,
+                                                 QString *error, const std::function<bool(qint64 done)> &progress)
+{
+    return readPeriod<CentreReadingLine>(archive, from, to,
+                                         QStringLiteral("codice, data, valore, dose_new, next_check"), readingLine,
+                                         0xfff, progress, error);
 }
 
 std::optional<QList<int>> readingCodes(Database &archive, const QDate &from, const QDate &to, QString *error,
                                        const std::function<bool(qint64 done)> &progress)
 {
-    QList<int> codes;
-    QSqlQuery q(archive.db());
-    q.setForwardOnly(true);
-    q.prepare(periodReadings(archive, QStringLiteral("codice")));
-    q.addBindValue(boundDate(archive, from));
-    q.addBindValue(boundDate(archive, to));
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
-    }
-    while (q.next()) {
-        codes.append(q.value(0).toInt());
-        if (progress && (codes.size() & 0x3fff) == 0 && !progress(codes.size()))
-            return std::nullopt;
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
-    }
-    return codes;
+    return readPeriod<int>(
+        archive, from, to, QStringLiteral("codice"), [](const QSqlQuery &q) { return q.value(0).toInt(); }, 0x3fff,
+        progress, error);
 }
 
 std::optional<QList<CentreReadingLine>> readingsBetween(Database &archive, const QDate &from, const QDate &to,

@@ -288,23 +288,26 @@ BackgroundTask::Work readingCodesWork(const QString &location, const QDate &from
 
 } // namespace
 
+void FrmParmaWindow::readingsRead(const QDate &from, const QDate &to, std::shared_ptr<QList<int>> codes,
+                                  const QString &error)
+{
+    if (!codes)
+        m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") + error, kTitle, PromptIcon::Critical);
+    showReadings(from, to, codes ? std::move(*codes) : QList<int>());
+}
+
 void FrmParmaWindow::caricaRilievi()
 {
     if (busy())
         return;
     const QDate from = m_from->date();
     const QDate to = m_to->date();
-    m_task->start(readingCodesWork(m_archive.location(), from, to,
-                                   [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error,
-                                                    bool stopped) {
-                                       if (stopped)
-                                           return;
-                                       if (!codes)
-                                           m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") +
-                                                                 error,
-                                                             kTitle, PromptIcon::Critical);
-                                       showReadings(from, to, codes ? std::move(*codes) : QList<int>());
-                                   }));
+    m_task->start(readingCodesWork(
+        m_archive.location(), from, to,
+        [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error, bool stopped) {
+            if (!stopped)
+                readingsRead(from, to, std::move(codes), error);
+        }));
 }
 
 void FrmParmaWindow::creaReport()
@@ -314,18 +317,14 @@ void FrmParmaWindow::creaReport()
     const QDate from = m_from->date();
     const QDate to = m_to->date();
     // The readings grid first, as "Carica Rilievi"; then the questions and the report.
-    m_task->start(readingCodesWork(m_archive.location(), from, to,
-                                   [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error,
-                                                    bool stopped) {
-                                       if (stopped)
-                                           return;
-                                       if (!codes)
-                                           m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") +
-                                                                 error,
-                                                             kTitle, PromptIcon::Critical);
-                                       showReadings(from, to, codes ? std::move(*codes) : QList<int>());
-                                       askAndBuild();
-                                   }));
+    m_task->start(readingCodesWork(
+        m_archive.location(), from, to,
+        [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            readingsRead(from, to, std::move(codes), error);
+            askAndBuild();
+        }));
 }
 
 void FrmParmaWindow::askAndBuild()
