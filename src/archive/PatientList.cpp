@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "SqlDate.h"
 #include "SqlDialect.h"
+#include "PgCursor.h"
 #include "SqliteFunctions.h"
 
 #include <QSqlError>
@@ -109,18 +110,67 @@ PatientList::Statement PatientList::listInIndexOrder(const QString &where, const
             values};
 }
 
+namespace {
+
+// PostgreSQL: a list of tens of thousands of rows straight through libpq (PgCursor), the
+// Qt driver's values for each cell cost more than the server's reading. Nothing when the
+// columns are not the archive's own (the caller reads through the driver then).
+std::optional<QList<PatientListRow>> listThroughCursor(Database &archive, const QString &sql, const QVariantList &values,
+                                                       QString *error)
+{
+    QString numbered;
+    int n = 0;
+    for (const QChar c : sql)
+        numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+    QStringList texts;
+    for (const QVariant &v : values)
+        texts << (v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                                : v.toString());
+    QString why;
+    auto cursor = PgCursor::open(archive, numbered, texts, &why);
+    if (!cursor) {
+        if (why.isEmpty())
+            return std::nullopt;
+        if (error)
+            *error = why;
+        return QList<PatientListRow>();
+    }
+    QList<PatientListRow> rows;
+    while (cursor->next()) {
+        // id and completo text, nascita date, mille_import boolean.
+        if (rows.isEmpty() && (cursor->type(2) != 1082 || cursor->type(3) != 16))
+            return std::nullopt;
+        rows.append({cursor->text(0), cursor->text(1), cursor->date(2), cursor->boolean(3)});
+    }
+    if (cursor->failed()) {
+        if (error)
+            *error = cursor->error();
+        return QList<PatientListRow>();
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<PatientListRow> PatientList::runLong(const Statement &statement, QString *error) const
+{
+    if (auto rows = listThroughCursor(m_archive.database(), statement.sql, statement.values, error))
+        return *rows;
+    return run(statement, error);
+}
+
 QList<PatientListRow> PatientList::active(QString *error) const
 {
     if (namesFolded())
         return run(listInIndexOrder(QStringLiteral(" WHERE status <> ?"), {false}), error);
-    return run(activeStatement(m_archive.database().dialect()), error);
+    return runLong(activeStatement(m_archive.database().dialect()), error);
 }
 
 QList<PatientListRow> PatientList::all(QString *error) const
 {
     if (namesFolded())
         return run(listInIndexOrder(QString(), {}), error);
-    return run(listStatement(m_archive.database().dialect(), QString(), {}), error);
+    return runLong(listStatement(m_archive.database().dialect(), QString(), {}), error);
 }
 
 QList<PatientListRow> PatientList::startingWith(const QString &prefix, QString *error) const
