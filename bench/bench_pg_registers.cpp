@@ -84,7 +84,8 @@ void centreVelk(benchmark::State &state)
         int number = 101;
         QString error;
         const auto document = CentreReport::build(
-            g_archive->database(), {QStringLiteral("Ambulatorio"), QStringLiteral("123"), QStringLiteral("Velk"), kFrom, kTo},
+            g_archive->database(),
+            {QStringLiteral("Ambulatorio"), QStringLiteral("123"), QStringLiteral("Velk"), kFrom, kTo},
             number, &error);
         if (!document) {
             state.SkipWithError(qPrintable(error));
@@ -137,8 +138,8 @@ int main(int argc, char **argv)
             // An archive already made (VELK_BENCH_PG_ARCHIVE), or a new one on the server.
             if (address.isEmpty() || benchOptions().smoke) {
                 const bool small = benchOptions().smoke;
-                if (!scratch.create(server, QStringLiteral("velk_bench_reg"), small ? 300 : 50000, small ? 2 : 5,
-                                    error))
+                if (!scratch.create(server, QStringLiteral("velk_bench_reg"), small ? 300 : 50000,
+                                    small ? 2 : 5, error))
                     return false;
                 address = scratch.address();
             }
@@ -161,11 +162,12 @@ int main(int argc, char **argv)
                                                     })
                            ->Unit(ms),
                        3);
-            iterations(benchmark::RegisterBenchmark("pg-stats/readings",
-                                                    [](benchmark::State &s) {
-                                                        bare(s, "SELECT id, data, valore, dose_pre FROM rilievi "
-                                                                "WHERE valore IS NOT NULL ORDER BY id, data, codice");
-                                                    })
+            iterations(benchmark::RegisterBenchmark(
+                           "pg-stats/readings",
+                           [](benchmark::State &s) {
+                               bare(s, "SELECT id, data, valore, dose_pre FROM rilievi "
+                                       "WHERE valore IS NOT NULL ORDER BY id, data, codice");
+                           })
                            ->Unit(ms),
                        3);
             iterations(benchmark::RegisterBenchmark("pg-centre/velk", centreVelk)->Unit(ms), 3);
@@ -173,11 +175,13 @@ int main(int argc, char **argv)
                 benchmark::RegisterBenchmark(
                     "pg-centre/libpq",
                     [](benchmark::State &s) {
-                        bare(s, "SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
-                                "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
-                                "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE r.data >= '2025-01-01' "
-                                "AND r.data <= '2025-12-31' AND r.valore IS NOT NULL "
-                                "ORDER BY r.id, r.data DESC, r.codice DESC");
+                        bare(
+                            s,
+                            "SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
+                            "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
+                            "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE r.data >= '2025-01-01' "
+                            "AND r.data <= '2025-12-31' AND r.valore IS NOT NULL "
+                            "ORDER BY r.id, r.data DESC, r.codice DESC");
                     })
                     ->Unit(ms),
                 3);
@@ -185,12 +189,13 @@ int main(int argc, char **argv)
             iterations(benchmark::RegisterBenchmark(
                            "pg-overdue/libpq",
                            [](benchmark::State &s) {
-                               bare(s, "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, l.data, "
-                                       "l.valore, l.next_check FROM (SELECT DISTINCT ON (id) id, data, valore, "
-                                       "next_check FROM rilievi WHERE valore IS NOT NULL "
-                                       "ORDER BY id, data DESC, codice DESC) l JOIN clienti c ON c.id = l.id "
-                                       "WHERE c.status AND l.next_check <= '2026-03-02' "
-                                       "ORDER BY l.next_check, c.cognome, c.nome, c.id");
+                               bare(s,
+                                    "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, l.data, "
+                                    "l.valore, l.next_check FROM (SELECT DISTINCT ON (id) id, data, valore, "
+                                    "next_check FROM rilievi WHERE valore IS NOT NULL "
+                                    "ORDER BY id, data DESC, codice DESC) l JOIN clienti c ON c.id = l.id "
+                                    "WHERE c.status AND l.next_check <= '2026-03-02' "
+                                    "ORDER BY l.next_check, c.cognome, c.nome, c.id");
                            })
                            ->Unit(ms),
                        3);

@@ -143,7 +143,8 @@ int main(int argc, char **argv)
         QString address = qEnvironmentVariable("VELK_BENCH_PG_ARCHIVE");
         if (address.isEmpty() || benchOptions().smoke) {
             const bool smoke = benchOptions().smoke;
-            if (!scratch.create(server, QStringLiteral("velk_bench"), smoke ? 300 : 50000, smoke ? 2 : 5, error))
+            if (!scratch.create(server, QStringLiteral("velk_bench"), smoke ? 300 : 50000, smoke ? 2 : 5,
+                                error))
                 return false;
             address = scratch.address();
         }

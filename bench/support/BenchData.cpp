@@ -13,8 +13,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "ArchiveDb.h"
 #include "Database.h"
+#include "PgCursor.h"
 #include "SqlDate.h"
 #include "SqlDialect.h"
-#include "PgCursor.h"
 #include "SqliteFunctions.h"
 
 #include <QSqlDriver>
@@ -98,9 +98,9 @@ bool PatientList::namesFolded() const
 {
     if (m_archive.database().dialect().isPostgres())
         return false;
-    const QVariant unfolded = m_archive.database().scalar(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM clienti WHERE (cognome_fold IS NULL AND cognome IS NOT NULL) "
-                       "OR (nome_fold IS NULL AND nome IS NOT NULL))"));
+    const QVariant unfolded = m_archive.database().scalar(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM clienti WHERE (cognome_fold IS NULL AND cognome IS NOT NULL) "
+        "OR (nome_fold IS NULL AND nome IS NOT NULL))"));
     return unfolded.isValid() && unfolded.toInt() == 0;
 }
 
@@ -117,8 +117,8 @@ namespace {
 // PostgreSQL: a list of tens of thousands of rows straight through libpq (PgCursor), the
 // Qt driver's values for each cell cost more than the server's reading. Nothing when the
 // columns are not the archive's own (the caller reads through the driver then).
-std::optional<QList<PatientListRow>> listThroughCursor(Database &archive, const QString &sql, const QVariantList &values,
-                                                       QString *error)
+std::optional<QList<PatientListRow>> listThroughCursor(Database &archive, const QString &sql,
+                                                       const QVariantList &values, QString *error)
 {
     QString numbered;
     int n = 0;
@@ -126,8 +126,9 @@ std::optional<QList<PatientListRow>> listThroughCursor(Database &archive, const 
         numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
     QStringList texts;
     for (const QVariant &v : values)
-        texts << (v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
-                                                : v.toString());
+        texts << (v.typeId() == QMetaType::Bool
+                      ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                      : v.toString());
     QString why;
     auto cursor = PgCursor::open(archive, numbered, texts, &why);
     if (!cursor) {
@@ -154,8 +155,8 @@ std::optional<QList<PatientListRow>> listThroughCursor(Database &archive, const 
 
 // SQLite: the same straight from the engine, without the driver's value for each cell.
 // Nothing when the connection is not SQLite's.
-std::optional<QList<PatientListRow>> listFromSqlite(Database &archive, const QString &sql, const QVariantList &values,
-                                                    QString *error)
+std::optional<QList<PatientListRow>> listFromSqlite(Database &archive, const QString &sql,
+                                                    const QVariantList &values, QString *error)
 {
     const QSqlDatabase db = archive.db();
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
@@ -174,10 +175,10 @@ std::optional<QList<PatientListRow>> listFromSqlite(Database &archive, const QSt
         return failed();
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);
-        const int rc = v.typeId() == QMetaType::Bool ? sqlite3_bind_int(statement, i + 1, v.toBool() ? 1 : 0)
-                                                     : sqlite3_bind_text16(statement, i + 1, v.toString().utf16(),
-                                                                           int(v.toString().size() * 2),
-                                                                           SQLITE_TRANSIENT);
+        const int rc = v.typeId() == QMetaType::Bool
+                           ? sqlite3_bind_int(statement, i + 1, v.toBool() ? 1 : 0)
+                           : sqlite3_bind_text16(statement, i + 1, v.toString().utf16(),
+                                                 int(v.toString().size() * 2), SQLITE_TRANSIENT);
         if (rc != SQLITE_OK)
             return failed();
     }
@@ -191,8 +192,9 @@ std::optional<QList<PatientListRow>> listFromSqlite(Database &archive, const QSt
         // A yes/no as the driver reads it: a number other than 0, or a text other than
         // "", "0" and "false".
         rows.append({textOf(0), textOf(1), sqlDate(QVariant(textOf(2))),
-                     sqlite3_column_type(statement, 3) == SQLITE_TEXT ? QVariant(textOf(3)).toBool()
-                                                                      : sqlite3_column_double(statement, 3) != 0});
+                     sqlite3_column_type(statement, 3) == SQLITE_TEXT
+                         ? QVariant(textOf(3)).toBool()
+                         : sqlite3_column_double(statement, 3) != 0});
     if (rc != SQLITE_DONE)
         return failed();
     sqlite3_finalize(statement);

@@ -59,7 +59,8 @@ private:
     void showPatients(QList<CentrePatientLine> lines);
     void showReadings(const QDate &from, const QDate &to, QList<int> codes);
     /// The readings of the period read for the grid, or why they could not be.
-    void readingsRead(const QDate &from, const QDate &to, std::shared_ptr<QList<int>> codes, const QString &error);
+    void readingsRead(const QDate &from, const QDate &to, std::shared_ptr<QList<int>> codes,
+                      const QString &error);
     /// The questions, then the report written off the window's thread.
     void askAndBuild();
 
