@@ -20,8 +20,6 @@
 #include "OverduePatients.h"
 #include "TherapyStatistics.h"
 
-#include <QCoreApplication>
-#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -86,7 +84,8 @@ void centreVelk(benchmark::State &state)
         int number = 101;
         QString error;
         const auto document = CentreReport::build(
-            g_archive->database(), {QStringLiteral("Ambulatorio"), QStringLiteral("123"), QStringLiteral("Velk"), kFrom, kTo},
+            g_archive->database(),
+            {QStringLiteral("Ambulatorio"), QStringLiteral("123"), QStringLiteral("Velk"), kFrom, kTo},
             number, &error);
         if (!document) {
             state.SkipWithError(qPrintable(error));
@@ -112,18 +111,6 @@ void overdueVelk(benchmark::State &state)
     state.counters["rows"] = double(patients);
 }
 
-// A database of its own on the test server, dropped at the end of the run.
-struct Scratch {
-    std::unique_ptr<Database> admin;
-    QString name;
-    void drop()
-    {
-        if (admin && !name.isEmpty())
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin.reset();
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -144,27 +131,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "nessun server PostgreSQL di prova (VELK_TEST_PG): misura saltata\n");
         return 77;
     }
-    Scratch scratch;
+    BenchData::PgScratch scratch;
     return runBenchmarks(
         argc, argv,
         [&](QString *error) {
-            // An archive already made (VELK_BENCH_PG_ARCHIVE), or a small one on the server.
+            // An archive already made (VELK_BENCH_PG_ARCHIVE), or a new one on the server.
             if (address.isEmpty() || benchOptions().smoke) {
-                QUrl url(server);
-                url.setPath(QStringLiteral("/postgres"));
-                scratch.admin = Database::openPostgres(url.toString(), error);
-                scratch.name = QStringLiteral("velk_bench_reg_%1").arg(QCoreApplication::applicationPid());
-                if (!scratch.admin ||
-                    !scratch.admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                                        "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
-                                             .arg(scratch.name),
-                                         {}, error))
+                const bool small = benchOptions().smoke;
+                if (!scratch.create(server, QStringLiteral("velk_bench_reg"), small ? 300 : 50000,
+                                    small ? 2 : 5, error))
                     return false;
-                url.setPath(QLatin1Char('/') + scratch.name);
-                address = url.toString();
-                if (!BenchData::generate(address, benchOptions().smoke ? 300 : 50000, benchOptions().smoke ? 2 : 5,
-                                         error))
-                    return false;
+                address = scratch.address();
             }
             g_archive = ArchiveDb::open(address, error);
             if (!g_archive)
@@ -185,11 +162,12 @@ int main(int argc, char **argv)
                                                     })
                            ->Unit(ms),
                        3);
-            iterations(benchmark::RegisterBenchmark("pg-stats/readings",
-                                                    [](benchmark::State &s) {
-                                                        bare(s, "SELECT id, data, valore, dose_pre FROM rilievi "
-                                                                "WHERE valore IS NOT NULL ORDER BY id, data, codice");
-                                                    })
+            iterations(benchmark::RegisterBenchmark(
+                           "pg-stats/readings",
+                           [](benchmark::State &s) {
+                               bare(s, "SELECT id, data, valore, dose_pre FROM rilievi "
+                                       "WHERE valore IS NOT NULL ORDER BY id, data, codice");
+                           })
                            ->Unit(ms),
                        3);
             iterations(benchmark::RegisterBenchmark("pg-centre/velk", centreVelk)->Unit(ms), 3);
@@ -197,11 +175,13 @@ int main(int argc, char **argv)
                 benchmark::RegisterBenchmark(
                     "pg-centre/libpq",
                     [](benchmark::State &s) {
-                        bare(s, "SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
-                                "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
-                                "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE r.data >= '2025-01-01' "
-                                "AND r.data <= '2025-12-31' AND r.valore IS NOT NULL "
-                                "ORDER BY r.id, r.data DESC, r.codice DESC");
+                        bare(
+                            s,
+                            "SELECT r.id, r.data, r.valore, r.dose_new, r.next_check, c.nascita, c.sesso, "
+                            "c.res_num_2, c.res_nun_3, c.diagnosi, c.min, c.max, c.target, c.ace "
+                            "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE r.data >= '2025-01-01' "
+                            "AND r.data <= '2025-12-31' AND r.valore IS NOT NULL "
+                            "ORDER BY r.id, r.data DESC, r.codice DESC");
                     })
                     ->Unit(ms),
                 3);
@@ -209,12 +189,13 @@ int main(int argc, char **argv)
             iterations(benchmark::RegisterBenchmark(
                            "pg-overdue/libpq",
                            [](benchmark::State &s) {
-                               bare(s, "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, l.data, "
-                                       "l.valore, l.next_check FROM (SELECT DISTINCT ON (id) id, data, valore, "
-                                       "next_check FROM rilievi WHERE valore IS NOT NULL "
-                                       "ORDER BY id, data DESC, codice DESC) l JOIN clienti c ON c.id = l.id "
-                                       "WHERE c.status AND l.next_check <= '2026-03-02' "
-                                       "ORDER BY l.next_check, c.cognome, c.nome, c.id");
+                               bare(s,
+                                    "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, l.data, "
+                                    "l.valore, l.next_check FROM (SELECT DISTINCT ON (id) id, data, valore, "
+                                    "next_check FROM rilievi WHERE valore IS NOT NULL "
+                                    "ORDER BY id, data DESC, codice DESC) l JOIN clienti c ON c.id = l.id "
+                                    "WHERE c.status AND l.next_check <= '2026-03-02' "
+                                    "ORDER BY l.next_check, c.cognome, c.nome, c.id");
                            })
                            ->Unit(ms),
                        3);

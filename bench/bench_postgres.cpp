@@ -13,7 +13,6 @@
 #include "VelkWork.h"
 
 #include <QCoreApplication>
-#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -125,18 +124,6 @@ void loadLibpq(benchmark::State &state)
     }
 }
 
-// A database of its own on the test server, dropped at the end of the run.
-struct Scratch {
-    std::unique_ptr<Database> admin;
-    QString name;
-    void drop()
-    {
-        if (admin && !name.isEmpty())
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin.reset();
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,26 +137,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "nessun server PostgreSQL di prova (VELK_TEST_PG): misura saltata\n");
         return 77;
     }
-    Scratch scratch;
+    BenchData::PgScratch scratch;
     return runBenchmarks(argc, argv, [&](QString *error) {
         // An archive already made (VELK_BENCH_PG_ARCHIVE), or a new one on the server.
         QString address = qEnvironmentVariable("VELK_BENCH_PG_ARCHIVE");
         if (address.isEmpty() || benchOptions().smoke) {
-            QUrl url(server);
-            url.setPath(QStringLiteral("/postgres"));
-            scratch.admin = Database::openPostgres(url.toString(), error);
-            scratch.name = QStringLiteral("velk_bench_%1").arg(QCoreApplication::applicationPid());
-            if (!scratch.admin ||
-                !scratch.admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                                    "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
-                                         .arg(scratch.name),
-                                     {}, error))
-                return false;
-            url.setPath(QLatin1Char('/') + scratch.name);
-            address = url.toString();
             const bool smoke = benchOptions().smoke;
-            if (!BenchData::generate(address, smoke ? 300 : 50000, smoke ? 2 : 5, error))
+            if (!scratch.create(server, QStringLiteral("velk_bench"), smoke ? 300 : 50000, smoke ? 2 : 5,
+                                error))
                 return false;
+            address = scratch.address();
         }
         g_archive = ArchiveDb::open(address, error);
         if (!g_archive)

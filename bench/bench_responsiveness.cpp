@@ -67,7 +67,8 @@ public:
             const qint64 now = m_clock.elapsed();
             if (trace > 0 && now - m_last - 10 > trace)
                 std::fprintf(stderr, "tick %lld ms late at %lld ms of the step\n",
-                             static_cast<long long>(now - m_last - 10), static_cast<long long>(now - m_begin));
+                             static_cast<long long>(now - m_last - 10),
+                             static_cast<long long>(now - m_begin));
             m_worst = std::max(m_worst, now - m_last - 10);
             m_last = now;
         });
@@ -212,13 +213,16 @@ bool makePartner(const QString &local, const QString &partner, QString *error)
     auto db = Database::openSqlite(partner, true, error);
     if (!db)
         return false;
-    const QString day = QDate(2026, 3, 3).addDays(int(QDateTime::currentSecsSinceEpoch() % 300)).toString(Qt::ISODate);
-    return db->exec(QStringLiteral("UPDATE clienti SET last_check = date(last_check, '+1 day'), telefono = '0600' "
-                                   "WHERE rowid % 50 = 0 AND last_check IS NOT NULL"),
-                    {}, error) &&
-           db->exec(QStringLiteral("INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, "
-                                   "res_log_1, res_num_1) SELECT id, ?, 2.5, 30, 30, ?, 28, 0, 0 FROM clienti "
-                                   "WHERE rowid % 25 = 0"),
+    const QString day =
+        QDate(2026, 3, 3).addDays(int(QDateTime::currentSecsSinceEpoch() % 300)).toString(Qt::ISODate);
+    return db->exec(
+               QStringLiteral("UPDATE clienti SET last_check = date(last_check, '+1 day'), telefono = '0600' "
+                              "WHERE rowid % 50 = 0 AND last_check IS NOT NULL"),
+               {}, error) &&
+           db->exec(QStringLiteral(
+                        "INSERT INTO rilievi (id, data, valore, dose_pre, dose_new, next_check, intervallo, "
+                        "res_log_1, res_num_1) SELECT id, ?, 2.5, 30, 30, ?, 28, 0, 0 FROM clienti "
+                        "WHERE rowid % 25 = 0"),
                     {day, day}, error);
 }
 
@@ -277,7 +281,8 @@ int main(int argc, char **argv)
         if (archive)
             longId = BenchData::patientWithReadings(*archive, 400, &error);
         QSqlQuery q(archive ? archive->db() : QSqlDatabase());
-        q.prepare(QStringLiteral("SELECT id FROM clienti WHERE last_check IS NOT NULL AND status <> ? ORDER BY id"));
+        q.prepare(QStringLiteral(
+            "SELECT id FROM clienti WHERE last_check IS NOT NULL AND status <> ? ORDER BY id"));
         q.addBindValue(false);
         q.exec();
         QStringList all;
@@ -323,8 +328,9 @@ int main(int argc, char **argv)
     // until it answers is its stall.
     QElapsedTimer startClock;
     startClock.start();
-    auto session = std::make_unique<Session>(home, std::make_unique<Settings>(QDir(home).filePath(QStringLiteral("Velk.ini"))),
-                                             std::make_unique<FixedClock>(QDate(2026, 3, 2)));
+    auto session = std::make_unique<Session>(
+        home, std::make_unique<Settings>(QDir(home).filePath(QStringLiteral("Velk.ini"))),
+        std::make_unique<FixedClock>(QDate(2026, 3, 2)));
     BenchAccessDialogs access(prompter);
     StartUp startUp(*session, prompter);
     startUp.setAccessDialogs(&access);
@@ -399,14 +405,15 @@ int main(int argc, char **argv)
     if (steps.wanted("statistiche")) {
         Steps::settle();
         steps.begin("statistiche", QStringLiteral("statistiche del 2025"));
-        if (!inModal<FrmStatWindow>(window, window.action(QStringLiteral("statistiche")), [&steps](FrmStatWindow &stat) {
-                stat.findChild<QDateEdit *>(QStringLiteral("dT1"))->setDate(QDate(2025, 1, 1));
-                stat.findChild<QDateEdit *>(QStringLiteral("dT2"))->setDate(QDate(2025, 12, 31));
-                stat.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
-                if (!waitIdle(stat) || stat.rows().isEmpty())
-                    steps.fail(QStringLiteral("statistiche vuote"));
-                scrollThrough(stat.findChild<QTableView *>(QStringLiteral("g1")));
-            }))
+        if (!inModal<FrmStatWindow>(
+                window, window.action(QStringLiteral("statistiche")), [&steps](FrmStatWindow &stat) {
+                    stat.findChild<QDateEdit *>(QStringLiteral("dT1"))->setDate(QDate(2025, 1, 1));
+                    stat.findChild<QDateEdit *>(QStringLiteral("dT2"))->setDate(QDate(2025, 12, 31));
+                    stat.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+                    if (!waitIdle(stat) || stat.rows().isEmpty())
+                        steps.fail(QStringLiteral("statistiche vuote"));
+                    scrollThrough(stat.findChild<QTableView *>(QStringLiteral("g1")));
+                }))
             steps.fail(QStringLiteral("finestra non aperta"));
         QTest::qWait(30);
         steps.end();
@@ -415,24 +422,26 @@ int main(int argc, char **argv)
         Steps::settle();
         steps.begin("report-apertura", QStringLiteral("report del centro del 2025: apertura e scorrimento"));
         QString report;
-        if (!inModal<FrmParmaWindow>(window, window.action(QStringLiteral("report_fcsa")), [&](FrmParmaWindow &parma) {
-                parma.setFileOpener([](const QString &) {});
-                if (!waitIdle(parma))
-                    steps.fail(QStringLiteral("elenchi non letti"));
-                scrollThrough(parma.findChild<QTableView *>(QStringLiteral("dG2")));
-                scrollThrough(parma.findChild<QTableView *>(QStringLiteral("dG1")));
-                steps.end();
+        if (!inModal<FrmParmaWindow>(
+                window, window.action(QStringLiteral("report_fcsa")), [&](FrmParmaWindow &parma) {
+                    parma.setFileOpener([](const QString &) {});
+                    if (!waitIdle(parma))
+                        steps.fail(QStringLiteral("elenchi non letti"));
+                    scrollThrough(parma.findChild<QTableView *>(QStringLiteral("dG2")));
+                    scrollThrough(parma.findChild<QTableView *>(QStringLiteral("dG1")));
+                    steps.end();
 
-                Steps::settle();
-                steps.begin("report-crea", QStringLiteral("report del centro del 2025: \"Crea Report\""));
-                parma.findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("Ambulatorio"));
-                parma.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("123"));
-                prompter.answer(PromptAnswer::Yes); // the period
-                parma.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-                if (!waitIdle(parma) || parma.lastReport().isEmpty())
-                    steps.fail(QStringLiteral("report non scritto: ") + prompter.texts().last());
-                report = parma.lastReport();
-            }))
+                    Steps::settle();
+                    steps.begin("report-crea", QStringLiteral("report del centro del 2025: \"Crea Report\""));
+                    parma.findChild<QLineEdit *>(QStringLiteral("Text3"))
+                        ->setText(QStringLiteral("Ambulatorio"));
+                    parma.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("123"));
+                    prompter.answer(PromptAnswer::Yes); // the period
+                    parma.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+                    if (!waitIdle(parma) || parma.lastReport().isEmpty())
+                        steps.fail(QStringLiteral("report non scritto: ") + prompter.texts().last());
+                    report = parma.lastReport();
+                }))
             steps.fail(QStringLiteral("finestra non aperta"));
         QTest::qWait(30);
         steps.end();
@@ -480,7 +489,8 @@ int main(int argc, char **argv)
     if (steps.wanted("backup")) {
         Steps::settle();
         steps.begin("backup", QStringLiteral("backup dell'archivio"));
-        const QString copy = scratch.filePath(pgArchive.isEmpty() ? QStringLiteral("copia.db") : QStringLiteral("copia.dump"));
+        const QString copy =
+            scratch.filePath(pgArchive.isEmpty() ? QStringLiteral("copia.db") : QStringLiteral("copia.dump"));
         prompter.reply(copy);
         window.action(QStringLiteral("backup_archivio"))->trigger();
         QTest::qWait(30);
@@ -502,14 +512,15 @@ int main(int argc, char **argv)
     if (steps.wanted("sincronizzazione")) {
         Steps::settle();
         steps.begin("sincronizzazione", QStringLiteral("sincronizzazione con un secondo archivio"));
-        if (!inModal<FrmSyncWindow>(window, window.action(QStringLiteral("sincronizza")), [&](FrmSyncWindow &sync) {
-                prompter.reply(partner);
-                sync.seleziona();
-                sync.aggiorna();
-                if (!waitIdle(sync) || sync.outcomeText().isEmpty() ||
-                    sync.outcomeText().startsWith(QStringLiteral("sincronizzazione non eseguita")))
-                    steps.fail(QStringLiteral("sincronizzazione non eseguita: ") + sync.outcomeText());
-            }))
+        if (!inModal<FrmSyncWindow>(
+                window, window.action(QStringLiteral("sincronizza")), [&](FrmSyncWindow &sync) {
+                    prompter.reply(partner);
+                    sync.seleziona();
+                    sync.aggiorna();
+                    if (!waitIdle(sync) || sync.outcomeText().isEmpty() ||
+                        sync.outcomeText().startsWith(QStringLiteral("sincronizzazione non eseguita")))
+                        steps.fail(QStringLiteral("sincronizzazione non eseguita: ") + sync.outcomeText());
+                }))
             steps.fail(QStringLiteral("finestra non aperta"));
         QTest::qWait(30);
         steps.end();

@@ -53,7 +53,10 @@ void activeVelk(benchmark::State &state)
 
 void activeSqlite(benchmark::State &state)
 {
-    const PatientList::Statement statement = PatientList::activeStatement(SqlDialect(SqlDialect::Kind::Sqlite));
+    // The statement Velk runs once every name has its stored folding (the benchmark's
+    // archive, opened by Velk, has them all): the order of the index clienti_lista.
+    const PatientList::Statement statement =
+        PatientList::listInIndexOrder(QStringLiteral(" WHERE status <> ?"), {false});
     qsizetype rows = 0;
     for (auto _ : state) {
         QList<PatientListRow> list;

@@ -10,9 +10,11 @@
 #include "ServiceDb.h"
 #include "TaxCode.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -115,6 +117,30 @@ QString patientWithReadings(ArchiveDb &archive, int readings, QString *error)
         return {};
     }
     return id;
+}
+
+bool PgScratch::create(const QString &server, const QString &prefix, int patients, int years, QString *error)
+{
+    QUrl url(server);
+    url.setPath(QStringLiteral("/postgres"));
+    m_admin = Database::openPostgres(url.toString(), error);
+    m_name = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
+    if (!m_admin || !m_admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                                  "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                                       .arg(m_name),
+                                   {}, error))
+        return false;
+    url.setPath(QLatin1Char('/') + m_name);
+    m_address = url.toString();
+    return generate(m_address, patients, years, error);
+}
+
+void PgScratch::drop()
+{
+    if (m_admin && !m_address.isEmpty())
+        m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    m_admin.reset();
+    m_address.clear();
 }
 
 bool openWithPatient(int readings, std::unique_ptr<ArchiveDb> &archive, std::unique_ptr<BareSqlite> &bare,

@@ -77,7 +77,8 @@ struct TimeLimit {
     bool expired() const { return (ms > 0 && deadline.hasExpired()) || stopped(); }
     QString text() const
     {
-        return stopped() ? kStopped : QStringLiteral("la copia richiedeva più di %1 secondi").arg(ms / 1000.0);
+        return stopped() ? kStopped
+                         : QStringLiteral("la copia richiedeva più di %1 secondi").arg(ms / 1000.0);
     }
     bool watched() const { return ms > 0 || control; }
 };
@@ -199,8 +200,8 @@ bool ArchiveBackup::replaceFile(const QString &from, const QString &to, QString 
     return true;
 }
 
-bool ArchiveBackup::copySqlite(const QString &source, const QString &destination, QString *error, int timeLimitMs,
-                               TaskControl *control)
+bool ArchiveBackup::copySqlite(const QString &source, const QString &destination, QString *error,
+                               int timeLimitMs, TaskControl *control)
 {
     const QFileInfo target(destination);
     if (QFileInfo::exists(destination) && QFileInfo(source).exists() &&

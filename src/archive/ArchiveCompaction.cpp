@@ -209,11 +209,9 @@ QString ArchiveCompaction::message(const Outcome &out)
     return QStringLiteral("compattazione non eseguita: l'archivio è rimasto com'era\n") + out.error;
 }
 
-ArchiveCompaction::Outcome
-ArchiveCompaction::compattaDatabase(Prompter &prompter, const QString &localArchive, bool localInUse,
-                                   const std::function<void()> &closeInUse,
-                                   const std::function<bool(QString *error)> &reopenInUse, const DiagnosticLog *log,
-                                   WorkRunner *runner)
+ArchiveCompaction::Outcome ArchiveCompaction::compattaDatabase(
+    Prompter &prompter, const QString &localArchive, bool localInUse, const std::function<void()> &closeInUse,
+    const std::function<bool(QString *error)> &reopenInUse, const DiagnosticLog *log, WorkRunner *runner)
 {
     if (prompter.ask({QStringLiteral("Prima di ogni operazione di manutenzione è bene eseguire un backup "
                                      "dell'archivio.\nProseguo?"),

@@ -464,8 +464,8 @@ QString ArchiveSync::stoppedMessage()
     return QStringLiteral("sincronizzazione interrotta: i due archivi sono rimasti com'erano");
 }
 
-std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const QString &partner, QString *error,
-                                                    bool withEvents, TaskControl *control)
+std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const QString &partner,
+                                                    QString *error, bool withEvents, TaskControl *control)
 {
     Pair pair;
     if (control)
@@ -512,13 +512,16 @@ std::optional<ArchiveSync::Counts> ArchiveSync::run(const QString &local, const 
         m.deleteChosen(P, QStringLiteral("velk_sync_gone_partner"), &counts.readingsDeletedPartner) &&
         m.deleteChosen(L, QStringLiteral("velk_sync_gone_local"), &counts.readingsDeletedLocal) &&
         m.forgetRecordsAfter(L, lastDeletionL) && m.forgetRecordsAfter(P, lastDeletionP) &&
-        m.mergeDeletions(L, P, &counts.deletionsToPartner) && m.mergeDeletions(P, L, &counts.deletionsToLocal) &&
+        m.mergeDeletions(L, P, &counts.deletionsToPartner) &&
+        m.mergeDeletions(P, L, &counts.deletionsToLocal) &&
         // Readings: what each side lacks is chosen before either receives anything.
-        step(3, "confronto dei rilievi") && m.readingKeys(L, &readingKeysL) && m.readingKeys(P, &readingKeysP) &&
+        step(3, "confronto dei rilievi") && m.readingKeys(L, &readingKeysL) &&
+        m.readingKeys(P, &readingKeysP) &&
         m.chooseMissingReadings(L, readingKeysP, QStringLiteral("velk_sync_to_partner")) &&
         m.chooseMissingReadings(P, readingKeysL, QStringLiteral("velk_sync_to_local")) &&
         step(4, "copia dei rilievi") &&
-        m.addReadings(L, P, readingColumns, QStringLiteral("velk_sync_to_partner"), &counts.readingsToPartner) &&
+        m.addReadings(L, P, readingColumns, QStringLiteral("velk_sync_to_partner"),
+                      &counts.readingsToPartner) &&
         m.addReadings(P, L, readingColumns, QStringLiteral("velk_sync_to_local"), &counts.readingsToLocal) &&
         m.refreshFoldings(L, pair.local(0)) && m.refreshFoldings(P, pair.partner(0)) &&
         (!withEvents || (step(5, "eventi avversi") && m.addMissingEvents(L, P, &counts.eventsToPartner) &&

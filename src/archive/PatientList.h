@@ -59,5 +59,8 @@ public:
 
 private:
     QList<PatientListRow> run(const Statement &statement, QString *error) const;
+    /// `run` for the lists of every (active) patient: straight from SQLite's engine, or on
+    /// PostgreSQL through libpq.
+    QList<PatientListRow> runLong(const Statement &statement, QString *error) const;
     ArchiveDb &m_archive;
 };

@@ -13,11 +13,13 @@
 /// interrupts the statement running) and what it found, or why it found nothing, goes to
 /// `done` on the window's thread. A stopped reading gives no result.
 template <typename Result>
-BackgroundTask::Work archiveReading(
-    const QString &location, std::function<std::optional<Result>(Database &, TaskControl &, QString *error)> read,
-    std::function<void(std::shared_ptr<Result> result, const QString &error, bool stopped)> done)
+BackgroundTask::Work
+archiveReading(const QString &location,
+               std::function<std::optional<Result>(Database &, TaskControl &, QString *error)> read,
+               std::function<void(std::shared_ptr<Result> result, const QString &error, bool stopped)> done)
 {
-    return [location, read = std::move(read), done = std::move(done)](TaskControl &control) -> BackgroundTask::Outcome {
+    return [location, read = std::move(read),
+            done = std::move(done)](TaskControl &control) -> BackgroundTask::Outcome {
         QString error;
         std::shared_ptr<Result> result;
         if (auto connection = TaskConnection::openForReading(location, &control, &error)) {

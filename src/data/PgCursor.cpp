@@ -75,8 +75,8 @@ std::unique_ptr<PgCursor> PgCursor::open(Database &archive, const QString &sql, 
         params.push_back(t.constData());
     const QByteArray declare =
         QByteArray("DECLARE ") + kName + " BINARY NO SCROLL CURSOR FOR " + sql.toUtf8();
-    PGresult *r = PQexecParams(connection, declare.constData(), int(params.size()), nullptr, params.data(), nullptr,
-                               nullptr, 0);
+    PGresult *r = PQexecParams(connection, declare.constData(), int(params.size()), nullptr, params.data(),
+                               nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);
     if (!ok) {

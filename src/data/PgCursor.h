@@ -39,7 +39,7 @@ public:
     const char *bytes(int column) const;
     int length(int column) const;
     QString text(int column) const;
-    QDate date(int column) const;   ///< of a date column
+    QDate date(int column) const;    ///< of a date column
     double number(int column) const; ///< of a real or double precision column
     bool boolean(int column) const;  ///< of a boolean column
 

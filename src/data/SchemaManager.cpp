@@ -173,23 +173,25 @@ bool archive4(Database &db, QString *error)
 bool archive5(Database &db, QString *error)
 {
     if (db.dialect().isPostgres())
-        return run(db,
-                   {QStringLiteral("CREATE INDEX clienti_lista ON clienti (lower(cognome), lower(nome), cognome, "
-                                   "nome) INCLUDE (status, id, completo, nascita, mille_import)"),
-                    QStringLiteral("CREATE INDEX rilievi_letture ON rilievi (id, data, codice) "
-                                   "INCLUDE (valore, dose_pre)")},
-                   error);
-    const QStringList columns = {QStringLiteral("cognome_fold"), QStringLiteral("nome_fold"),
-                                 QStringLiteral("cognome"),      QStringLiteral("nome"),
-                                 QStringLiteral("status"),       QStringLiteral("id"),
-                                 QStringLiteral("completo"),     QStringLiteral("nascita"),
-                                 QStringLiteral("mille_import")};
+        return run(
+            db,
+            {QStringLiteral("CREATE INDEX clienti_lista ON clienti (lower(cognome), lower(nome), cognome, "
+                            "nome) INCLUDE (status, id, completo, nascita, mille_import)"),
+             QStringLiteral("CREATE INDEX rilievi_letture ON rilievi (id, data, codice) "
+                            "INCLUDE (valore, dose_pre)")},
+            error);
+    const QStringList columns = {
+        QStringLiteral("cognome_fold"), QStringLiteral("nome_fold"), QStringLiteral("cognome"),
+        QStringLiteral("nome"),         QStringLiteral("status"),    QStringLiteral("id"),
+        QStringLiteral("completo"),     QStringLiteral("nascita"),   QStringLiteral("mille_import")};
     // An archive made elsewhere without one of them is listed as before, by sorting.
     const QSqlRecord present = db.db().record(QStringLiteral("clienti"));
     for (const QString &c : columns)
         if (!present.contains(c))
             return true;
-    return run(db, {QStringLiteral("CREATE INDEX clienti_lista ON clienti (%1)").arg(columns.join(QStringLiteral(", ")))},
+    return run(db,
+               {QStringLiteral("CREATE INDEX clienti_lista ON clienti (%1)")
+                    .arg(columns.join(QStringLiteral(", ")))},
                error);
 }
 

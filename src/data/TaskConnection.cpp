@@ -95,9 +95,8 @@ std::unique_ptr<TaskConnection> TaskConnection::openForReading(const QString &lo
     QSqlQuery q(db->db());
     // One picture of the archive for every query of the work. SQLite's deferred
     // transaction takes its read lock at the first query and keeps it to the end.
-    if (!q.exec(db->dialect().isPostgres()
-                    ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                    : QStringLiteral("BEGIN"))) {
+    if (!q.exec(db->dialect().isPostgres() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                           : QStringLiteral("BEGIN"))) {
         if (error)
             *error = q.lastError().text();
         return nullptr;

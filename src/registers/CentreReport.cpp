@@ -113,10 +113,16 @@ void appendIsoDate(QString &doc, const QDate &date)
         doc.append(date.toString(Qt::ISODate));
         return;
     }
-    const char text[] = {char('0' + y / 1000),      char('0' + y / 100 % 10), char('0' + y / 10 % 10),
-                         char('0' + y % 10),        '-',
-                         char('0' + m / 10),        char('0' + m % 10),       '-',
-                         char('0' + d / 10),        char('0' + d % 10)};
+    const char text[] = {char('0' + y / 1000),
+                         char('0' + y / 100 % 10),
+                         char('0' + y / 10 % 10),
+                         char('0' + y % 10),
+                         '-',
+                         char('0' + m / 10),
+                         char('0' + m % 10),
+                         '-',
+                         char('0' + d / 10),
+                         char('0' + d % 10)};
     doc.append(QLatin1String(text, int(sizeof text)));
 }
 
@@ -170,8 +176,9 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
 
     // Every patient's description, once: the readings below carry only their patient's id.
     QHash<QString, PatientBlock> patients;
-    if (!q.exec(QStringLiteral("SELECT id, nascita, sesso, res_num_2, res_nun_3, diagnosi, min, max, target, ace "
-                               "FROM clienti")))
+    if (!q.exec(
+            QStringLiteral("SELECT id, nascita, sesso, res_num_2, res_nun_3, diagnosi, min, max, target, ace "
+                           "FROM clienti")))
         return fail();
     while (q.next()) {
         const QString id = q.value(0).toString();
@@ -179,8 +186,8 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
         b.drug = q.value(9).toBool() ? QStringLiteral("SIN") : QStringLiteral("COU");
         QString &t = b.afterNumber;
         appendDateElement(t, 3, QLatin1String("datanasc"), sqlDate(q.value(1)));
-        t += QStringLiteral("\t\t\t<sesso>") + escaped(q.value(2).toString().trimmed()) + QStringLiteral("</sesso>") +
-             kCrLf;
+        t += QStringLiteral("\t\t\t<sesso>") + escaped(q.value(2).toString().trimmed()) +
+             QStringLiteral("</sesso>") + kCrLf;
         appendElement(t, 3, QLatin1String("peso"), positive(q.value(3)));
         appendElement(t, 3, QLatin1String("altezza"), positive(q.value(4)));
         appendDateElement(t, 3, QLatin1String("iniziotao"), firstReading.value(id));
@@ -246,7 +253,8 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
         nextPatientNumber = firstNumber;
         return std::nullopt;
     };
-    const QString readings = QStringLiteral("SELECT id, data, valore, dose_new, next_check FROM rilievi WHERE ");
+    const QString readings =
+        QStringLiteral("SELECT id, data, valore, dose_new, next_check FROM rilievi WHERE ");
     const QString order = QStringLiteral(" AND valore IS NOT NULL ORDER BY id, data DESC, codice DESC");
     // PostgreSQL: straight through libpq, when the columns are the archive's own.
     bool read = false;
@@ -293,8 +301,8 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
         if (!q.exec())
             return fail();
         while (q.next())
-            if (!visit(q.value(0).toString(), sqlDate(q.value(1)), q.value(2).toDouble(), q.value(3).toFloat(),
-                       sqlDate(q.value(4))))
+            if (!visit(q.value(0).toString(), sqlDate(q.value(1)), q.value(2).toDouble(),
+                       q.value(3).toFloat(), sqlDate(q.value(4))))
                 return stopped();
         if (q.lastError().isValid())
             return fail();
@@ -364,7 +372,8 @@ QString periodReadings(const Database &archive, const QString &columns, const QS
 {
     const bool postgres = archive.dialect().isPostgres();
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM rilievi WHERE ") +
-           (postgres ? QStringLiteral("data >= ? AND data <= ?") : QStringLiteral("+data >= ? AND +data <= ?")) +
+           (postgres ? QStringLiteral("data >= ? AND data <= ?")
+                     : QStringLiteral("+data >= ? AND +data <= ?")) +
            QStringLiteral(" AND valore IS NOT NULL") + more + QStringLiteral(" ORDER BY codice, data DESC");
 }
 
@@ -376,13 +385,19 @@ CentreReadingLine readingLine(const QSqlQuery &q)
 
 } // namespace
 
-std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate &from, const QDate &to,
-                                                 QString *error, const std::function<bool(qint64 done)> &progress)
+namespace {
+
+// The period's readings with `columns`, each row turned into an item by `item`; `progress`
+// told every `every` + 1 rows.
+template <typename T, typename Item>
+std::optional<QList<T>> readPeriod(Database &archive, const QDate &from, const QDate &to,
+                                   const QString &columns, Item item, qsizetype every,
+                                   const std::function<bool(qint64 done)> &progress, QString *error)
 {
-    QList<CentreReadingLine> lines;
+    QList<T> out;
     QSqlQuery q(archive.db());
     q.setForwardOnly(true);
-    q.prepare(periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check")));
+    q.prepare(periodReadings(archive, columns));
     q.addBindValue(boundDate(archive, from));
     q.addBindValue(boundDate(archive, to));
     if (!q.exec()) {
@@ -391,8 +406,8 @@ std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate 
         return std::nullopt;
     }
     while (q.next()) {
-        lines.append(readingLine(q));
-        if (progress && (lines.size() & 0xfff) == 0 && !progress(lines.size()))
+        out.append(item(q));
+        if (progress && (out.size() & every) == 0 && !progress(out.size()))
             return std::nullopt;
     }
     if (q.lastError().isValid()) {
@@ -400,34 +415,26 @@ std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate 
             *error = q.lastError().text();
         return std::nullopt;
     }
-    return lines;
+    return out;
+}
+
+} // namespace
+
+std::optional<QList<CentreReadingLine>> readings(Database &archive, const QDate &from, const QDate &to,
+                                                 QString *error,
+                                                 const std::function<bool(qint64 done)> &progress)
+{
+    return readPeriod<CentreReadingLine>(archive, from, to,
+                                         QStringLiteral("codice, data, valore, dose_new, next_check"),
+                                         readingLine, 0xfff, progress, error);
 }
 
 std::optional<QList<int>> readingCodes(Database &archive, const QDate &from, const QDate &to, QString *error,
                                        const std::function<bool(qint64 done)> &progress)
 {
-    QList<int> codes;
-    QSqlQuery q(archive.db());
-    q.setForwardOnly(true);
-    q.prepare(periodReadings(archive, QStringLiteral("codice")));
-    q.addBindValue(boundDate(archive, from));
-    q.addBindValue(boundDate(archive, to));
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
-    }
-    while (q.next()) {
-        codes.append(q.value(0).toInt());
-        if (progress && (codes.size() & 0x3fff) == 0 && !progress(codes.size()))
-            return std::nullopt;
-    }
-    if (q.lastError().isValid()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
-    }
-    return codes;
+    return readPeriod<int>(
+        archive, from, to, QStringLiteral("codice"), [](const QSqlQuery &q) { return q.value(0).toInt(); },
+        0x3fff, progress, error);
 }
 
 std::optional<QList<CentreReadingLine>> readingsBetween(Database &archive, const QDate &from, const QDate &to,
@@ -435,10 +442,11 @@ std::optional<QList<CentreReadingLine>> readingsBetween(Database &archive, const
 {
     QList<CentreReadingLine> lines;
     QString failure;
-    const bool ok = archive.select(periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check"),
-                                                  QStringLiteral(" AND codice >= ? AND codice <= ?")),
-                                   {boundDate(archive, from), boundDate(archive, to), first, last},
-                                   [&lines](const QSqlQuery &q) { lines.append(readingLine(q)); }, &failure);
+    const bool ok = archive.select(
+        periodReadings(archive, QStringLiteral("codice, data, valore, dose_new, next_check"),
+                       QStringLiteral(" AND codice >= ? AND codice <= ?")),
+        {boundDate(archive, from), boundDate(archive, to), first, last},
+        [&lines](const QSqlQuery &q) { lines.append(readingLine(q)); }, &failure);
     if (!ok) {
         if (error)
             *error = failure;

@@ -30,8 +30,8 @@ std::optional<QList<OverduePatient>> list(Database &archive, const QDate &today,
     else
         q.prepare(QStringLiteral(
             "SELECT c.id, c.cognome, c.nome, c.telefono, c.cellulare, c.ace, r.data, r.valore, r.next_check "
-            "FROM clienti c INNER JOIN rilievi r ON r.codice = (SELECT l.codice FROM rilievi l WHERE l.id = c.id "
-            "AND l.valore IS NOT NULL ORDER BY l.data DESC, l.codice DESC LIMIT 1) "
+            "FROM clienti c INNER JOIN rilievi r ON r.codice = (SELECT l.codice FROM rilievi l "
+            "WHERE l.id = c.id AND l.valore IS NOT NULL ORDER BY l.data DESC, l.codice DESC LIMIT 1) "
             "WHERE c.status <> ? AND r.next_check IS NOT NULL AND r.next_check <= ? "
             "ORDER BY r.next_check, c.cognome, c.nome, c.id"));
     q.addBindValue(false);

@@ -239,8 +239,9 @@ std::optional<QList<StatisticsRow>> compute(Database &archive, const QDate &from
     // a count of two million rows (an archive never analysed says -1: no end shown then).
     const qint64 total =
         archive.dialect().isPostgres()
-            ? std::max<qint64>(0, archive.scalar(QStringLiteral("SELECT reltuples::bigint FROM pg_class "
-                                                                  "WHERE oid = 'rilievi'::regclass"))
+            ? std::max<qint64>(0, archive
+                                      .scalar(QStringLiteral("SELECT reltuples::bigint FROM pg_class "
+                                                             "WHERE oid = 'rilievi'::regclass"))
                                       .toLongLong())
             : archive.scalar(QStringLiteral("SELECT COUNT(*) FROM rilievi")).toLongLong();
     // Every reading once, each patient's together in date order: the period's figures, the

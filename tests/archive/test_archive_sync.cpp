@@ -424,9 +424,8 @@ TEST(ArchiveSync, APartnerOfAnEarlierVelkIsBroughtUpToDateAndItsReadingsCountAsO
     SyncedPair p;
     for (const char *sql :
          {"DROP INDEX clienti_lista", "DROP TRIGGER rilievi_inserito", "DROP TRIGGER rilievi_cancellato",
-          "DROP TRIGGER rilievi_spostato",
-          "DROP TABLE rilievi_cancellati", "ALTER TABLE rilievi DROP COLUMN inserito",
-          "DELETE FROM velk_schema WHERE version > 3"})
+          "DROP TRIGGER rilievi_spostato", "DROP TABLE rilievi_cancellati",
+          "ALTER TABLE rilievi DROP COLUMN inserito", "DELETE FROM velk_schema WHERE version > 3"})
         ASSERT_TRUE(p.partner->database().exec(QString::fromLatin1(sql)));
     p.partner.reset();
     ASSERT_TRUE(p.local->database().exec(QStringLiteral("DELETE FROM rilievi WHERE data = '2026-03-02'")));

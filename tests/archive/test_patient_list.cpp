@@ -8,8 +8,8 @@
 #include "TempFolder.h"
 
 #include <QSqlQuery>
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -272,8 +272,10 @@ void checkPlans(ArchiveDb &archive, const QString &searchIndex, const QString &r
         const QString p = plan(archive, c.sql, c.values);
         // "a|b": either index serves.
         const QStringList names = c.index.split(QLatin1Char('|'));
-        EXPECT_TRUE(std::any_of(names.cbegin(), names.cend(), [&p](const QString &n) { return p.contains(n); }))
-            << qPrintable(c.sql) << "\n" << qPrintable(p);
+        EXPECT_TRUE(
+            std::any_of(names.cbegin(), names.cend(), [&p](const QString &n) { return p.contains(n); }))
+            << qPrintable(c.sql) << "\n"
+            << qPrintable(p);
         if (c.index == readingsIndex) { // latest first, without sorting them
             EXPECT_FALSE(p.contains(QStringLiteral("TEMP B-TREE FOR ORDER BY"))) << qPrintable(p);
         }
@@ -299,7 +301,8 @@ TEST(PatientList, SearchAndLoadingOnPostgresCanUseTheirIndexes)
     ASSERT_TRUE(archive);
     // An empty table is read whole whatever its indexes: ask for the plan with an index.
     ASSERT_TRUE(archive->database().exec(QStringLiteral("SET enable_seqscan = off")));
-    checkPlans(*archive, QStringLiteral("clienti_completo_lower"), QStringLiteral("rilievi_id_data_codice|rilievi_letture"));
+    checkPlans(*archive, QStringLiteral("clienti_completo_lower"),
+               QStringLiteral("rilievi_id_data_codice|rilievi_letture"));
 }
 
 // The search compares stored foldings of the names: a name changed by another program

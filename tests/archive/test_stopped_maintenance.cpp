@@ -5,23 +5,14 @@
 #include "ArchiveCompaction.h"
 #include "ArchiveFixture.h"
 #include "ArchiveSync.h"
+#include "BadDataFiles.h"
 #include "TaskControl.h"
 #include "TempFolder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 /// A control that asks to stop at the `at`-th report of the work (1 = the first).
 struct StopAt {
@@ -58,7 +49,7 @@ struct Archives {
 TEST(StoppedMaintenance, ASynchronisationStoppedAtAnyStepLeavesBothFilesAsTheyWere)
 {
     Archives a;
-    const QByteArray local = fileHash(a.local), partner = fileHash(a.partner);
+    const QByteArray local = fileBytes(a.local), partner = fileBytes(a.partner);
     const QStringList files = a.files();
     // Every report the merge makes, in turn; the last comes just before it writes.
     int steps = 0;
@@ -75,12 +66,12 @@ TEST(StoppedMaintenance, ASynchronisationStoppedAtAnyStepLeavesBothFilesAsTheyWe
         }
         EXPECT_FALSE(counts);
         EXPECT_EQ(error, ArchiveSync::stoppedMessage());
-        EXPECT_EQ(fileHash(a.local), local);
-        EXPECT_EQ(fileHash(a.partner), partner);
+        EXPECT_EQ(fileBytes(a.local), local);
+        EXPECT_EQ(fileBytes(a.partner), partner);
         EXPECT_EQ(a.files(), files);
     }
     EXPECT_GE(steps, 6);
-    EXPECT_NE(fileHash(a.local), local);
+    EXPECT_NE(fileBytes(a.local), local);
 }
 
 TEST(StoppedMaintenance, ABackupStoppedWhileCopyingOrCheckingLeavesNoFile)
@@ -88,7 +79,7 @@ TEST(StoppedMaintenance, ABackupStoppedWhileCopyingOrCheckingLeavesNoFile)
     Archives a;
     const QString copy = a.folder.file(QStringLiteral("copia.db"));
     const QStringList files = a.files();
-    const QByteArray archive = fileHash(a.local);
+    const QByteArray archive = fileBytes(a.local);
     // 1: as the copy starts; 2: during it; 3: as the copy is checked.
     for (int at = 1; at <= 3; ++at) {
         SCOPED_TRACE(at);
@@ -97,7 +88,7 @@ TEST(StoppedMaintenance, ABackupStoppedWhileCopyingOrCheckingLeavesNoFile)
         EXPECT_FALSE(ArchiveBackup::copySqlite(a.local, copy, &error, 0, &stop.control));
         EXPECT_EQ(error, QStringLiteral("interrotto dall'utente"));
         EXPECT_EQ(a.files(), files);
-        EXPECT_EQ(fileHash(a.local), archive);
+        EXPECT_EQ(fileBytes(a.local), archive);
     }
     // Not stopped: the copy is there, checked.
     StopAt never(100);
@@ -110,7 +101,7 @@ TEST(StoppedMaintenance, ABackupStoppedWhileCopyingOrCheckingLeavesNoFile)
 TEST(StoppedMaintenance, ACompactionStoppedBeforeTheFileIsRewrittenLeavesItAsItWas)
 {
     Archives a;
-    const QByteArray before = fileHash(a.local);
+    const QByteArray before = fileBytes(a.local);
     // 1: while the archive is checked first; 2: as the rewriting starts.
     for (int at = 1; at <= 2; ++at) {
         SCOPED_TRACE(at);
@@ -119,12 +110,12 @@ TEST(StoppedMaintenance, ACompactionStoppedBeforeTheFileIsRewrittenLeavesItAsItW
         EXPECT_EQ(out.kind, ArchiveCompaction::Outcome::Kind::Stopped);
         EXPECT_EQ(ArchiveCompaction::message(out),
                   QStringLiteral("compattazione interrotta: l'archivio è rimasto com'era"));
-        EXPECT_EQ(fileHash(a.local), before);
+        EXPECT_EQ(fileBytes(a.local), before);
     }
     // Once rewritten, the check afterwards runs to its end whatever is asked.
     StopAt late(3);
     const ArchiveCompaction::Outcome out = ArchiveCompaction::compact(a.local, &late.control);
     EXPECT_EQ(late.texts.last(), QStringLiteral("verifica dell'archivio compattato"));
     EXPECT_EQ(out.kind, ArchiveCompaction::Outcome::Kind::Done) << qPrintable(out.error);
-    EXPECT_NE(fileHash(a.local), before);
+    EXPECT_NE(fileBytes(a.local), before);
 }

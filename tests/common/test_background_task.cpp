@@ -68,7 +68,9 @@ TEST(BackgroundTask, AStoppedOrAbandonedWorkLeavesItsOutcomeUnrun)
                 QThread::msleep(1);
             return [&] { outcomes << QStringLiteral("old"); };
         });
-        task.restart([&](TaskControl &) -> BackgroundTask::Outcome { return [&] { outcomes << QStringLiteral("new"); }; });
+        task.restart([&](TaskControl &) -> BackgroundTask::Outcome {
+            return [&] { outcomes << QStringLiteral("new"); };
+        });
         ASSERT_TRUE(waitEnd(task));
         EXPECT_EQ(outcomes, QStringList{QStringLiteral("new")});
     }

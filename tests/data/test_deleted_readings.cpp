@@ -151,9 +151,9 @@ TEST(DeletedReadings, AnArchiveOfAnEarlierVelkGetsTheRecordAndItsReadingsNoMomen
         auto archive = ArchiveDb::create(path);
         ASSERT_TRUE(archive);
         // As the third migration left it.
-        for (const char *sql : {"DROP INDEX clienti_lista", "DROP TRIGGER rilievi_inserito", "DROP TRIGGER rilievi_cancellato",
-                                "DROP TRIGGER rilievi_spostato", "DROP TABLE rilievi_cancellati",
-                                "ALTER TABLE rilievi DROP COLUMN inserito",
+        for (const char *sql : {"DROP INDEX clienti_lista", "DROP TRIGGER rilievi_inserito",
+                                "DROP TRIGGER rilievi_cancellato", "DROP TRIGGER rilievi_spostato",
+                                "DROP TABLE rilievi_cancellati", "ALTER TABLE rilievi DROP COLUMN inserito",
                                 "DELETE FROM velk_schema WHERE version > 3", "PRAGMA user_version = 3"})
             ASSERT_TRUE(archive->database().exec(QString::fromLatin1(sql)));
         ASSERT_TRUE(archive->database().exec(

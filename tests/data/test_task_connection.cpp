@@ -24,8 +24,9 @@ bool fill(const QString &location)
 QSqlQuery longQuery(Database &db)
 {
     QSqlQuery q(db.db());
-    q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 50000000) "
-                          "SELECT COUNT(*) FROM c"));
+    q.exec(
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 50000000) "
+                       "SELECT COUNT(*) FROM c"));
     return q;
 }
 

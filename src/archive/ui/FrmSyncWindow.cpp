@@ -117,8 +117,8 @@ void FrmSyncWindow::buildMenus()
     layout()->setMenuBar(bar);
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnu_file"));
-    m_chooseAction =
-        addWindowAction(this, file, QStringLiteral("mnu_remoto"), QStringLiteral("archivio remoto"), Qt::Key_F2);
+    m_chooseAction = addWindowAction(this, file, QStringLiteral("mnu_remoto"),
+                                     QStringLiteral("archivio remoto"), Qt::Key_F2);
     connect(m_chooseAction, &QAction::triggered, this, &FrmSyncWindow::seleziona);
     m_runAction = addWindowAction(this, file, QStringLiteral("mnu_avvio"), QStringLiteral("avvio processo"), Qt::Key_F5);
     connect(m_runAction, &QAction::triggered, this, &FrmSyncWindow::aggiorna);
@@ -193,13 +193,15 @@ void FrmSyncWindow::aggiorna()
     m_chooseAction->setEnabled(false);
     m_task->start([this, local, partner](TaskControl &control) -> BackgroundTask::Outcome {
         QString error;
-        const std::optional<ArchiveSync::Counts> counts = ArchiveSync::run(local, partner, &error, false, &control);
+        const std::optional<ArchiveSync::Counts> counts =
+            ArchiveSync::run(local, partner, &error, false, &control);
         const bool stopped = !counts && control.stopRequested();
         return [this, counts, error, stopped] { merged(counts, error, stopped); };
     });
 }
 
-void FrmSyncWindow::merged(const std::optional<ArchiveSync::Counts> &counts, const QString &error, bool stopped)
+void FrmSyncWindow::merged(const std::optional<ArchiveSync::Counts> &counts, const QString &error,
+                           bool stopped)
 {
     setRunEnabled(true);
     m_buttons[0]->setEnabled(true);

@@ -10,7 +10,8 @@ class QWidget;
 class ModalWorkRunner : public WorkRunner {
 public:
     explicit ModalWorkRunner(QWidget *parent) : m_parent(parent) {}
-    void run(const QString &title, const QString &text, const std::function<void(TaskControl &)> &work) override;
+    void run(const QString &title, const QString &text,
+             const std::function<void(TaskControl &)> &work) override;
 
 private:
     QWidget *m_parent;

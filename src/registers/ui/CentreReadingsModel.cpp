@@ -22,8 +22,9 @@ void CentreReadingsModel::setReadings(const QDate &from, const QDate &to, QList<
 
 const QStringList &CentreReadingsModel::headings()
 {
-    static const QStringList list = {QStringLiteral("n"),   QStringLiteral("codice"), QStringLiteral("data"),
-                                     QStringLiteral("INR"), QStringLiteral("Dose"),   QStringLiteral("controllo")};
+    static const QStringList list = {QStringLiteral("n"),    QStringLiteral("codice"),
+                                     QStringLiteral("data"), QStringLiteral("INR"),
+                                     QStringLiteral("Dose"), QStringLiteral("controllo")};
     return list;
 }
 
@@ -63,8 +64,8 @@ const QHash<int, CentreReadingLine> *CentreReadingsModel::page(int row) const
     const int first = number * kPageRows;
     const int last = std::min<int>(first + kPageRows, int(m_codes.size())) - 1;
     QHash<int, CentreReadingLine> rows;
-    if (const auto lines = CentreReport::readingsBetween(m_archive, m_from, m_to, m_codes.at(first),
-                                                         m_codes.at(last))) {
+    if (const auto lines =
+            CentreReport::readingsBetween(m_archive, m_from, m_to, m_codes.at(first), m_codes.at(last))) {
         rows.reserve(lines->size());
         for (const CentreReadingLine &l : *lines)
             rows.insert(l.codice, l);

@@ -85,11 +85,13 @@ FrmModificheWindow::FrmModificheWindow(Database &archive, Prompter &prompter, co
     grid->horizontalHeader()->setMinimumSectionSize(80);
     outer->addWidget(grid, 1);
 
-    QAction *copyAction = addWindowAction(this, menu, QStringLiteral("copia"), QStringLiteral("Copia negli appunti"),
-                                          QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction *copyAction =
+        addWindowAction(this, menu, QStringLiteral("copia"), QStringLiteral("Copia negli appunti"),
+                        QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(copyAction, &QAction::triggered, this, &FrmModificheWindow::copia);
-    QAction *saveAction = addWindowAction(this, menu, QStringLiteral("salva_excel"),
-                                          QStringLiteral("salva come file Excel"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction *saveAction =
+        addWindowAction(this, menu, QStringLiteral("salva_excel"), QStringLiteral("salva come file Excel"),
+                        QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveAction, &QAction::triggered, this, &FrmModificheWindow::esporta);
     menu->addAction(QStringLiteral("Esci"), this, &FrmModificheWindow::reject);
     addTaskStrip(outer, *m_task, {m_from, m_to, run, copy, exportButton}, {copyAction, saveAction});

@@ -75,16 +75,17 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
     QAction *create =
         addWindowAction(this, file, QStringLiteral("crea_report"), QStringLiteral("Crea Report"), Qt::Key_F5);
     connect(create, &QAction::triggered, this, &FrmParmaWindow::creaReport);
-    QAction *load = addWindowAction(this, file, QStringLiteral("carica_rilievi"), QStringLiteral("Carica Rilievi"),
-                                    Qt::Key_F4);
+    QAction *load = addWindowAction(this, file, QStringLiteral("carica_rilievi"),
+                                    QStringLiteral("Carica Rilievi"), Qt::Key_F4);
     connect(load, &QAction::triggered, this, &FrmParmaWindow::caricaRilievi);
-    QAction *saveIn = addWindowAction(this, file, QStringLiteral("salva_in"), QStringLiteral("salva report in..."));
+    QAction *saveIn =
+        addWindowAction(this, file, QStringLiteral("salva_in"), QStringLiteral("salva report in..."));
     connect(saveIn, &QAction::triggered, this, &FrmParmaWindow::chooseReportFile);
     file->addSeparator();
     file->addAction(QStringLiteral("Chiudi"), this, &FrmParmaWindow::reject);
     QMenu *exports = bar->addMenu(QStringLiteral("Esporta"));
-    QAction *exportPatients =
-        addWindowAction(this, exports, QStringLiteral("griglia_pazienti"), QStringLiteral("Griglia Pazienti"));
+    QAction *exportPatients = addWindowAction(this, exports, QStringLiteral("griglia_pazienti"),
+                                              QStringLiteral("Griglia Pazienti"));
     connect(exportPatients, &QAction::triggered, this, [this] { esportaGriglia(true); });
     QAction *exportReadings =
         addWindowAction(this, exports, QStringLiteral("griglia_rilievi"), QStringLiteral("Griglia Rilievi"));
@@ -157,8 +158,7 @@ FrmParmaWindow::FrmParmaWindow(Database &archive, Prompter &prompter, const Cloc
     right->addWidget(grid(this, "dG2", m_readings), 1);
     right->addWidget(m_readingsLabel);
     // The dates and the commands wait while the lists or a report are read or written.
-    addTaskStrip(outer, *m_task, {m_from, m_to, run},
-                 {create, load, saveIn, exportPatients, exportReadings});
+    addTaskStrip(outer, *m_task, {m_from, m_to, run}, {create, load, saveIn, exportPatients, exportReadings});
 
     m_software->setText(QStringLiteral("Velk") + QStringLiteral(VELK_VERSION));
     resize(1000, 640);
@@ -273,8 +273,9 @@ namespace {
 
 // The work that reads the numbers of the period's readings; `then` runs once they are
 // shown (or could not be read: `shown` false).
-BackgroundTask::Work readingCodesWork(const QString &location, const QDate &from, const QDate &to,
-                                      std::function<void(std::shared_ptr<QList<int>>, const QString &, bool)> done)
+BackgroundTask::Work
+readingCodesWork(const QString &location, const QDate &from, const QDate &to,
+                 std::function<void(std::shared_ptr<QList<int>>, const QString &, bool)> done)
 {
     return archiveReading<QList<int>>(
         location,
@@ -288,23 +289,27 @@ BackgroundTask::Work readingCodesWork(const QString &location, const QDate &from
 
 } // namespace
 
+void FrmParmaWindow::readingsRead(const QDate &from, const QDate &to, std::shared_ptr<QList<int>> codes,
+                                  const QString &error)
+{
+    if (!codes)
+        m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") + error, kTitle,
+                          PromptIcon::Critical);
+    showReadings(from, to, codes ? std::move(*codes) : QList<int>());
+}
+
 void FrmParmaWindow::caricaRilievi()
 {
     if (busy())
         return;
     const QDate from = m_from->date();
     const QDate to = m_to->date();
-    m_task->start(readingCodesWork(m_archive.location(), from, to,
-                                   [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error,
-                                                    bool stopped) {
-                                       if (stopped)
-                                           return;
-                                       if (!codes)
-                                           m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") +
-                                                                 error,
-                                                             kTitle, PromptIcon::Critical);
-                                       showReadings(from, to, codes ? std::move(*codes) : QList<int>());
-                                   }));
+    m_task->start(readingCodesWork(
+        m_archive.location(), from, to,
+        [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error, bool stopped) {
+            if (!stopped)
+                readingsRead(from, to, std::move(codes), error);
+        }));
 }
 
 void FrmParmaWindow::creaReport()
@@ -314,18 +319,14 @@ void FrmParmaWindow::creaReport()
     const QDate from = m_from->date();
     const QDate to = m_to->date();
     // The readings grid first, as "Carica Rilievi"; then the questions and the report.
-    m_task->start(readingCodesWork(m_archive.location(), from, to,
-                                   [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error,
-                                                    bool stopped) {
-                                       if (stopped)
-                                           return;
-                                       if (!codes)
-                                           m_prompter.inform(QStringLiteral("Impossibile leggere i rilievi: ") +
-                                                                 error,
-                                                             kTitle, PromptIcon::Critical);
-                                       showReadings(from, to, codes ? std::move(*codes) : QList<int>());
-                                       askAndBuild();
-                                   }));
+    m_task->start(readingCodesWork(
+        m_archive.location(), from, to,
+        [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error, bool stopped) {
+            if (stopped)
+                return;
+            readingsRead(from, to, std::move(codes), error);
+            askAndBuild();
+        }));
 }
 
 void FrmParmaWindow::askAndBuild()
@@ -365,9 +366,9 @@ void FrmParmaWindow::askAndBuild()
             control.phase(text);
             WrittenReport out;
             out.nextNumber = firstNumber;
-            std::optional<QString> document = CentreReport::build(
-                archive, input, out.nextNumber, error,
-                [&control, &text](qint64 done) { return control.goOn(done, 0, text); });
+            std::optional<QString> document =
+                CentreReport::build(archive, input, out.nextNumber, error,
+                                    [&control, &text](qint64 done) { return control.goOn(done, 0, text); });
             if (!document)
                 return std::nullopt;
             control.phase(QStringLiteral("scrittura del file"));
@@ -400,8 +401,8 @@ void FrmParmaWindow::askAndBuild()
                 return;
             }
             if (!report->writeError.isEmpty()) {
-                m_prompter.inform(QStringLiteral("Impossibile scrivere il file ") + path + QStringLiteral(": ") +
-                                      report->writeError,
+                m_prompter.inform(QStringLiteral("Impossibile scrivere il file ") + path +
+                                      QStringLiteral(": ") + report->writeError,
                                   kTitle, PromptIcon::Critical);
                 return;
             }
@@ -410,10 +411,12 @@ void FrmParmaWindow::askAndBuild()
             m_lastReport = report->path;
             QGuiApplication::clipboard()->setText(report->document);
             m_prompter.inform(
-                QStringLiteral("Report Completato.") + kCrLf + QStringLiteral("Il testo è stato salvato come ") +
-                    report->path + kCrLf +
-                    QStringLiteral("e copiato negli appunti per essere 'incollato' in qualsiasi applicazione.") +
-                    kCrLf + QStringLiteral("Verrà ora aperto l'editor di testo con il contenuto del report.") +
+                QStringLiteral("Report Completato.") + kCrLf +
+                    QStringLiteral("Il testo è stato salvato come ") + report->path + kCrLf +
+                    QStringLiteral(
+                        "e copiato negli appunti per essere 'incollato' in qualsiasi applicazione.") +
+                    kCrLf +
+                    QStringLiteral("Verrà ora aperto l'editor di testo con il contenuto del report.") +
                     kCrLf +
                     QStringLiteral("In caso di modifiche Salvare in una cartella e con un nome di propria "
                                    "scelta, con suffisso .xml (NON .txt)") +
@@ -445,7 +448,8 @@ struct GridExport {
     QString path;
 };
 
-GridExport writeGrid(const QList<QStringList> &cells, const QString &folder, const QString &path, QString *error)
+GridExport writeGrid(const QList<QStringList> &cells, const QString &folder, const QString &path,
+                     QString *error)
 {
     GridExport out;
     for (const QStringList &row : cells)
@@ -477,8 +481,8 @@ void FrmParmaWindow::esportaGriglia(bool patients)
     const QChar separator = m_separator;
     m_task->start(archiveReading<GridExport>(
         m_archive.location(),
-        [patients, patientCells, from, to, separator, folder, path](Database &archive, TaskControl &control,
-                                                                    QString *error) -> std::optional<GridExport> {
+        [patients, patientCells, from, to, separator, folder,
+         path](Database &archive, TaskControl &control, QString *error) -> std::optional<GridExport> {
             QList<QStringList> cells = patientCells;
             if (!patients) {
                 control.phase(QStringLiteral("lettura dei rilievi"));

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class BackgroundTask;
 class CentreReadingsModel;
@@ -57,6 +58,9 @@ private:
     void open();
     void showPatients(QList<CentrePatientLine> lines);
     void showReadings(const QDate &from, const QDate &to, QList<int> codes);
+    /// The readings of the period read for the grid, or why they could not be.
+    void readingsRead(const QDate &from, const QDate &to, std::shared_ptr<QList<int>> codes,
+                      const QString &error);
     /// The questions, then the report written off the window's thread.
     void askAndBuild();
 

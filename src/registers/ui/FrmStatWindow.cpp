@@ -185,7 +185,8 @@ void FrmStatWindow::esegui()
             control.phase(text);
             return TherapyStatistics::compute(
                 archive, from, to, today,
-                [&control, &text](qint64 done, qint64 total) { return control.goOn(done, total, text); }, error);
+                [&control, &text](qint64 done, qint64 total) { return control.goOn(done, total, text); },
+                error);
         },
         [this](std::shared_ptr<QList<StatisticsRow>> rows, const QString &error, bool stopped) {
             if (stopped)

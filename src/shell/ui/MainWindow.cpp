@@ -60,10 +60,10 @@ const QString kStart = QStringLiteral("start");
 bool isProgramWindow(QWidget *w)
 {
     return qobject_cast<QDialog *>(w) && w->objectName() != QLatin1String("lavoro_in_corso") &&
-           !qobject_cast<QMessageBox *>(w) &&
-           !qobject_cast<QInputDialog *>(w) && !qobject_cast<QFileDialog *>(w) &&
-           !qobject_cast<QFontDialog *>(w) && !qobject_cast<QColorDialog *>(w) &&
-           !qobject_cast<QProgressDialog *>(w) && !qobject_cast<QErrorMessage *>(w);
+           !qobject_cast<QMessageBox *>(w) && !qobject_cast<QInputDialog *>(w) &&
+           !qobject_cast<QFileDialog *>(w) && !qobject_cast<QFontDialog *>(w) &&
+           !qobject_cast<QColorDialog *>(w) && !qobject_cast<QProgressDialog *>(w) &&
+           !qobject_cast<QErrorMessage *>(w);
 }
 
 } // namespace

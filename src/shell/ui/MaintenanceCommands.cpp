@@ -74,7 +74,8 @@ void MaintenanceCommands::backup()
     s.log().write(QStringLiteral(">[start:backup_click]backup archivio: ") + s.location.archivePath);
     // The copy runs off the window's thread, with its progress and "interrompi" shown.
     ModalWorkRunner runner(m_window);
-    ArchiveBackup::backupArchivio(m_prompter, s.location.archivePath, s.dataFolder(), s.clock().today(), &runner);
+    ArchiveBackup::backupArchivio(m_prompter, s.location.archivePath, s.dataFolder(), s.clock().today(),
+                                  &runner);
 }
 
 void MaintenanceCommands::compact()

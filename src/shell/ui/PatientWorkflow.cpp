@@ -4,11 +4,11 @@
 
 #include "AdverseEvent.h"
 #include "ArchiveDb.h"
-#include "Database.h"
 #include "ArchiveFailure.h"
 #include "Coverage.h"
 #include "CoverageBar.h"
 #include "CuePlayer.h"
+#include "Database.h"
 #include "DoseRounding.h"
 #include "FailureReport.h"
 #include "NumberFormat.h"

@@ -11,16 +11,16 @@
 #include "Database.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -180,7 +180,8 @@ TEST_F(FrmStatFixture, TheWindowAnswersWhileTheStatisticsWaitAndAStopShowsNothin
     ASSERT_TRUE(other->exec(QStringLiteral("ROLLBACK")));
     ASSERT_TRUE(waitIdle(*window));
     EXPECT_EQ(child<QTableView>("g1")->model()->rowCount(), 0);
-    EXPECT_EQ(child<QLabel>("avanzamento_testo")->text(), QStringLiteral("interrotto: nulla è stato cambiato"));
+    EXPECT_EQ(child<QLabel>("avanzamento_testo")->text(),
+              QStringLiteral("interrotto: nulla è stato cambiato"));
     EXPECT_FALSE(stop->isVisible());
     EXPECT_TRUE(child<QPushButton>("Command4")->isEnabled());
 

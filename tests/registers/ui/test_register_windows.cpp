@@ -212,7 +212,8 @@ TEST(CentreReadingsModel, ShowsEveryReadingOfThePeriodReadingOnlyThePagesShown)
     const auto codes = CentreReport::readingCodes(archive->database(), from, to);
     ASSERT_TRUE(lines && codes);
     ASSERT_EQ(codes->size(), lines->size());
-    const int pages = int((lines->size() + CentreReadingsModel::kPageRows - 1) / CentreReadingsModel::kPageRows);
+    const int pages =
+        int((lines->size() + CentreReadingsModel::kPageRows - 1) / CentreReadingsModel::kPageRows);
     ASSERT_GE(pages, 3);
 
     CentreReadingsModel model(archive->database(), QLatin1Char(','));
@@ -221,13 +222,15 @@ TEST(CentreReadingsModel, ShowsEveryReadingOfThePeriodReadingOnlyThePagesShown)
     EXPECT_EQ(model.pagesRead(), 0);
     // A row far down reads its own page only.
     const int far = int(lines->size()) - 1;
-    EXPECT_EQ(model.index(far, 2).data().toString(), lines->at(far).date.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(model.index(far, 2).data().toString(),
+              lines->at(far).date.toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(model.pagesRead(), 1);
     // Every cell as the whole list gives it, each page read once.
     for (int row = 0; row < lines->size(); ++row) {
         const QStringList expected = CentreReadingsModel::cells(lines->at(row), row, QLatin1Char(','));
         for (int column = 0; column < model.columnCount(); ++column)
-            ASSERT_EQ(model.index(row, column).data().toString(), expected.at(column)) << row << ' ' << column;
+            ASSERT_EQ(model.index(row, column).data().toString(), expected.at(column))
+                << row << ' ' << column;
     }
     EXPECT_EQ(model.pagesRead(), pages);
 }
