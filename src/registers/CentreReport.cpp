@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -86,20 +87,32 @@ QString diagnosisCode(const QString &diagnosi)
 namespace {
 
 // Appends "TABS<name>value</name>" CR LF, or the element's empty form without a value.
-void appendElement(QString &doc, int tabs, QLatin1String name, const QString &value)
+void appendOpening(QString &doc, int tabs, QLatin1String name)
 {
-    doc.append(QString(tabs, QLatin1Char('\t')));
+    static const char kTabs[] = "\t\t\t\t\t\t\t\t";
+    Q_ASSERT(tabs >= 0 && tabs < int(sizeof kTabs));
+    doc.append(QLatin1String(kTabs, tabs));
     doc.append(QLatin1Char('<'));
     doc.append(name);
+}
+
+void appendClosing(QString &doc, QLatin1String name)
+{
+    doc.append(QLatin1String("</"));
+    doc.append(name);
+    doc.append(QLatin1String(">\r\n"));
+}
+
+void appendElement(QString &doc, int tabs, QLatin1String name, const QString &value)
+{
+    appendOpening(doc, tabs, name);
     if (value.isEmpty()) {
         doc.append(QLatin1String("/>\r\n"));
         return;
     }
     doc.append(QLatin1Char('>'));
     doc.append(value);
-    doc.append(QLatin1String("</"));
-    doc.append(name);
-    doc.append(QLatin1String(">\r\n"));
+    appendClosing(doc, name);
 }
 
 // "YYYY-MM-DD", or nothing for no date.
@@ -128,9 +141,15 @@ void appendIsoDate(QString &doc, const QDate &date)
 
 void appendDateElement(QString &doc, int tabs, QLatin1String name, const QDate &date)
 {
-    QString value;
-    appendIsoDate(value, date);
-    appendElement(doc, tabs, name, value);
+    if (!date.isValid()) {
+        appendElement(doc, tabs, name, {});
+        return;
+    }
+    // Written in place: no text of its own for each date.
+    appendOpening(doc, tabs, name);
+    doc.append(QLatin1Char('>'));
+    appendIsoDate(doc, date);
+    appendClosing(doc, name);
 }
 
 // A patient's block up to his number, and from after it to the opening of his visits:
@@ -221,6 +240,19 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
     const PatientBlock *patient = nullptr;
     const QString closing = QStringLiteral("\t\t</visite>") + kCrLf + QStringLiteral("\t\t<complicanze/>") +
                             kCrLf + QStringLiteral("\t</tracciato>") + kCrLf;
+    // INRs and weekly doses take few distinct values: each is written out once.
+    // Keyed by the value's bits, so that 0 and -0 keep texts of their own.
+    QHash<quint64, QString> roundedTexts;
+    auto roundedOnce = [&roundedTexts](double value) {
+        const quint64 key = std::bit_cast<quint64>(value);
+        const auto found = roundedTexts.constFind(key);
+        if (found != roundedTexts.cend())
+            return *found;
+        const QString text = rounded(value);
+        if (roundedTexts.size() < 4096)
+            roundedTexts.insert(key, text);
+        return text;
+    };
     // One reading: false once the doctor stopped the report.
     auto visit = [&](const QString &id, const QDate &day, double inr, float dose, const QDate &next) {
         if (progress && (++done & 0xfff) == 0 && !progress(done))
@@ -240,13 +272,13 @@ std::optional<QString> build(Database &archive, const CentreReportInput &input, 
             doc += patient->afterNumber;
             nextPatientNumber += 101;
         }
-        doc += QStringLiteral("\t\t\t<visita>") + kCrLf;
+        doc.append(QLatin1String("\t\t\t<visita>\r\n"));
         appendDateElement(doc, 4, QLatin1String("datacontr"), day);
-        appendElement(doc, 4, QLatin1String("inrcontr"), rounded(inr));
+        appendElement(doc, 4, QLatin1String("inrcontr"), roundedOnce(inr));
         appendElement(doc, 4, QLatin1String("farmaco"), patient->drug);
-        appendElement(doc, 4, QLatin1String("dosesett"), rounded(double(dose)));
+        appendElement(doc, 4, QLatin1String("dosesett"), roundedOnce(double(dose)));
         appendDateElement(doc, 4, QLatin1String("datanext"), next);
-        doc += QStringLiteral("\t\t\t</visita>") + kCrLf;
+        doc.append(QLatin1String("\t\t\t</visita>\r\n"));
         return true;
     };
     auto stopped = [&] {
