@@ -20,10 +20,9 @@
 #include "CentreReport.h"
 #include "Database.h"
 #include "OverduePatients.h"
-#include "TherapyStatistics.h"
+#include "VelkWork.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <libpq-fe.h>
 
 namespace {
@@ -118,21 +117,6 @@ const char *const kCentreVisitsBySql =
     "FROM rilievi r INNER JOIN clienti c ON c.id = r.id WHERE r.data >= '2025-01-01' "
     "AND r.data <= '2025-12-31' AND r.valore IS NOT NULL ORDER BY r.id, r.data DESC, r.codice DESC";
 
-void statsVelk(benchmark::State &state)
-{
-    qsizetype patients = 0;
-    for (auto _ : state) {
-        QString error;
-        const auto rows = TherapyStatistics::compute(g_archive->database(), kFrom, kTo, kToday, {}, &error);
-        if (!rows) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        patients = rows->size();
-    }
-    state.counters["rows"] = double(patients);
-}
-
 void centreVelk(benchmark::State &state)
 {
     qsizetype size = 0;
@@ -179,14 +163,8 @@ int main(int argc, char **argv)
                 return true;
         return false;
     }();
-    if ((address.isEmpty() || smoke) && server.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            std::fprintf(stderr, "VELK_TEST_PG non impostato: il comando dei test deve avviare PostgreSQL\n");
-            return 1;
-        }
-        std::fprintf(stderr, "nessun server PostgreSQL di prova (VELK_TEST_PG): misura saltata\n");
-        return 77;
-    }
+    if ((address.isEmpty() || smoke) && server.isEmpty())
+        return BenchData::noPgServer();
     BenchData::PgScratch scratch;
     return runBenchmarks(
         argc, argv,
@@ -209,7 +187,7 @@ int main(int argc, char **argv)
                 return false;
             }
             auto ms = benchmark::kMillisecond;
-            iterations(benchmark::RegisterBenchmark("pg-stats/velk", statsVelk)->Unit(ms), 3);
+            iterations(benchmark::RegisterBenchmark("pg-stats/velk", [](benchmark::State &s) { VelkWork::statistics(s, g_archive->database(), kFrom, kTo, kToday); })->Unit(ms), 3);
             iterations(benchmark::RegisterBenchmark("pg-stats/aggregate",
                                                     [](benchmark::State &s) {
                                                         bare(s, "SELECT id, COUNT(*), MIN(data), MAX(data), "

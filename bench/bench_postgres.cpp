@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <libpq-fe.h>
 
 namespace {
@@ -129,14 +128,8 @@ void loadLibpq(benchmark::State &state)
 int main(int argc, char **argv)
 {
     const QString server = qEnvironmentVariable("VELK_TEST_PG");
-    if (server.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI")) {
-            std::fprintf(stderr, "VELK_TEST_PG non impostato: il comando dei test deve avviare PostgreSQL\n");
-            return 1;
-        }
-        std::fprintf(stderr, "nessun server PostgreSQL di prova (VELK_TEST_PG): misura saltata\n");
-        return 77;
-    }
+    if (server.isEmpty())
+        return BenchData::noPgServer();
     BenchData::PgScratch scratch;
     return runBenchmarks(argc, argv, [&](QString *error) {
         // An archive already made (VELK_BENCH_PG_ARCHIVE), or a new one on the server.

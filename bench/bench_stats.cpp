@@ -8,7 +8,7 @@
 #include "BenchData.h"
 #include "BenchMain.h"
 #include "BenchSqlite.h"
-#include "TherapyStatistics.h"
+#include "VelkWork.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,22 +19,6 @@ std::unique_ptr<BareSqlite> g_bare;
 const QDate kFrom(2025, 1, 1);
 const QDate kTo(2025, 12, 31);
 const QDate kToday(2026, 3, 2);
-
-void velk(benchmark::State &state)
-{
-    qsizetype patients = 0;
-    for (auto _ : state) {
-        QString error;
-        const auto rows = TherapyStatistics::compute(g_archive->database(), kFrom, kTo, kToday, {}, &error);
-        if (!rows) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        patients = rows->size();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["patients"] = double(patients);
-}
 
 struct Aggregate {
     QString id;
@@ -81,7 +65,7 @@ int main(int argc, char **argv)
             g_bare = std::make_unique<BareSqlite>();
             if (!g_bare->open(BenchData::archivePath(), error))
                 return false;
-            iterations(benchmark::RegisterBenchmark("stats/velk", velk)->Unit(benchmark::kMillisecond), 3);
+            iterations(benchmark::RegisterBenchmark("stats/velk", [](benchmark::State &s) { VelkWork::statistics(s, g_archive->database(), kFrom, kTo, kToday); })->Unit(benchmark::kMillisecond), 3);
             iterations(benchmark::RegisterBenchmark("stats/sqlite3", sqlite)->Unit(benchmark::kMillisecond),
                        3);
             return true;

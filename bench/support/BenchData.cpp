@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cstdio>
 
 namespace {
 
@@ -35,6 +36,16 @@ QString makeSmokeFolder(QString *error)
 } // namespace
 
 namespace BenchData {
+
+int noPgServer()
+{
+    if (qEnvironmentVariableIsSet("CI")) {
+        std::fprintf(stderr, "VELK_TEST_PG non impostato: il comando dei test deve avviare PostgreSQL\n");
+        return 1;
+    }
+    std::fprintf(stderr, "nessun server PostgreSQL di prova (VELK_TEST_PG): misura saltata\n");
+    return 77;
+}
 
 QString home(QString *error)
 {

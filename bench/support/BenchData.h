@@ -23,6 +23,11 @@ bool generate(const QString &location, int patients, int years, QString *error);
 /// readings around the target) when it has none yet.
 QString patientWithReadings(ArchiveDb &archive, int readings, QString *error = nullptr);
 
+/// For a benchmark that needs the test PostgreSQL server ($VELK_TEST_PG) and has none:
+/// says so and gives the exit status, 1 in CI (the test command must start one) and 77
+/// (skipped) elsewhere.
+int noPgServer();
+
 /// A database of its own on a PostgreSQL server, dropped by `drop` (while Qt is up).
 class PgScratch {
 public:

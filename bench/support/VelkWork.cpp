@@ -6,6 +6,7 @@
 #include "PatientList.h"
 #include "PatientListModel.h"
 #include "PatientLoader.h"
+#include "TherapyStatistics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +49,23 @@ void load(benchmark::State &state, ArchiveDb &archive, const QString &id)
         readings = int(list.size());
     }
     state.counters["readings"] = readings;
+}
+
+void statistics(benchmark::State &state, Database &archive, const QDate &from, const QDate &to,
+                const QDate &today)
+{
+    qsizetype patients = 0;
+    for (auto _ : state) {
+        QString error;
+        const auto rows = TherapyStatistics::compute(archive, from, to, today, {}, &error);
+        if (!rows) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        patients = rows->size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["patients"] = double(patients);
 }
 
 } // namespace VelkWork

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
 class ArchiveDb;
+class Database;
 namespace benchmark {
 class State;
 }
@@ -19,5 +21,9 @@ void search(benchmark::State &state, ArchiveDb &archive);
 /// Loading a patient as the main window does: the row, the last reading, the coverage
 /// over every reading, the open adverse events.
 void load(benchmark::State &state, ArchiveDb &archive, const QString &id);
+/// The therapy statistics of every active patient for `from` to `to`, as the window
+/// computes them; the counter "patients" is their number.
+void statistics(benchmark::State &state, Database &archive, const QDate &from, const QDate &to,
+                const QDate &today);
 
 } // namespace VelkWork

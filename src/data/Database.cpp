@@ -127,7 +127,7 @@ std::unique_ptr<Database> Database::openSqlite(const QString &path, bool mustExi
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         d.setDatabaseName(path);
-        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (!d.open()) {
             setError(error, d.lastError().text());
             d = QSqlDatabase();

@@ -14,6 +14,9 @@ class QSqlQuery;
 /// One open database connection (SQLite file or PostgreSQL), removed when destroyed.
 class Database {
 public:
+    /// How long a SQLite connection waits for another's lock before it gives up.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -37,14 +38,27 @@ static int stopAsked(void *control)
     return static_cast<TaskControl *>(control)->stopRequested() ? 1 : 0;
 }
 
+// The connection's wait for another workstation's lock, as long as its usual timeout, in
+// steps short enough for a stop to end it at once.
+constexpr int kBusyStepMs = 10;
+static int waitUnlessStopped(void *control, int tries)
+{
+    if (static_cast<TaskControl *>(control)->stopRequested() || tries * kBusyStepMs >= Database::kBusyTimeoutMs)
+        return 0;
+    QThread::msleep(kBusyStepMs);
+    return 1;
+}
+
 struct ConnectionInterrupter::Cancel {
     sqlite3 *sqlite = nullptr;
     PGcancel *postgres = nullptr;
 
     ~Cancel()
     {
-        if (sqlite)
+        if (sqlite) {
             sqlite3_progress_handler(sqlite, 0, nullptr, nullptr);
+            sqlite3_busy_timeout(sqlite, Database::kBusyTimeoutMs);
+        }
         if (postgres)
             PQfreeCancel(postgres);
     }
@@ -66,8 +80,10 @@ ConnectionInterrupter::ConnectionInterrupter(Database &database, TaskControl *co
         return;
     const QSqlDatabase db = database.db();
     m_cancel->sqlite = sqliteHandle(db);
-    if (m_cancel->sqlite)
+    if (m_cancel->sqlite) {
         sqlite3_progress_handler(m_cancel->sqlite, 1000, stopAsked, control);
+        sqlite3_busy_handler(m_cancel->sqlite, waitUnlessStopped, control);
+    }
     if (PGconn *pg = pgHandle(db))
         m_cancel->postgres = PQgetCancel(pg);
     Cancel *cancel = m_cancel.get();

@@ -2,6 +2,7 @@
 #include "ArchiveFixture.h"
 #include "CentreReadingsModel.h"
 #include "Clock.h"
+#include "Database.h"
 #include "FrmAccessiWindow.h"
 #include "FrmModificheWindow.h"
 #include "FrmParmaWindow.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +115,79 @@ TEST_F(RegisterWindowFixture, CentreReportAsksWritesAndOpens)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened.last().endsWith(QStringLiteral(".xlsx")));
     EXPECT_TRUE(QFile::exists(opened.last()));
+}
+
+// Stopped while it waits to compose the report (another workstation holds the archive
+// from the moment the period is confirmed): no file (an earlier report of that name stays
+// as it was), nothing announced. The period has no readings, so that the window's own grid has
+// nothing to read while the archive is held.
+TEST_F(RegisterWindowFixture, AStoppedCentreReportWritesNothing)
+{
+    struct LockingPrompter : ScriptedPrompter {
+        std::function<void(const QString &)> asked;
+        PromptAnswer ask(const PromptMessage &message) override
+        {
+            if (asked)
+                asked(message.text);
+            return ScriptedPrompter::ask(message);
+        }
+    } locking;
+    auto other = Database::openSqlite(folder.file(QStringLiteral("arc2003.db")), true);
+    ASSERT_TRUE(other);
+    locking.asked = [&other](const QString &text) {
+        if (text.startsWith(QStringLiteral("Il report richiesto"))) {
+            EXPECT_TRUE(other->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+    };
+    int number = 101;
+    FrmParmaWindow window(archive->database(), locking, clock, number, folder.path(), QLatin1Char(','));
+    window.setFileOpener(opener());
+    window.show();
+    ASSERT_TRUE(waitIdle(window));
+    window.findChild<QDateEdit *>(QStringLiteral("dT1"))->setDate(QDate(2024, 1, 1));
+    window.findChild<QDateEdit *>(QStringLiteral("dT2"))->setDate(QDate(2024, 12, 31));
+    const QString path = folder.path() + QStringLiteral("/Report2024.xml");
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("report di prima");
+    }
+
+    window.findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("ASL 1"));
+    window.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("123"));
+    locking.answer(PromptAnswer::Yes); // the period
+    window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    QTest::qWait(800);
+    ASSERT_EQ(locking.texts().size(), 1); // the period's question, then the report waits
+    ASSERT_TRUE(window.busy());
+    auto *stop = window.findChild<QPushButton *>(QStringLiteral("interrompi"));
+    ASSERT_TRUE(stop && stop->isVisible());
+    stop->click();
+    // The stop ends the wait for the other workstation's lock (five seconds otherwise)
+    // while that workstation still holds it.
+    ASSERT_TRUE(waitIdle(window, 3000));
+    ASSERT_TRUE(other->exec(QStringLiteral("ROLLBACK")));
+
+    EXPECT_EQ(locking.texts().size(), 1) << qPrintable(locking.texts().join(QStringLiteral(" / ")));
+    EXPECT_TRUE(window.lastReport().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("avanzamento_testo"))->text(),
+              QStringLiteral("interrotto: nulla è stato cambiato"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("report di prima"));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("Report2024*")}, QDir::Files),
+              QStringList{QStringLiteral("Report2024.xml")});
+
+    // With the archive free the report is written.
+    locking.asked = {};
+    locking.answer(PromptAnswer::Yes);
+    window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitIdle(window));
+    EXPECT_EQ(window.lastReport(), path);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("</TAOData>\r\n\r\n"));
 }
 
 TEST_F(RegisterWindowFixture, IssuedReportsOfTodayAndOfAChosenDay)
