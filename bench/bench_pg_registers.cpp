@@ -187,7 +187,13 @@ int main(int argc, char **argv)
                 return false;
             }
             auto ms = benchmark::kMillisecond;
-            iterations(benchmark::RegisterBenchmark("pg-stats/velk", [](benchmark::State &s) { VelkWork::statistics(s, g_archive->database(), kFrom, kTo, kToday); })->Unit(ms), 3);
+            iterations(benchmark::RegisterBenchmark("pg-stats/velk",
+                                                    [](benchmark::State &s) {
+                                                        VelkWork::statistics(s, g_archive->database(), kFrom,
+                                                                             kTo, kToday);
+                                                    })
+                           ->Unit(ms),
+                       3);
             iterations(benchmark::RegisterBenchmark("pg-stats/aggregate",
                                                     [](benchmark::State &s) {
                                                         bare(s, "SELECT id, COUNT(*), MIN(data), MAX(data), "

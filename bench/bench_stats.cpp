@@ -65,7 +65,13 @@ int main(int argc, char **argv)
             g_bare = std::make_unique<BareSqlite>();
             if (!g_bare->open(BenchData::archivePath(), error))
                 return false;
-            iterations(benchmark::RegisterBenchmark("stats/velk", [](benchmark::State &s) { VelkWork::statistics(s, g_archive->database(), kFrom, kTo, kToday); })->Unit(benchmark::kMillisecond), 3);
+            iterations(benchmark::RegisterBenchmark("stats/velk",
+                                                    [](benchmark::State &s) {
+                                                        VelkWork::statistics(s, g_archive->database(), kFrom,
+                                                                             kTo, kToday);
+                                                    })
+                           ->Unit(benchmark::kMillisecond),
+                       3);
             iterations(benchmark::RegisterBenchmark("stats/sqlite3", sqlite)->Unit(benchmark::kMillisecond),
                        3);
             return true;

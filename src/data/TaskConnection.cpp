@@ -43,7 +43,8 @@ static int stopAsked(void *control)
 constexpr int kBusyStepMs = 10;
 static int waitUnlessStopped(void *control, int tries)
 {
-    if (static_cast<TaskControl *>(control)->stopRequested() || tries * kBusyStepMs >= Database::kBusyTimeoutMs)
+    if (static_cast<TaskControl *>(control)->stopRequested() ||
+        tries * kBusyStepMs >= Database::kBusyTimeoutMs)
         return 0;
     QThread::msleep(kBusyStepMs);
     return 1;
