@@ -300,32 +300,29 @@ void FrmParmaWindow::readingsRead(const QDate &from, const QDate &to, std::share
 
 void FrmParmaWindow::caricaRilievi()
 {
-    if (busy())
-        return;
-    const QDate from = m_from->date();
-    const QDate to = m_to->date();
-    m_task->start(readingCodesWork(
-        m_archive.location(), from, to,
-        [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error, bool stopped) {
-            if (!stopped)
-                readingsRead(from, to, std::move(codes), error);
-        }));
+    loadReadings({});
 }
 
 void FrmParmaWindow::creaReport()
+{
+    // The readings grid first, as "Carica Rilievi"; then the questions and the report.
+    loadReadings([this] { askAndBuild(); });
+}
+
+void FrmParmaWindow::loadReadings(std::function<void()> then)
 {
     if (busy())
         return;
     const QDate from = m_from->date();
     const QDate to = m_to->date();
-    // The readings grid first, as "Carica Rilievi"; then the questions and the report.
     m_task->start(readingCodesWork(
         m_archive.location(), from, to,
-        [this, from, to](std::shared_ptr<QList<int>> codes, const QString &error, bool stopped) {
+        [this, from, to, then](std::shared_ptr<QList<int>> codes, const QString &error, bool stopped) {
             if (stopped)
                 return;
             readingsRead(from, to, std::move(codes), error);
-            askAndBuild();
+            if (then)
+                then();
         }));
 }
 

@@ -61,6 +61,8 @@ private:
     /// The readings of the period read for the grid, or why they could not be.
     void readingsRead(const QDate &from, const QDate &to, std::shared_ptr<QList<int>> codes,
                       const QString &error);
+    /// Reads the period's readings into the grid, then runs `then` (unless stopped).
+    void loadReadings(std::function<void()> then);
     /// The questions, then the report written off the window's thread.
     void askAndBuild();
 
